@@ -145,7 +145,7 @@ void App::CheckPickingWatchdog() {
     if (checkiOSElapsedTime_ <= 20.0f) return;
     if (!checkInfoShowed_) {
         checkInfoShowed_ = true;
-        hooks.Info("_info_ios_picking_bug_title", "_info_ios_picking_bug", "OK");
+        hooks.Info("_info_ios_picking_bug_title", "_info_ios_picking_bug", "_ok");
     }
     checkiOSPickingTime_ = false;
     checkiOSElapsedTime_ = 0.0f;

@@ -159,7 +159,7 @@ void App::InstallServices() {
     auto& app = AppServices::Get();
     app.RunInBackgroundHint = [this] { CheckRunInBackgroundHint(); };
     app.ErrorDialog = [](const std::string& titleKey, const std::string& textKey) {
-        if (auto& info = UI::AppHooks::Get().Info) info(titleKey, textKey, "OK");
+        if (auto& info = UI::AppHooks::Get().Info) info(titleKey, textKey, "_ok");
     };
 
     // Layers that draw through a view (text, models) get it from the asset manager.
@@ -296,7 +296,7 @@ void App::CheckRunInBackgroundHint() {
     if (!Env::IsAndroid() || Engine::Prefs::GetInt("PickingMedia") != 1) return;
     const int shown = Engine::Prefs::GetInt("allowRunInBkgShowed");
     if (shown > 3) return;
-    UI::AppHooks::Get().Info("_require_run_in_background_title", "_require_run_in_background", "OK");
+    UI::AppHooks::Get().Info("_require_run_in_background_title", "_require_run_in_background", "_ok");
     Engine::Prefs::SetInt("PickingMedia", 0);
     Engine::Prefs::SetInt("allowRunInBkgShowed", shown + 1);
 }

@@ -105,7 +105,7 @@ void ShellServices::Install() {
     };
 
     auto& project = Project::ProjectHooks::Get();
-    project.ShowInfo = [](const std::string& title, const std::string& text) { Info(title, text, "OK"); };
+    project.ShowInfo = [](const std::string& title, const std::string& text) { Info(title, text, "_ok"); };
     project.ShowLoading = ShowLoading;
     project.LoadingProgress = [](float progress, const std::string&) {
         if (UILoading* l = Loading()) l->ShowProgress("_loading", 0, 0, progress);
@@ -124,7 +124,7 @@ void ShellServices::Install() {
 
     Text::TextViewServices::Get().ShowInfo = Info;
     Colour::ColourHooks::Get().Warn = [](const std::string& title, const std::string& text) {
-        Info(title, text, "OK");
+        Info(title, text, "_ok");
     };
 
     auto& config = Config::Hooks();

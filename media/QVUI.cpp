@@ -11,6 +11,8 @@
 namespace Quorvel::Native {
 
 namespace {
+// The title of every file pick, in words of the interface language once shown.
+constexpr const char* kSelectFiles = "_select_files";
 std::mutex g_pickerMutex;
 QVUI::Picker g_picker;
 } // namespace
@@ -50,7 +52,7 @@ const std::vector<std::string>& QVUI::Extensions(Logic::EMedia media) {
 
 void QVUI::PickMedia(Logic::EMedia media, Picked picked, bool, bool multiple) {
     PickRequest r;
-    r.title = "Select Files";
+    r.title = kSelectFiles;
     r.extensions = Extensions(media);
     r.multiple = multiple;
     r.media = media;
@@ -60,19 +62,17 @@ void QVUI::PickMedia(Logic::EMedia media, Picked picked, bool, bool multiple) {
     });
 }
 
-void QVUI::PickCubeFile(Picked picked) { Pick({"Select Files", {}, true, Logic::EMedia::File}, std::move(picked)); }
+void QVUI::PickCubeFile(Picked picked) { Pick({kSelectFiles, {}, true, Logic::EMedia::File}, std::move(picked)); }
 
 void QVUI::PickFontFile(Picked picked) {
-    Pick({"Select Files", {"ttf", "otf", "ttc"}, true, Logic::EMedia::File}, std::move(picked));
+    Pick({kSelectFiles, {"ttf", "otf", "ttc"}, true, Logic::EMedia::File}, std::move(picked));
 }
 
 void QVUI::PickModelFile(Picked picked) {
-    Pick({"Select Files", {"fbx", "glb", "gltf", "obj", "zip"}, false, Logic::EMedia::File}, std::move(picked));
+    Pick({kSelectFiles, {"fbx", "glb", "gltf", "obj", "zip"}, false, Logic::EMedia::File}, std::move(picked));
 }
 
-void QVUI::PickZipFile(Picked picked) {
-    Pick({"Select Files", {"zip"}, false, Logic::EMedia::File}, std::move(picked));
-}
+void QVUI::PickZipFile(Picked picked) { Pick({kSelectFiles, {"zip"}, false, Logic::EMedia::File}, std::move(picked)); }
 
 bool QVUI::LoadImageAtPath(const std::string& path, int maxSize, std::shared_ptr<Engine::Texture2D>& tex) {
     qv_image* img = qv_image_load(path.c_str(), maxSize > 0 ? maxSize : 0);

@@ -15,7 +15,7 @@ class QVUI {
 public:
     using Picked = std::function<void(std::vector<std::string>)>;
     struct PickRequest {
-        std::string title;
+        std::string title;                   // a text key or a text; the picker shows it in words
         std::vector<std::string> extensions; // lower case without the dot; empty = any file
         bool multiple = false;
         Logic::EMedia media = Logic::EMedia::File;

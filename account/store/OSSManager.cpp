@@ -34,7 +34,7 @@ long long unixOf(Clock::time_point t) {
 }
 
 void showError(const std::string& title, const std::string& text) {
-    if (auto& show = AccountHooks::Get().ShowError) show(title, text, "OK");
+    if (auto& show = AccountHooks::Get().ShowError) show(title, text, "_ok");
 }
 
 } // namespace

@@ -34,7 +34,7 @@ std::vector<std::string> Entries(const char* folder, const char* prefix, int cou
 }
 void ErrorDialog(const std::string& title, const std::string& text) {
     auto& dialog = Logic::PlaybackServices::Get().ErrorDialog;
-    if (dialog) dialog(title, text, "OK");
+    if (dialog) dialog(title, text, "_ok");
 }
 // Once per installation: the warning about user files that cannot be used.
 void WarnUnreadable() {

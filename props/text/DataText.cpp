@@ -191,7 +191,7 @@ void DataText::OnDataChanged(const std::string& name, EDataChange) {
             // No font at that place: the dialog says so and the font stays.
             font->PickedFont = kept;
             Text::TextViewServices::Get().ShowInfo(Extension::LocString("_font_missing_title"),
-                                                   Extension::LocString("_font_missing"), "OK");
+                                                   Extension::LocString("_font_missing"), "_ok");
             return;
         }
     }

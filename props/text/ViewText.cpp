@@ -110,7 +110,7 @@ std::string ViewText::ResetFont(const std::string& path, bool redraw) {
     std::string file;
     const bool userFont = path.find(".otf") != std::string::npos || path.find(".ttf") != std::string::npos;
     auto fallBack = [&](const std::string& shown, const char* title = "_font_missing_title") {
-        TextViewServices::Get().ShowInfo(Extension::LocString(title), shown, "OK");
+        TextViewServices::Get().ShowInfo(Extension::LocString(title), shown, "_ok");
         fontMissing_ = true;
         file = (fs::path(Env::FontDir()) / "Chinese" / "NotoSansSC.ttf").string();
     };

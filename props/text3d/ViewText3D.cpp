@@ -108,7 +108,7 @@ Logic::Node* ViewText3D::Layer() const {
 std::string ViewText3D::ResetFont(const std::string& path, bool) {
     auto& services = Text::TextViewServices::Get();
     auto missing = [&](const std::string& shown, const char* title = "_font_missing_title") {
-        if (services.ShowInfo) services.ShowInfo(Extension::LocString(title), shown, "OK");
+        if (services.ShowInfo) services.ShowInfo(Extension::LocString(title), shown, "_ok");
     };
     std::error_code ec;
     std::string candidate;

@@ -344,6 +344,13 @@ TEST_F(AccountPanelTest, SharingAProjectShowsItsCodeAndTheCodeLoadsAsANewProject
     EXPECT_NE(fs::path(folder).filename().string(), share->Guid());
     EXPECT_FALSE(fs::exists(fs::path(folder) / Env::ProjQRFile)) << "a copy is shared under its own key";
     EXPECT_EQ(Engine::Prefs::GetInt(Account::OSSManager::DownloadedMarker(key)), 1);
+    // Said in words of the interface language, as the rest of the editor's menus.
+    UI::UIDlg* dlg = UI::UIOverlay::Instance()->Dlg;
+    ASSERT_TRUE(dlg->Shown());
+    EXPECT_EQ(dlg->Title->Text(), "Shared project downloaded");
+    EXPECT_EQ(dlg->Info->Text(), "You will find it among your projects.");
+    EXPECT_EQ(dlg->TextOK->Text(), "OK");
+    dlg->OnOK();
 }
 
 TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImportsAProject) {

@@ -304,7 +304,7 @@ TEST_F(ColourTest, TheMenuImportReadsThePickedFile) {
     // Cancelled: nothing changes, the panels are shown again.
     EXPECT_TRUE(DataColorGrading::OnPropMenu(prop, DataColorGrading::kMenuImportCube));
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].title, "Select Files");
+    EXPECT_EQ(requests[0].title, "_select_files");
     EXPECT_TRUE(requests[0].extensions.empty());
     EXPECT_TRUE(prop->CubeFile.empty());
     EXPECT_EQ(panels, 1);

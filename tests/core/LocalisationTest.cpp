@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <map>
 
 using namespace Quorvel;
 
@@ -150,4 +152,22 @@ TEST(Localisation, ShippedTablesLoadCleanlyInBothLanguages) {
     StringTable chinese(ELanguage::Chinese);
     EXPECT_EQ(StringTable::GetString("_second"), "秒");
     EXPECT_EQ(StringTable::GetString("_info_load_file_failed_title"), "加载失败");
+}
+
+// A name is written one way: two texts that differ only in their capitals ("Share by QR Code" in
+// one menu, "Share by QR code" in another) are one name spelt twice. A text in lower case is a
+// word set inside a longer line ("1 layer"), not a name of its own.
+TEST(Localisation, NoNameIsCapitalisedTwoWays) {
+    StringTable english(ELanguage::English);
+    std::map<std::string, std::string> seen; // lower-cased text -> "key: text" first met
+    std::string twice;
+    for (const StringItem& item : english.StringItems) {
+        if (item.Text.empty() || !std::isupper(static_cast<unsigned char>(item.Text[0]))) continue;
+        std::string lower = item.Text;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const auto [it, first] = seen.emplace(lower, item.Id + ": " + item.Text);
+        if (!first && it->second.substr(it->second.find(": ") + 2) != item.Text)
+            twice += "\n  " + it->second + " / " + item.Id + ": " + item.Text;
+    }
+    EXPECT_EQ(twice, "");
 }

@@ -218,3 +218,40 @@ TEST(ShownTextsInCode, EveryKeyTheProgramLooksUpByNameHasBothTexts) {
     const auto missing = WithoutBothTexts(keys);
     EXPECT_TRUE(missing.empty()) << Listed(missing);
 }
+
+// A new-prop entry and the row of the prop it adds name one thing: where their English names are
+// the same, so are their Chinese ones (the menu's "Shatter" made a row the Chinese interface
+// called by the name of "Fracture").
+TEST_F(ShownTexts, ANewPropEntryAndTheRowItAddsReadTheSameInBothLanguages) {
+    ReadMenus();
+    Quorvel::UI::NewNodeKinds::Register();
+    auto layer = Fill(root, {1, 1, 1, 1}, "Host");
+    Prepare();
+    Quorvel::Ops::OPNewProp::SetEffectFactory(
+        [](const std::string& path, Quorvel::Logic::Node& node) -> std::shared_ptr<Quorvel::Data::NData> {
+            return DataEffect::Create(path, &node);
+        });
+    const auto english = Texts(ELanguage::English);
+    const auto chinese = Texts(ELanguage::Chinese);
+    auto text = [](const std::map<std::string, std::string>& table, const std::string& key) {
+        const auto it = table.find(Lower(key));
+        return it == table.end() ? key : it->second;
+    };
+    std::vector<std::string> differ;
+    size_t compared = 0;
+    for (const auto& entry : propMenu) {
+        auto op = std::make_shared<Quorvel::Ops::OPNewProp>(layer, entry);
+        op->Begin();
+        const auto& prop = op->Created();
+        if (!prop || dynamic_cast<DataEffect*>(prop.get())) continue;
+        const std::string menuKey = entry.substr(entry.rfind('/') + 1);
+        const std::string rowKey = "_" + prop->GetTypeInfo().ShortName();
+        if (Lower(text(english, menuKey)) != Lower(text(english, rowKey))) continue;
+        ++compared;
+        if (text(chinese, menuKey) != text(chinese, rowKey))
+            differ.push_back(entry + ": " + menuKey + " \"" + text(chinese, menuKey) + "\", " + rowKey + " \"" +
+                             text(chinese, rowKey) + "\"");
+    }
+    EXPECT_GT(compared, 10u) << "the menu's entries were not compared";
+    EXPECT_TRUE(differ.empty()) << Listed(differ);
+}

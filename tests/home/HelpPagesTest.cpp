@@ -2,6 +2,7 @@
 // article has its text, links inside articles reach an article, and the online entries open
 // only their web page.
 #include "HomeScreenFixture.h"
+#include "support/Text.h"
 
 #include "core/Extension.h"
 #include "engine/platform/Platform.h"
@@ -101,6 +102,18 @@ TEST(HelpTree, EveryPageAndTabReadsInWordsAndEveryArticleHasItsText) {
         const auto text = Engine::Resources::LoadText("HelpCenter/" + param);
         ASSERT_TRUE(text.has_value()) << "HelpCenter/" << param;
         EXPECT_EQ(text->rfind("# ", 0), 0u) << param << " starts with its title";
+        // The Chinese interface's article: a title of its own and the same links.
+        const auto chinese = Engine::Resources::LoadText("HelpCenter/zh/" + param);
+        ASSERT_TRUE(chinese.has_value()) << "HelpCenter/zh/" << param;
+        EXPECT_EQ(chinese->rfind("# ", 0), 0u) << param;
+        EXPECT_NE(chinese->substr(0, chinese->find('\n')), text->substr(0, text->find('\n'))) << param;
+        auto targets = [](const std::string& t) {
+            static const std::regex target(R"(\]\(([^)]+)\))");
+            std::vector<std::string> all;
+            for (std::sregex_iterator it(t.begin(), t.end(), target), end; it != end; ++it) all.push_back((*it)[1]);
+            return all;
+        };
+        EXPECT_EQ(targets(*chinese), targets(*text)) << param;
         // Every link of an article jumps to an article of the tree.
         static const std::regex link(R"(\]\(([^)]+)\))");
         for (std::sregex_iterator it(text->begin(), text->end(), link), end; it != end; ++it) {
@@ -139,6 +152,17 @@ TEST_F(HelpPagesTest, TheHelpModeListsThePagesAndAPageShowsItsArticle) {
     ASSERT_NE(ShownArticle(), nullptr);
     EXPECT_EQ(ShownArticle()->TextPath(), "HelpCenter/library");
     EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(HelpPagesTest, TheChineseInterfaceShowsTheChineseArticle) {
+    ASSERT_NE(Browser(), nullptr);
+    QvTest::InChinese([&] {
+        ASSERT_TRUE(TapText("Getting started"));
+        UIExplorerItemHelp* article = ShownArticle();
+        ASSERT_NE(article, nullptr);
+        EXPECT_EQ(article->TextPath(), "HelpCenter/zh/home");
+        EXPECT_EQ(article->MarkdownRenderer->Markdown().rfind("# 首页", 0), 0u);
+    });
 }
 
 TEST_F(HelpPagesTest, AnOnlineEntryOpensItsWebPageAndGoesBack) {

@@ -6,6 +6,8 @@
 #include "engine/platform/Platform.h"
 #include "engine/ui/MarkdownText.h"
 #include "project/FileManager.h"
+#include "support/ShownWords.h"
+#include "support/Text.h"
 #include "ui/home/UINotice.h"
 #include "ui/editor/panels/UITutorialVideo.h"
 #include "ui/home/UIReleaseNotes.h"
@@ -168,6 +170,19 @@ TEST_F(NoticesTest, NoticesApplyByVersionAndPlatform) {
         UINotice::Instance()->Activate(c.msg);
         EXPECT_EQ(UINotice::Instance()->IsShown(), std::string(c.shown) != "") << c.msg;
     }
+}
+
+// The boxes are made before the text tables are read; their button reads in the interface
+// language once shown.
+TEST_F(NoticesTest, TheCloseButtonOfANoticeReadsInTheInterfaceLanguage) {
+    InChinese([&] {
+        UINotice::Instance()->Activate("9.0|all|x");
+        ASSERT_TRUE(UINotice::Instance()->IsShown());
+        ui->Step(2);
+        const auto texts = ShownTexts(UINotice::Instance()->Owner());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "确定"), texts.end());
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), "OK"), texts.end());
+    });
 }
 
 TEST_F(NoticesTest, NoticeLinksOpenOnlyWebAddresses) {

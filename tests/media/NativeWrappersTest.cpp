@@ -184,7 +184,7 @@ TEST(QVUI, PickersHandThePathsOnThenMarkTheGalleryReturn) {
     EXPECT_EQ(Engine::Prefs::GetInt("huawei_mediapicked"), 1) << "also written when nothing was picked";
 
     QVUI::PickCubeFile([](std::vector<std::string>) {});
-    EXPECT_EQ(asked.back().title, "Select Files");
+    EXPECT_EQ(asked.back().title, "_select_files");
     EXPECT_TRUE(asked.back().extensions.empty()) << "any file type";
     QVUI::PickZipFile([](std::vector<std::string>) {});
     EXPECT_EQ(asked.back().extensions, std::vector<std::string>{"zip"});

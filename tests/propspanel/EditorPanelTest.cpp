@@ -180,6 +180,8 @@ TEST_F(EditorPanelTest, AFontChosenInTheFontListBecomesTheTextLayersFont) {
     ui->Step(10);
     EXPECT_EQ(font->PickedFont, "Chinese/NotoSansSC");
     EXPECT_EQ(Quorvel::Data::TruncToInt(font->Value), 11);
+    ASSERT_NE(fontRow(), nullptr);
+    EXPECT_EQ(fontRow()->Text->Text(), "NotoSansSC") << "the font's name, not its folder's stored name";
     EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-font-chosen.png")));
 }
 

@@ -7,6 +7,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/scene/Templates.h"
 #include "app/ShellServices.h"
+#include "project/ProjectHooks.h"
+#include "props/colour/ColourHooks.h"
+#include "support/Text.h"
 #include "ui/editor/UIAdjust.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UIPopup.h"
@@ -144,6 +147,28 @@ TEST_F(DialogTest, HooksReachTheDialog) {
     EXPECT_EQ(Dlg()->Title->Text(), "Error");
     const Quorvel::Data::Color bkg = Quorvel::UI::AppHooks::Get().Bkg(2);
     EXPECT_FLOAT_EQ(bkg.r, UIStyle::Instance().Bkg(2).r);
+}
+
+// The notices the program's own parts raise through the shell name their one button in the
+// interface language.
+TEST_F(DialogTest, TheButtonOfEveryNoticeReadsInTheInterfaceLanguage) {
+    Quorvel::UI::ShellServices::Install();
+    const std::vector<std::pair<std::string, std::function<void()>>> notices = {
+        {"project", [] { Quorvel::Project::ProjectHooks::Get().ShowInfo("_Error", "_info_not_enough_memory"); }},
+        {"colour", [] { Quorvel::Colour::ColourHooks::Get().Warn("_Error", "_info_not_enough_memory"); }},
+    };
+    auto check = [&](const std::string& word) {
+        for (const auto& [who, show] : notices) {
+            show();
+            ui->Step();
+            ASSERT_TRUE(Dlg()->Shown()) << who;
+            EXPECT_EQ(Dlg()->TextOK->Text(), word) << who;
+            ui->Tap(Ok());
+            ui->Step();
+        }
+    };
+    check("OK");
+    QvTest::InChinese([&] { check("确定"); });
 }
 
 TEST_F(DialogTest, ToastHidesAfterItsRealTimeAndZeroMeansUntilHidden) {

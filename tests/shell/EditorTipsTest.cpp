@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "ShellFixture.h" // ShotPath
+#include "support/Text.h"
 #include "core/Extension.h"
 #include "ui/hooks/EditorEvents.h"
 #include "ui/kit/UIDlg.h"
@@ -92,6 +93,44 @@ TEST_F(EditorTips, TipsButtonShowsTheLandscapeTipsReversedAndHidesThemAgain) {
     TapTips();
     EXPECT_FALSE(tips->Shown());
     EXPECT_FALSE(Editor()->ToolBar->TipsOn());
+}
+
+// Each tip's words fit inside its box, clear of the coloured frame, in both languages.
+TEST_F(EditorTips, EveryTipsWordsFitInsideItsFrame) {
+    ASSERT_NE(Open(), nullptr);
+    auto check = [&](const std::string& language) {
+        TapTips();
+        UITipManager* tips = UITipManager::Existing();
+        ASSERT_NE(tips, nullptr);
+        ASSERT_TRUE(tips->Shown()) << language;
+        ASSERT_FALSE(tips->Tips().empty()) << language;
+        EXPECT_TRUE(Has(Texts(tips), language == "English" ? "Undo" : "撤销")) << language;
+        for (UITip* t : tips->Tips()) {
+            // In the canvas's own units, as the text is measured.
+            const float box = Engine::UI::RectOf(t->Box->Owner())->Width();
+            const auto* text = Engine::UI::RectOf(t->Info->Owner());
+            const std::string what = language + ": " + t->Info->Text();
+            EXPECT_GE(text->Width() + 0.5f, t->Info->PreferredWidth()) << what;
+            EXPECT_GE(text->OffsetMin().x, 8.0f) << what;
+            EXPECT_LE(text->OffsetMax().x, -8.0f) << what;
+            EXPECT_NEAR(box, text->Width() - text->OffsetMax().x + text->OffsetMin().x, 0.5f) << what;
+        }
+        TapTips();
+    };
+    check("English");
+    InChinese([&] { check("Chinese"); });
+}
+
+// Leaving the editor (home, MINI) takes its tips away: they would point at controls no longer there.
+TEST_F(EditorTips, TheTipsCloseWithTheEditor) {
+    ASSERT_NE(Open(), nullptr);
+    TapTips();
+    UITipManager* tips = UITipManager::Existing();
+    ASSERT_NE(tips, nullptr);
+    ASSERT_TRUE(tips->Shown());
+    Editor()->Deactivate(true);
+    ui->Step();
+    EXPECT_FALSE(tips->Shown());
 }
 
 TEST_F(EditorTips, EachTutorialStepShowsOnceAndSkippingEndsThemAll) {

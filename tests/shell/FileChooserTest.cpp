@@ -4,8 +4,10 @@
 #include "ShellFixture.h"
 
 #include "support/ScratchDataFolder.h"
+#include "support/Text.h"
 #include "engine/input/Input.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/ScrollRect.h"
 #include "ui/kit/files/UIFileChooser.h"
 
@@ -185,6 +187,39 @@ TEST_F(FileChooserTest, NamesAreListedAsTheyAreRead) {
 }
 
 // What a person types on the path line, and where it leads.
+// The program's own picks (media, look-up tables, fonts, models, archives) are titled in words of
+// the interface language.
+TEST_F(FileChooserTest, EveryPickIsTitledInTheInterfaceLanguage) {
+    using Quorvel::Native::QVUI;
+    UIFileChooser::InstallAsPicker();
+    UIFileChooser::Host() = [this] { return overlay->Owner(); };
+    const std::vector<std::pair<std::string, std::function<void()>>> picks = {
+        {"media", [] { QVUI::PickMedia(Quorvel::Logic::EMedia::Video, nullptr, false, false); }},
+        {"look-up table", [] { QVUI::PickCubeFile(nullptr); }},
+        {"font", [] { QVUI::PickFontFile(nullptr); }},
+        {"model", [] { QVUI::PickModelFile(nullptr); }},
+        {"archive", [] { QVUI::PickZipFile(nullptr); }},
+    };
+    auto check = [&](const std::string& title) {
+        for (const auto& [what, pick] : picks) {
+            pick();
+            ui->Step(2);
+            const auto shown = overlay->Owner()->GetComponentsInChildren<UIFileChooser>();
+            ASSERT_EQ(shown.size(), 1u) << what;
+            UIFileChooser* c = shown[0];
+            auto* label = c->Owner()->FindChild("Panel/Title")->GetComponent<Engine::UI::Label>();
+            ASSERT_NE(label, nullptr) << what;
+            EXPECT_EQ(label->Text(), title) << what;
+            c->OnCancel();
+            ui->Step();
+        }
+    };
+    check("Select Files");
+    InChinese([&] { check("选择文件"); });
+    UIFileChooser::Host() = nullptr;
+    QVUI::SetPicker(nullptr);
+}
+
 TEST_F(FileChooserTest, APathTypedOnThePathLineOpensItsFolderOrFile) {
     std::ofstream(folder / "notes.txt") << "n";
     struct Case {

@@ -78,14 +78,15 @@ TEST_F(TipsTest, BoxesSitAboveBelowOrOnTheControlAndStayOnScreen) {
     EXPECT_NEAR(up.Max().x, 800, 0.5f);
     EXPECT_NEAR(up.y, 350, 0.5f) << "Up: the box's lower edge at the arrow's end";
     EXPECT_NEAR(up.height, UITip::BoxHeight, 0.5f);
-    EXPECT_NEAR(up.width, shown[0]->Info->PreferredWidth() + 10, 0.5f);
+    EXPECT_NEAR(up.width, shown[0]->Info->PreferredWidth() + 2 * UITip::TextInset, 0.5f);
     EXPECT_NEAR(bottom.x, 0, 0.5f);
     EXPECT_NEAR(bottom.Max().y, 180, 0.5f) << "Bottom: the box's upper edge the arrow's length below";
     EXPECT_TRUE(shown[1]->Arrow->Owner()->ActiveSelf());
     EXPECT_NEAR(centre.Center().x, 400, 0.5f);
     EXPECT_NEAR(centre.Center().y, 330, 0.5f);
     EXPECT_FALSE(shown[2]->Arrow->Owner()->ActiveSelf()) << "a centred tip has no arrow";
-    EXPECT_NEAR(centre.width, shown[2]->Info->PreferredWidth() + 60, 0.5f) << "room for the play icon";
+    EXPECT_NEAR(centre.width, shown[2]->Info->PreferredWidth() + 2 * UITip::TextInset + 50, 0.5f)
+        << "room for the play icon";
     EXPECT_TRUE(shown[2]->PlayBtn->ActiveSelf());
     EXPECT_FALSE(shown[0]->PlayBtn->ActiveSelf());
     EXPECT_EQ(shown[1]->Arrow->color, TipInfo::ColorOf(1));

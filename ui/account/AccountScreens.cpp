@@ -56,7 +56,7 @@ void ShareOpenProject() {
     auto setting = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
     if (!setting) return;
     if (!Project::FileManager::Main().SaveProject(false, false)) {
-        if (UIDlg* d = dlg()) d->ActivateError("_error", "_info_save_failed", "OK", nullptr);
+        if (UIDlg* d = dlg()) d->ActivateError("_error", "_info_save_failed", "_ok", nullptr);
         return;
     }
     OpenProjectShare(setting->ProjectPath(), setting->ProjectName);
@@ -69,14 +69,15 @@ void LoadSharePicture(const std::string& picture, std::function<void(const std::
         [done](Account::OSSResult result, const std::string& folder) {
             if (UILoading* l = loading()) l->FadeOut(0.25f);
             if (result != Account::OSSResult::Succeed) {
-                if (UIDlg* d = dlg()) d->ActivateError("_error", "_info_load_file_failed_title", "OK", nullptr);
+                if (UIDlg* d = dlg()) d->ActivateError("_error", "_info_load_file_failed_title", "_ok", nullptr);
             } else if (!folder.empty()) {
-                if (UIDlg* d = dlg()) d->ActivatInfo("工程下载完毕", "请到【我的项目】里查看", "OK", nullptr);
+                if (UIDlg* d = dlg())
+                    d->ActivatInfo("_info_share_downloaded_title", "_info_share_downloaded", "_ok", nullptr);
             }
             if (done) done(result == Account::OSSResult::Succeed ? folder : "");
         },
         [](float p) {
-            if (UILoading* l = loading()) l->ShowProgress("下载中", 1, 1, p);
+            if (UILoading* l = loading()) l->ShowProgress("_downloading", 1, 1, p);
         });
     started = Account::OSSManager::Instance().Busy();
     if (started)

@@ -253,7 +253,7 @@ void UITutorialManager::OpenLink(const TutorialDataSub& entry) {
 void UITutorialManager::OnDownloadProj(const TutorialDataSub& entry) {
     const std::string key = std::string(TutorialCatalogue::DownloadedPrefix) + entry.Proj;
     if (Engine::Prefs::GetInt(key, 0) == 1) {
-        if (UIDlg* d = dlg()) d->ActivateError("该工程已经下载", "如果问题仍然存在，请重新安装Quorvel", "OK", nullptr);
+        if (UIDlg* d = dlg()) d->ActivateError("该工程已经下载", "如果问题仍然存在，请重新安装Quorvel", "_ok", nullptr);
         return;
     }
     UIOverlay* overlay = UIOverlay::Instance();
@@ -268,13 +268,13 @@ void UITutorialManager::OnDownloadProj(const TutorialDataSub& entry) {
             Engine::Prefs::SetInt(key, 1);
             if (UIDlg* d = dlg()) {
                 if (folder.empty())
-                    d->ActivateError("_info_load_file_failed_title", "_info_load_file_failed_info", "OK", nullptr);
-                else d->ActivateError("工程下载完毕", "请到【我的项目】里查看", "OK", nullptr);
+                    d->ActivateError("_info_load_file_failed_title", "_info_load_file_failed_info", "_ok", nullptr);
+                else d->ActivateError("工程下载完毕", "请到【我的项目】里查看", "_ok", nullptr);
             }
         },
         [] {
             if (UIOverlay* o = UIOverlay::Existing(); o && o->Loading) o->Loading->FadeOut(0.25f);
-            if (UIDlg* d = dlg()) d->ActivateError("工程下载失败", "请检查网络后重试", "OK", nullptr);
+            if (UIDlg* d = dlg()) d->ActivateError("工程下载失败", "请检查网络后重试", "_ok", nullptr);
         });
 }
 

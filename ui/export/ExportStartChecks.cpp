@@ -46,7 +46,7 @@ namespace {
 
 void ShowFailure(const std::string& title, const std::string& info, const std::string& file) {
     const std::string folder = file.empty() ? "" : std::filesystem::path(file).parent_path().string();
-    if (UIDlg* dlg = Dialog()) dlg->ActivateError(title, Extension::LocString(info) + " " + folder, "OK", nullptr);
+    if (UIDlg* dlg = Dialog()) dlg->ActivateError(title, Extension::LocString(info) + " " + folder, "_ok", nullptr);
 }
 
 } // namespace

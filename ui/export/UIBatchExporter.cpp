@@ -190,7 +190,7 @@ void UIBatchExporter::failed() {
                                  : "can't load project:" + engine_->ProjectDir() + " " + engine_->ErrorMsg());
     if (migration)
         if (UIOverlay* o = UIOverlay::Existing(); o && o->Dlg)
-            o->Dlg->ActivateError("_patach_failed", "_info_patach_failed", "OK", nullptr);
+            o->Dlg->ActivateError("_patach_failed", "_info_patach_failed", "_ok", nullptr);
     FadeLoading();
     Deactivate(false);
 }

@@ -260,7 +260,7 @@ void UIFeedback::answered(bool ok) {
         return;
     }
     if (ok) {
-        dlg->ActivatInfo("_user_report_success_title", "_user_report_success", "OK", [self] {
+        dlg->ActivatInfo("_user_report_success_title", "_user_report_success", "_ok", [self] {
             if (UIFeedback* page = self.Get()) page->closeAfterReport();
         });
         return;

@@ -72,7 +72,7 @@ void HomeServices::Install() {
     // once at opening; MINI mode shows only what the author exposed and says nothing.
     project.CompatibilityNotice = [] {
         if (PlayerConfig::HomeMode() != EHomeMode::PRO) return;
-        if (auto& info = AppHooks::Get().Info) info("_info_old_project_title", "_info_old_project", "OK");
+        if (auto& info = AppHooks::Get().Info) info("_info_old_project_title", "_info_old_project", "_ok");
     };
     project.ShowHome = [](bool shown) {
         UICanvasHome* home = UICanvasHome::Instance();

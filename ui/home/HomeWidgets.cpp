@@ -1,6 +1,7 @@
 #include "ui/home/HomeWidgets.h"
 
 #include "core/Extension.h"
+#include "core/StringTable/LOCText.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFind.h"
@@ -27,6 +28,8 @@ Engine::SceneObject* HomeWidgets::DimmedBox(Engine::SceneObject* root, glm::vec2
 
 Engine::UI::Button* HomeWidgets::OkButton(Engine::SceneObject* box, std::function<void()> onClick) {
     Engine::UI::Button* close = ShellWidgets::TextButton(box, "Close", "OK", std::move(onClick));
+    // The box is made before the text tables are read: its word is set when it first shows.
+    if (Engine::SceneObject* label = close->Owner()->FindChild("Label")) label->AddComponent<LOCText>()->LOCKey = "_ok";
     RectTransform* c = RectOf(close->Owner());
     c->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
     c->SetPivot({0.5f, 0.0f});

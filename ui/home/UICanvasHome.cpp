@@ -81,7 +81,7 @@ ModeButton MakeMode(SceneObject* parent, const std::string& name, const std::str
 }
 
 void Error(const std::string& title, const std::string& text) {
-    if (UIOverlay* o = UIOverlay::Instance(); o && o->Dlg) o->Dlg->ActivateError(title, text, "OK", nullptr);
+    if (UIOverlay* o = UIOverlay::Instance(); o && o->Dlg) o->Dlg->ActivateError(title, text, "_ok", nullptr);
 }
 
 void Behind(float alpha, bool fadeout, std::function<void()> work) {

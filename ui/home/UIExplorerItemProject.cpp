@@ -214,7 +214,7 @@ void UIExplorerItemProject::OnClickMore() {
             const std::string zip = Project::ProjectLibrary::ExportArchive(info);
             if (zip.empty()) {
                 if (UIOverlay* o = UIOverlay::Instance(); o && o->Dlg)
-                    o->Dlg->ActivateError("_info_save_failed_title", "_info_save_failed_info", "OK", nullptr);
+                    o->Dlg->ActivateError("_info_save_failed_title", "_info_save_failed_info", "_ok", nullptr);
                 return;
             }
             Project::FileManager::Main().OpenInFileBrowser(fs::path(zip).parent_path().string());
@@ -242,7 +242,7 @@ void UIExplorerItemProject::OnClickMore() {
         Behind(0.9f, true, [dir] {
             if (!Project::FileManager::Main().DuplicateProject(dir).empty()) RefreshLibrary();
             else if (UIOverlay* o = UIOverlay::Instance(); o && o->Dlg)
-                o->Dlg->ActivateError("_info_load_failed_title", "_info_load_failed_info", "OK", nullptr);
+                o->Dlg->ActivateError("_info_load_failed_title", "_info_load_failed_info", "_ok", nullptr);
         });
     });
     items.emplace_back(Extension::LocString("_Rename"), "rename", [self] {

@@ -89,7 +89,7 @@ void UISettingLink::WriteBackup() {
     const std::string archive = Project::BackupArchive::Write();
     if (archive.empty()) {
         if (UIOverlay* o = UIOverlay::Instance(); o && o->Dlg)
-            o->Dlg->ActivateError("_error", "_tip_export_backup_error", "OK", nullptr);
+            o->Dlg->ActivateError("_error", "_tip_export_backup_error", "_ok", nullptr);
         return;
     }
     Engine::Log::Info("backup written: " + archive);

@@ -399,7 +399,7 @@ void UITP::CommonOpening() {
         AppHooks::Get().Info(Extension::LocString("_info_version_not_compatible_title"),
                              Extension::LocString("_info_version_not_compatible") + setting->AppVersion.ToString() +
                                  "\n" + Extension::LocString("_info_update_app"),
-                             "OK");
+                             "_ok");
     ExportButton->Owner()->SetActive(true);
     InitNodeHighlightProps();
     std::vector<std::shared_ptr<Logic::Node>> all;
@@ -679,7 +679,8 @@ void UITP::OnSave() {
         // The project stays open in the editor with every change: saving can be tried again there.
         Engine::Log::Error("the template could not be saved as a project");
         if (AppHooks::Get().Info)
-            AppHooks::Get().Info(Extension::LocString("_save_failed"), Extension::LocString("_save_failed_info"), "OK");
+            AppHooks::Get().Info(Extension::LocString("_save_failed"), Extension::LocString("_save_failed_info"),
+                                 "_ok");
     };
     UIOverlay* overlay = UIOverlay::Existing();
     if (overlay && overlay->Loading) overlay->Loading->Load(save, 1.0f, false, ELoadAnim::Circle, 0.25f);

@@ -273,7 +273,8 @@ void UIParamEnum::RefreshText() {
     auto* e = dynamic_cast<PEnum*>(param_.get());
     if (param_->ExtraAsset && e) {
         if (!e->PickedFont.empty()) {
-            Text->SetText(e->PickedFont);
+            // The font's own name: its folder in the list ("Chinese") is named in words there.
+            Text->SetText(fs::path(e->PickedFont).filename().string());
             return;
         }
         std::string shown = "Missing";

@@ -261,6 +261,8 @@ void UICanvasApp::closeMenus() {
 void UICanvasApp::Deactivate(bool force) {
     if (_View) _View->DeactivateTool();
     if (ParamEditor) ParamEditor->Deactivate(false, true);
+    // The tips point at the editor's controls: they go with it, not over the screen shown next.
+    if (UITipManager* tips = UITipManager::Existing()) tips->Deactivate();
     (void)force;
     Owner()->SetActive(false);
     elapsedTime_ = 0.0f;

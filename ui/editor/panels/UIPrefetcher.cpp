@@ -104,7 +104,7 @@ void UIPrefetcher::Activate(const std::shared_ptr<Logic::NodeMediaVideo>& node) 
     if (totalSpace_ - busySpace_ < MinFreeMB) {
         if (UIOverlay* o = UIOverlay::Instance(); o && o->Dlg)
             o->Dlg->ActivateError(Extension::LocString("_info_not_enough_storage_title"),
-                                  Extension::LocString("_info_not_enough_storage"), "OK", nullptr);
+                                  Extension::LocString("_info_not_enough_storage"), "_ok", nullptr);
         Owner()->SetActive(false);
         return;
     }

@@ -57,7 +57,7 @@ void UITip::Build(SceneObject& root) {
     t->Frame = FrameOver(t->Box->Owner());
     t->Info = ShellWidgets::Text(t->Box->Owner(), "Info", "", 18.0f, HAlign::Left);
     t->Info->raycastTarget = false;
-    RectOf(t->Info->Owner())->StretchToParent(glm::vec2(5.0f, 0.0f), glm::vec2(0.0f));
+    RectOf(t->Info->Owner())->StretchToParent(glm::vec2(TextInset, 0.0f), glm::vec2(-TextInset, 0.0f));
     Image* play = Plain(t->Box->Owner(), "PlayBtn", glm::vec4(1.0f), false);
     play->SetIcon("SVG/play");
     ShellWidgets::PlaceH(play->Owner(), -8.0f, PlaySize, PlaySize);
@@ -111,7 +111,7 @@ void UITip::Activate(UITipManager* manager, const TipInfo& tip) {
 void UITip::place() {
     PlaceAtScreen(Rect(), tip_.pos);
     RectTransform* box = RectOf(Box->Owner());
-    const float width = Info->PreferredWidth() + 10.0f + (tip_.video.empty() ? 0.0f : 50.0f);
+    const float width = Info->PreferredWidth() + 2.0f * TextInset + (tip_.video.empty() ? 0.0f : 50.0f);
     box->SetSizeDelta(glm::vec2(width, BoxHeight));
     RectTransform* arrow = RectOf(Arrow->Owner());
     const float h = tip_.height;

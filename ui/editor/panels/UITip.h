@@ -19,6 +19,8 @@ class UITip : public GroupItem {
 public:
     static constexpr const char* Template = "Prefab/UI/Tip";
     static constexpr float BoxHeight = 60.0f, VideoWidth = 480.0f;
+    // The text's distance from each side of its box: clear of the box's coloured frame.
+    static constexpr float TextInset = 10.0f;
 
     Engine::UI::Image* Arrow = nullptr;
     Engine::UI::Image* Box = nullptr;

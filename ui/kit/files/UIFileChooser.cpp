@@ -122,7 +122,8 @@ UIFileChooser* UIFileChooser::Open(SceneObject* parent, const Native::QVUI::Pick
     RectOf(panel)->StretchToParent(glm::vec2(60.0f, 40.0f), glm::vec2(-60.0f, -40.0f));
     ShellWidgets::Panel(panel, "Bkg", ShellColors::Pane());
     const std::string untitled = Extension::LocString(request.folders ? "_choose_folder" : "_select_file");
-    Label* title = ShellWidgets::Text(panel, "Title", request.title.empty() ? untitled : request.title, 26.0f);
+    Label* title = ShellWidgets::Text(panel, "Title",
+                                      request.title.empty() ? untitled : Extension::LocString(request.title), 26.0f);
     title->bold = true;
     RectTransform* tr = RectOf(title->Owner());
     tr->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));

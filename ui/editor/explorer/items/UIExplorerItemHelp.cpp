@@ -39,9 +39,16 @@ void UIExplorerItemHelp::Activate(UIExplorer* owner, std::shared_ptr<ExplorerDat
     const size_t bar = exp_->ExtraParam.find('|');
     const std::string textName = exp_->ExtraParam.substr(0, bar);
     const std::string videoName = bar == std::string::npos ? "" : exp_->ExtraParam.substr(bar + 1);
+    // The article in the language of the loaded texts when there is one ("HelpCenter/zh/"), else
+    // the English one.
+    const StringTable* table = StringTable::Instance();
+    const bool chinese = (table ? table->LoadedLanguage() : StringTable::Language()) == ELanguage::Chinese;
     textPath_ = "HelpCenter/" + textName;
+    std::optional<std::string> text;
+    if (chinese) text = Engine::Resources::LoadText("HelpCenter/zh/" + textName);
+    if (text) textPath_ = "HelpCenter/zh/" + textName;
+    else text = Engine::Resources::LoadText(textPath_);
     if (MarkdownRenderer) {
-        const auto text = Engine::Resources::LoadText(textPath_);
         if (!text) Engine::Log::Warning("help article not found: " + textPath_);
         MarkdownRenderer->SetMarkdown(text.value_or(""));
         UI::MarkdownFont::Of(MarkdownRenderer)->LoadFont();
