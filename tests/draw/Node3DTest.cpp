@@ -194,6 +194,7 @@ TEST_F(DrawTest, PlayedFramesDrawTheThreeDSceneAsDraftsAndExportedOnesInFull) {
     services.IsExporting = exporting;
     project.FetchMgr->StopPlaying(false);
     project.FetchMgr.reset();
+}
 
 // The camera rows of the 3D settings pose the 3D camera: at their defaults it frames the layer
 // plane; the position counts in that framing distance, the rotation in turns, a narrower view
