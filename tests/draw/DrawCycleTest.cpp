@@ -179,7 +179,8 @@ TEST_F(DrawTest, RedrawingOneLayerRecompositesItsAncestorsFromTheSiblingsTargets
     c->Draw(1.0f, false);
     const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
     EXPECT_EQ(trace.find("-> B "), std::string::npos) << trace;
-    EXPECT_NE(trace.find("Blit B -> G"), std::string::npos);
+    EXPECT_NE(trace.find("-> G mat Quorvel/RenderCommand/layer_run"), std::string::npos)
+        << "B's kept target and C's new one composited into G by one run" << trace;
     ExpectPixelNear(OutPixel(Col(0.2f), kMidRow), {255, 0, 0, 255}, 1);
     ExpectPixelNear(OutPixel(Col(0.8f), kMidRow), {255, 255, 0, 255}, 1);
 }

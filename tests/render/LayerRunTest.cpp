@@ -57,8 +57,8 @@ const RunCase kCases[] = {
          {true, {0.1f, 0.4f, 0.4f, 0.9f}, {0.4f, 0.35f}, {0.3f, 0.4f}, 0.7f, -40.0f},
          {false, {0.7f, 0.2f, 0.5f, 1.0f}, {0.7f, 0.3f}, {0.3f, 0.3f}, 0.5f, 5.0f},
      },
-     2}, // the blurred layer's blend, and the run after it (the two, the group's picture, the last); the
-         // first three and the group's three begin on clean targets: nothing to read
+     0}, // the blurred layer, drawn by its passes, joins the run too: the root's eight layers are one
+         // run, and it and the group's three begin on clean targets: nothing to read
     {"opaque pictures over a clean parent",
      {
          {false, {0.0f, 0.8f, 0.4f, 1.0f}, {0.3f, 0.5f}, {0.4f, 0.5f}, 1.0f, 0.0f},
@@ -167,5 +167,36 @@ TEST_F(LayerRunModes, AGroupInItsParentsRunGivesItsBlendPassPicture) {
     AddBlend(*g, 0, 1.0f);
     const auto blended = drawn(blendPass);
     EXPECT_TRUE(blendPass);
+    EXPECT_TRUE(joined == blended);
+}
+
+// A layer drawn by its own passes (motion blur) and composited plainly joins its parent's run in
+// place of its blend pass: the picture is the one that pass gives, and the runs around it close up.
+TEST_F(LayerRunModes, ALayerDrawnByItsPassesJoinsTheRunWithItsBlendPassPicture) {
+    SetResolution(256, 144);
+    Place(*Fill(root, {0.8f, 0.3f, 0.2f, 0.9f}, "U"), {0.45f, 0.5f}, {0.6f, 0.5f}, 0.7f, 20.0f);
+    auto blurred = Fill(root, {0.2f, 0.5f, 0.9f, 0.6f}, "B");
+    Place(*blurred, {0.55f, 0.5f}, {0.5f, 0.6f}, 0.8f, -35.0f);
+    blurred->Transform()->GetParam("_more/_motion_blur/_enable")->Set(1.0f, false);
+    Place(*Fill(root, {0.1f, 0.6f, 0.4f, 1.0f}, "O"), {0.6f, 0.45f}, {0.3f, 0.4f}, 0.6f, 50.0f);
+    Prepare();
+    auto drawn = [&](bool& blendPass, long long& barriers) {
+        root->Draw(1.0f, false);
+        Quorvel::Renderer::RenderTrace::Start();
+        const long long before = Engine::Graphics::TextureBarriers();
+        root->Draw(1.0f, false);
+        barriers = Engine::Graphics::TextureBarriers() - before;
+        blendPass = Quorvel::Renderer::RenderTrace::Stop().find("Blit B -> Root") != std::string::npos;
+        return root->RT->ReadRGBA8();
+    };
+    bool blendPass = true;
+    long long barriers = -1;
+    const auto joined = drawn(blendPass, barriers);
+    EXPECT_FALSE(blendPass);
+    EXPECT_EQ(barriers, 0) << "one run over the clean root";
+    AddBlend(*blurred, 0, 1.0f);
+    const auto blended = drawn(blendPass, barriers);
+    EXPECT_TRUE(blendPass);
+    EXPECT_GT(barriers, 0) << "the blend pass reads the root";
     EXPECT_TRUE(joined == blended);
 }

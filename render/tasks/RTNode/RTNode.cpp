@@ -244,24 +244,28 @@ void RTNode::DrawOwnPicture() {
     RenderTrace::End();
 }
 
-bool RTNode::JoinsParentRun(Logic::Node& group) {
+bool RTNode::ComposesPlainly(Logic::Node& layer) {
     if (!oneQuadAllowed_ || !LayerBounds::Enabled() || !RenderManager::SharedCommandBuffer) return false;
-    if (!group.IsGroup() || !group.RT || !group.Parent || !group.Parent->RT || group.Is3DPipeline()) return false;
-    if (group.RT->Width() != group.Parent->RT->Width() || group.RT->Height() != group.Parent->RT->Height())
+    if (!layer.RT || !layer.Parent || !layer.Parent->RT) return false;
+    if (layer.RT->Width() != layer.Parent->RT->Width() || layer.RT->Height() != layer.Parent->RT->Height())
         return false;
-    if (!RTNodeBlend::PlainComposite(group) || RTNodeBlend::BlendOf(group)) return false;
+    return RTNodeBlend::PlainComposite(layer) && !RTNodeBlend::BlendOf(layer);
+}
+
+bool RTNode::JoinsParentRun(Logic::Node& group) {
+    if (!group.IsGroup() || group.Is3DPipeline() || !ComposesPlainly(group)) return false;
     return RTNode(&group, true).Commands().empty();
 }
 
-void RTNode::JoinParentRun(Logic::Node& group) {
+void RTNode::JoinParentRun(Logic::Node& node) {
     LayerRun::Layer layer;
-    layer.picture = group.RT;
+    layer.picture = node.RT;
     layer.inPlace = true;
-    layer.area = LayerBounds::Get(&group);
+    layer.area = LayerBounds::Get(&node);
     const LayerBounds::Area area = layer.area;
-    LayerRun::Join(*RenderManager::SharedCommandBuffer, group.Parent->RT, std::move(layer),
-                   LayerBounds::Clean(group.Parent));
-    LayerBounds::Add(group.Parent, area);
+    LayerRun::Join(*RenderManager::SharedCommandBuffer, node.Parent->RT, std::move(layer),
+                   LayerBounds::Clean(node.Parent));
+    LayerBounds::Add(node.Parent, area);
 }
 
 void RTNode::Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {

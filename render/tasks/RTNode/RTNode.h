@@ -43,7 +43,10 @@ public:
     // drawn as the target's own size: its picture may join the run into the parent as one more
     // layer (JoinParentRun) in place of its blend pass, with the same pixels.
     static bool JoinsParentRun(Logic::Node& group);
-    static void JoinParentRun(Logic::Node& group);
+    // A layer composited into its parent plainly (no blend, mask or style) from a target of the
+    // parent's size: its blend pass may be its picture joining the parent's run (JoinParentRun).
+    static bool ComposesPlainly(Logic::Node& layer);
+    static void JoinParentRun(Logic::Node& node);
     // Before a draw walk of `root`: whether layers may be drawn as one quad this frame (not while
     // a texture picker of the tree samples layers' own targets).
     static void BeginWalk(Logic::Node& root);

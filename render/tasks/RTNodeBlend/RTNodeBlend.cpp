@@ -14,6 +14,7 @@
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 #include "render/passes/RCBlend/RCBlend.h"
+#include "render/tasks/RTNode/RTNode.h"
 #include "render/tasks/RenderTrace.h"
 
 namespace Quorvel::Renderer {
@@ -64,8 +65,17 @@ void RTNodeBlend::Render(const RenderTargetIdentifier& source, const RenderTarge
     const bool own = node_->RT && source == RenderTargetIdentifier(node_->RT);
     const bool intoParent = node_->Parent && node_->Parent->RT && target == RenderTargetIdentifier(node_->Parent->RT);
     const LayerBounds::Area area = own ? LayerBounds::Get(node_) : std::nullopt;
-    if (auto blend = BlendOf(*node_)) RCBlend::Composite(*blend, source, target, area);
-    else if (!glass) RenderCommand::Blend(source, target, area);
+    if (auto blend = BlendOf(*node_)) {
+        RCBlend::Composite(*blend, source, target, area);
+    } else if (!glass && own && intoParent && RTNode::ComposesPlainly(*node_)) {
+        // The plain blend pass's pixels, as one more layer of the parent's run: consecutive
+        // layers share one draw, and a clean parent is not read.
+        RTNode::JoinParentRun(*node_);
+        if (!isSub_) RenderTrace::End();
+        return;
+    } else if (!glass) {
+        RenderCommand::Blend(source, target, area);
+    }
     if (intoParent) LayerBounds::Add(node_->Parent, area);
     if (!isSub_) RenderTrace::End();
 }
