@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
@@ -204,7 +205,7 @@ void FrameFractureAndParticles(benchmark::State& state) {
     Logic::FrameDraw::PrepareTargets(false);
     auto preview = PreviewPlaying(true);
     float t = 5.0f; // the emitter at its steady count (rate x life)
-    double drawn = 0.0, sim = 0.0, cpu = 0.0;
+    double drawn = 0.0, sim = 0.0, cpu = 0.0, slowest = 0.0;
     long long draws = 0;
     Logic::FrameDraw::DrawRoot(t); // first frame: programs, targets and the fracture's recording
     glFinish();
@@ -219,6 +220,7 @@ void FrameFractureAndParticles(benchmark::State& state) {
         Logic::FrameDraw::DrawRoot(t);
         glFinish();
         drawn += Now() - t0;
+        slowest = std::max(slowest, Now() - t0);
         cpu += ProcessCpu() - c0;
         draws = Engine::Graphics::DrawCount() - before;
         t += 1.0f / 30.0f;
@@ -226,6 +228,7 @@ void FrameFractureAndParticles(benchmark::State& state) {
     }
     const double frame = drawn / static_cast<double>(state.iterations());
     state.counters["frame_ms"] = frame * 1000.0;
+    state.counters["slowest_ms"] = slowest * 1000.0;
     state.counters["draws"] = static_cast<double>(draws);
     state.counters["fps"] = 1.0 / frame;
     state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1000.0;
@@ -264,8 +267,12 @@ void BM_EditFrame10Layers(benchmark::State& state) { Frame10Layers(state, false)
 BENCHMARK(BM_PreviewFrame10Layers)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditFrame10Layers)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument 0: fracture, raindrops and particles; 1: the particle layer alone; 2: it with 10,000
-// live particles; 3: the same at the preview resolution a new project starts with (50 %).
+// live particles; 3: the same at the preview resolution a new project starts with (50 %); 4: the
+// layer of 2 alone in an empty project. Every run draws the same 120 frames (5 s to 9 s of the
+// emitter): how much of the picture the particles near the camera fill changes from frame to frame,
+// so runs over different stretches of time would not compare.
 BENCHMARK(BM_PreviewFrameFractureAndParticles)
+    ->Iterations(120)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
