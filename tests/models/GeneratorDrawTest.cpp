@@ -4,6 +4,9 @@
 #include "draw/DrawFixture.h"
 #include "engine/ui/PngFile.h"
 #include "model/params/PBool.h"
+#include "model/nodes/draw/NodeFill.h"
+#include "model/params/PColor.h"
+#include "props/effects/DataEffect.h"
 #include "props/models/DataBallAction.h"
 #include "props/models/DataParticulate.h"
 #include "props/models/DataPathMirror.h"
@@ -11,6 +14,7 @@
 #include "props/models/ViewBallAction.h"
 #include "props/models/ViewParticulate.h"
 #include "render/GlobalCamera.h"
+#include "render/tasks/RTNode/RTNode.h"
 
 #include <cmath>
 #include <functional>
@@ -87,6 +91,33 @@ TEST_F(GeneratorDraw, ParticlesAreCutToTheirShapeAndTakeTheirLayersColour) {
     }
     EXPECT_GT(lit[0], lit[1]) << "squares cover more than ellipses";
     EXPECT_GT(lit[1], lit[2]) << "ellipses cover more than hearts";
+}
+
+// Over a fill the particles take the fill's colour without sampling its picture: the same pixels
+// as when a second pass of the same colour makes the picture one they must sample.
+TEST_F(GeneratorDraw, ParticlesOverAFillGiveTheSampledPicturesPixels) {
+    const glm::vec4 colour{0.9f, 0.45f, 0.2f, 0.8f};
+    auto a = Fill(root, colour, "A");
+    Prepare();
+    auto p = std::make_shared<Quorvel::Data::DataParticulate>(a.get());
+    p->Get<Quorvel::Data::PEnum>("_emitter/_type")->Set(0.0f, false, false);
+    p->Get<PFloat>("_emitter/_emit_rate")->Set(80.0f, false, false);
+    p->Get<PFloat>("_particle/_size")->Set(3.0f, false, false);
+    p->Get<Quorvel::Data::PBool>("_hide_source_texture")->Set(1.0f, false, false);
+    a->Props->push_back(p);
+    p->OnAddedOrRemoved(true);
+    ASSERT_TRUE(Quorvel::Renderer::RTNode::OneColourPicture(*a).has_value());
+    const auto taken = Frame(2.0f, "particles_fill_colour.png");
+    ASSERT_GT(Lit(taken), kBigW * kBigH / 10);
+
+    auto again = std::make_shared<Quorvel::Data::DataEffect>(Quorvel::Logic::NodeFill::kSolidColor, a.get());
+    std::dynamic_pointer_cast<Quorvel::Data::PColor>(again->GetParam("_color"))->Color = {colour.r, colour.g, colour.b,
+                                                                                          colour.a};
+    a->Props->insert(a->Props->end() - 1, again);
+    again->OnAddedOrRemoved(true);
+    ASSERT_FALSE(Quorvel::Renderer::RTNode::OneColourPicture(*a).has_value());
+    EXPECT_TRUE(taken == Frame(2.0f, "particles_fill_sampled.png"));
+    p->OnAddedOrRemoved(false);
 }
 
 TEST_F(GeneratorDraw, ParticlesTakeTheMaterialLookOnlyWhileItIsOn) {

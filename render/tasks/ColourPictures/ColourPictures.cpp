@@ -2,6 +2,7 @@
 
 #include "engine/gpu/PerContext.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -67,6 +68,12 @@ void ColourPictures::Trim() {
         it->second.used = false;
         ++it;
     }
+}
+
+float ColourPictures::Stored8(float c) { return std::nearbyint(std::clamp(c, 0.0f, 1.0f) * 255.0f) * (1.0f / 255.0f); }
+
+glm::vec4 ColourPictures::Stored8(const glm::vec4& c) {
+    return glm::vec4(Stored8(c.r), Stored8(c.g), Stored8(c.b), Stored8(c.a));
 }
 
 } // namespace Quorvel::Renderer

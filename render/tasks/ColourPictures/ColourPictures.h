@@ -19,6 +19,9 @@ public:
     static std::optional<glm::vec4> ColourOf(const Engine::Texture* picture);
     // Once per frame: drops the pictures not asked for since the last call.
     static void Trim();
+    // A channel as an 8-bit target stores it and a texture fetch reads it back.
+    static float Stored8(float c);
+    static glm::vec4 Stored8(const glm::vec4& c);
 };
 
 } // namespace Quorvel::Renderer

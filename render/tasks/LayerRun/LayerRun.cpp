@@ -1,6 +1,7 @@
 #include "render/tasks/LayerRun/LayerRun.h"
 
 #include "engine/gpu/Shader.h"
+#include "render/tasks/ColourPictures/ColourPictures.h"
 #include "render/tasks/LayerBounds/LayerBounds.h"
 
 #include <algorithm>
@@ -84,9 +85,6 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
     return shader;
 }
 
-// As an 8-bit target stores c and a texture fetch reads it back (qvStored8).
-float Stored8(float c) { return std::nearbyint(std::clamp(c, 0.0f, 1.0f) * 255.0f) * (1.0f / 255.0f); }
-
 void Record(Engine::CommandBuffer& cmd, Run& run) {
     run.recorded = true;
     auto shader = ShaderFor(run.layers, run.clean);
@@ -110,8 +108,8 @@ void Record(Engine::CommandBuffer& cmd, Run& run) {
             // A one-colour picture as the pixel reads it: its one-pixel target's colour, its alpha
             // scaled and stored again; the alpha slot says whether the scaled alpha is positive
             // (where an opaque picture draws).
-            const float a = Stored8(l.colour->a) * std::clamp(l.alpha, 0.0f, 1.0f);
-            colour[i] = glm::vec4(Stored8(l.colour->r), Stored8(l.colour->g), Stored8(l.colour->b), Stored8(a));
+            const float a = ColourPictures::Stored8(l.colour->a) * std::clamp(l.alpha, 0.0f, 1.0f);
+            colour[i] = glm::vec4(glm::vec3(ColourPictures::Stored8(*l.colour)), ColourPictures::Stored8(a));
             alpha[i] = a > 0.0f ? 1.0f : 0.0f;
         } else mat.SetTexture("_run_picture" + std::to_string(i), l.picture);
     }

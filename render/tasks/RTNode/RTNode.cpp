@@ -252,6 +252,15 @@ bool RTNode::ComposesPlainly(Logic::Node& layer) {
     return RTNodeBlend::PlainComposite(layer) && !RTNodeBlend::BlendOf(layer);
 }
 
+std::optional<glm::vec4> RTNode::OneColourPicture(Logic::Node& layer) {
+    if (!layer.RT) return std::nullopt;
+    const auto commands = RTNode(&layer, true).Commands();
+    if (commands.size() != 1 || !commands[0]->PaintsOneColour()) return std::nullopt;
+    const auto colour = commands[0]->PaintedColour(layer.RT);
+    if (!colour) return std::nullopt;
+    return ColourPictures::Stored8(*colour);
+}
+
 bool RTNode::JoinsParentRun(Logic::Node& group) {
     if (!group.IsGroup() || group.Is3DPipeline() || !ComposesPlainly(group)) return false;
     return RTNode(&group, true).Commands().empty();

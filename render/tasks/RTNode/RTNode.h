@@ -3,7 +3,10 @@
 // and then per render prop of the adjustment layers that apply to it.
 #include "engine/gpu/CommandBuffer.h"
 
+#include <glm/vec4.hpp>
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Quorvel::Logic {
@@ -46,6 +49,9 @@ public:
     // A layer composited into its parent plainly (no blend, mask or style) from a target of the
     // parent's size: its blend pass may be its picture joining the parent's run (JoinParentRun).
     static bool ComposesPlainly(Logic::Node& layer);
+    // The colour of every pixel of the layer's own target once its passes have drawn it, when a
+    // single pass painting one colour draws it (a fill layer); none otherwise.
+    static std::optional<glm::vec4> OneColourPicture(Logic::Node& layer);
     static void JoinParentRun(Logic::Node& node);
     // Before a draw walk of `root`: whether layers may be drawn as one quad this frame (not while
     // a texture picker of the tree samples layers' own targets).

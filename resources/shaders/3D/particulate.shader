@@ -8,10 +8,12 @@
 // "_UVOffset" and a random step up to "_UVRandomness" (a patch "_UVRange" wide), then given the
 // material look over a slightly domed normal. Pass 1 writes linear eye depth, pass 2 screen-space
 // motion from "_PreviousM" to "_CurM".
+// QV_ONE_COLOUR: the layer's picture is "_PictureColour" at every pixel (a fill), taken in place of
+// sampling it: the same colour, without a texture fetch for every covered pixel.
 // QV_LOOK: the material look is on (types 1 to 3); without it the look's work is left out, which a
 // software rasterizer would otherwise do for every covered pixel whatever the type. The shape is a
 // keyword for the same reason: a branch on a uniform runs every shape's test for every pixel.
-#keywords QV_LOOK QV_SHAPE1 QV_SHAPE2 QV_SHAPE3 QV_SHAPE4 QV_SHAPE5 QV_SHAPE6 QV_SHAPE7
+#keywords QV_LOOK QV_ONE_COLOUR QV_SHAPE1 QV_SHAPE2 QV_SHAPE3 QV_SHAPE4 QV_SHAPE5 QV_SHAPE6 QV_SHAPE7
 #state ztest LEqual
 #state zwrite on
 #state cull off
@@ -21,6 +23,7 @@ uniform sampler2D _PositionBuffer;
 uniform sampler2D _UVBuffer;
 uniform sampler2D _RotationBuffer;
 uniform sampler2D _MainTex;
+uniform vec4 _PictureColour;
 uniform vec4 _BufferOffset;
 uniform float _ScaleMin;
 uniform float _ScaleMax;
@@ -92,7 +95,11 @@ in mat3 v_frame;
 
 void main() {
     if (!Inside(v_quad)) discard;
+#ifdef QV_ONE_COLOUR
+    vec4 c = v_color * _PictureColour;
+#else
     vec4 c = v_color * texture(_MainTex, v_tex + v_quad * 0.5 * _UVRange);
+#endif
     if (c.a <= 0.004) discard;
 #ifdef QV_LOOK
     vec3 n = v_frame * normalize(vec3(v_quad * 0.6, -1.0));
