@@ -17,6 +17,7 @@
 #include "props/models/ParticlePixelMask.h"
 #include "props/models/ParticleStepInputs.h"
 #include "render/RenderManager.h"
+#include "render/tasks/RTNode/RTNode.h"
 
 #include <algorithm>
 #include <array>
@@ -403,6 +404,13 @@ void ViewParticulate::SetDrawProps(Engine::Material& mat) const {
     mat.SetColor("_Color2", d.Color2());
     mat.SetInt("_FadeInOut", Data::BoolOf(d, "_particle/_fade_in_out") ? 1 : 0);
     if (layer && layer->RT) mat.SetTexture("_MainTex", layer->RT);
+    const auto colour = layer ? Renderer::RTNode::OneColourPicture(*layer) : std::nullopt;
+    if (colour) {
+        mat.EnableKeyword("QV_ONE_COLOUR");
+        mat.SetColor("_PictureColour", *colour);
+    } else {
+        mat.DisableKeyword("QV_ONE_COLOUR");
+    }
     mat.SetFloat("_UVRange", d.UVRange());
     mat.SetVector("_UVOffset", glm::vec4(d.UVOffset(), 0.0f, 0.0f));
     mat.SetFloat("_UVRandomness", d.UVRandomness());
