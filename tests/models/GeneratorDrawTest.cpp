@@ -58,6 +58,17 @@ protected:
                 ++n;
         return n;
     }
+    // A box emitter of large particles on `layer`, whose own picture it hides.
+    static std::shared_ptr<Quorvel::Data::DataParticulate> Particles(Node& layer) {
+        auto p = std::make_shared<Quorvel::Data::DataParticulate>(&layer);
+        p->Get<Quorvel::Data::PEnum>("_emitter/_type")->Set(0.0f, false, false);
+        p->Get<PFloat>("_emitter/_emit_rate")->Set(80.0f, false, false);
+        p->Get<PFloat>("_particle/_size")->Set(3.0f, false, false);
+        p->Get<Quorvel::Data::PBool>("_hide_source_texture")->Set(1.0f, false, false);
+        layer.Props->push_back(p);
+        p->OnAddedOrRemoved(true);
+        return p;
+    }
     // Pixels whose red or green channel stands out from the black background.
     static int Lit(const std::vector<std::uint8_t>& a) {
         int n = 0;
@@ -71,13 +82,7 @@ protected:
 TEST_F(GeneratorDraw, ParticlesAreCutToTheirShapeAndTakeTheirLayersColour) {
     auto a = Fill(root, {1, 0.5f, 0, 1}, "A");
     Prepare();
-    auto p = std::make_shared<Quorvel::Data::DataParticulate>(a.get());
-    p->Get<Quorvel::Data::PEnum>("_emitter/_type")->Set(0.0f, false, false);
-    p->Get<PFloat>("_emitter/_emit_rate")->Set(80.0f, false, false);
-    p->Get<PFloat>("_particle/_size")->Set(3.0f, false, false);
-    p->Get<Quorvel::Data::PBool>("_hide_source_texture")->Set(1.0f, false, false);
-    a->Props->push_back(p);
-    p->OnAddedOrRemoved(true);
+    auto p = Particles(*a);
     std::vector<int> lit;
     for (int shape : {0, 1, 3}) {
         p->Get<Quorvel::Data::PEnum>("_shape")->Set(static_cast<float>(shape), false, false);
@@ -99,13 +104,7 @@ TEST_F(GeneratorDraw, ParticlesOverAFillGiveTheSampledPicturesPixels) {
     const glm::vec4 colour{0.9f, 0.45f, 0.2f, 0.8f};
     auto a = Fill(root, colour, "A");
     Prepare();
-    auto p = std::make_shared<Quorvel::Data::DataParticulate>(a.get());
-    p->Get<Quorvel::Data::PEnum>("_emitter/_type")->Set(0.0f, false, false);
-    p->Get<PFloat>("_emitter/_emit_rate")->Set(80.0f, false, false);
-    p->Get<PFloat>("_particle/_size")->Set(3.0f, false, false);
-    p->Get<Quorvel::Data::PBool>("_hide_source_texture")->Set(1.0f, false, false);
-    a->Props->push_back(p);
-    p->OnAddedOrRemoved(true);
+    auto p = Particles(*a);
     ASSERT_TRUE(Quorvel::Renderer::RTNode::OneColourPicture(*a).has_value());
     const auto taken = Frame(2.0f, "particles_fill_colour.png");
     ASSERT_GT(Lit(taken), kBigW * kBigH / 10);
@@ -123,13 +122,7 @@ TEST_F(GeneratorDraw, ParticlesOverAFillGiveTheSampledPicturesPixels) {
 TEST_F(GeneratorDraw, ParticlesTakeTheMaterialLookOnlyWhileItIsOn) {
     auto a = Fill(root, {1, 0.5f, 0, 1}, "A");
     Prepare();
-    auto p = std::make_shared<Quorvel::Data::DataParticulate>(a.get());
-    p->Get<Quorvel::Data::PEnum>("_emitter/_type")->Set(0.0f, false, false);
-    p->Get<PFloat>("_emitter/_emit_rate")->Set(80.0f, false, false);
-    p->Get<PFloat>("_particle/_size")->Set(3.0f, false, false);
-    p->Get<Quorvel::Data::PBool>("_hide_source_texture")->Set(1.0f, false, false);
-    a->Props->push_back(p);
-    p->OnAddedOrRemoved(true);
+    auto p = Particles(*a);
     const auto look = [&](float type) { p->Get<Quorvel::Data::PEnum>("_material/_type")->Set(type, false, false); };
     const auto plain = Frame(2.0f, "particles_look_plain.png");
     ASSERT_GT(Lit(plain), kBigW * kBigH / 10);
