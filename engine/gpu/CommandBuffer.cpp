@@ -364,6 +364,13 @@ void CommandBuffer::DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix
     });
 }
 
+void CommandBuffer::Flush() {
+    Add("Flush", [] {
+        Graphics::Flush();
+        return std::string("Flush");
+    });
+}
+
 #define QV_COMPUTE_SETTER(Method, Type, Call, Label)                                                             \
     void CommandBuffer::Method(std::shared_ptr<ComputeShader> cs, const std::string& name, Type v) {             \
         std::string text = std::string(#Method " ") + (cs ? cs->Name() : "none") + " " + name + " = " + (Label); \

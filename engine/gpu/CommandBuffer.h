@@ -124,6 +124,8 @@ public:
     void CopyTexture(const RenderTargetIdentifier& src, int srcSlice, const RenderTargetIdentifier& dst, int dstSlice);
     void DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix, const Material& mat, int submesh = 0,
                   int pass = -1);
+    // Hands the draws recorded before it to the GPU when it runs (Graphics::Flush).
+    void Flush();
 
     void SetComputeFloatParam(std::shared_ptr<ComputeShader> cs, const std::string& name, float v);
     void SetComputeIntParam(std::shared_ptr<ComputeShader> cs, const std::string& name, int v);

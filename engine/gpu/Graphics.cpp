@@ -442,6 +442,8 @@ void Graphics::DrawMesh(Mesh& mesh, const glm::mat4& matrix, const Material& mat
 }
 
 int Graphics::FeedbackCopies() { return State().feedbackCopies; }
+void Graphics::Flush() { glFlush(); }
+
 long long Graphics::DrawCount() { return State().draws; }
 long long Graphics::TextureBarriers() { return State().barriers; }
 

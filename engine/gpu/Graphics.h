@@ -41,6 +41,8 @@ public:
                             int dstSlice);
     // Draws a sub-mesh into the current target with the view and projection set.
     static void DrawMesh(Mesh& mesh, const glm::mat4& matrix, const Material& material, int submesh = 0, int pass = -1);
+    // Hands the draws issued so far to the GPU without waiting for them.
+    static void Flush();
 
     // How many feedback copies draws have made (for tests and the probe).
     static int FeedbackCopies();

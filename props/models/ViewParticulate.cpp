@@ -443,6 +443,9 @@ void ViewParticulate::Render3D(int mode) {
         particle_->SetVector("_BufferOffset", {0.5f / static_cast<float>(w),
                                                (static_cast<float>(r) + 0.5f) / static_cast<float>(h), 0.0f, 0.0f});
         cmd->DrawMesh(bulkMesh_->mesh(), world, *particle_, 0, pass);
+        // A software rasterizer places a draw's vertices on this thread and fills only once the
+        // draws are handed over: each row then fills while the next one's vertices are placed.
+        if (r + 1 < rows) cmd->Flush();
     }
     Unbind(*particle_, {"_PositionBuffer", "_UVBuffer", "_RotationBuffer"});
 }
