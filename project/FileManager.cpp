@@ -204,6 +204,9 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
     const fs::path target = fs::path(setting->ProjectPath()) / (FileNameOf(setting->ProjectName) + ".qv");
     if (UnchangedSinceClean(root, target)) {
         Logger::Log("project not edited since it was opened or saved, not saved again:" + setting->ProjectName);
+        // The file is as saved, but the picture may not be: a save made before the media had
+        // loaded (a template saved from the player) left the library an older one.
+        if (!inAppPause) WriteThumbnail(*root, setting->ProjectPath());
         return true;
     }
     if (IsCleanRoot(root) && clean_.newerVersion && !clean_.warned) {
@@ -256,15 +259,18 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
     RememberReadable(file);
     RememberClean(root, false);
     RememberFingerprint(text);
-    if (!inAppPause) {
-        const std::string png = ProjectHooks::Get().ThumbnailPNG(*root);
-        if (!png.empty()) ProjectFiles::WriteAtomic(folder / Env::ThumbFileName, png);
-    }
+    if (!inAppPause) WriteThumbnail(*root, folder);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char cost[32];
     std::snprintf(cost, sizeof cost, "%.2f", secs);
     Logger::Log(std::string("finished saving project, time cost:") + cost + "\n" + folder.string());
     return true;
+}
+
+void FileManager::WriteThumbnail(const Logic::Node& root, const fs::path& folder) {
+    const auto& make = ProjectHooks::Get().ThumbnailPNG;
+    const std::string png = make ? make(root) : std::string();
+    if (!png.empty()) ProjectFiles::WriteAtomic(folder / Env::ThumbFileName, png);
 }
 
 void FileManager::RememberReadable(const fs::path& file) {

@@ -136,6 +136,8 @@ private:
     std::string StepLoad();
     std::string StepEnd();
     void EndCreateMini();
+    // The library's picture of the project from its last drawn frame (none while the app pauses).
+    static void WriteThumbnail(const Logic::Node& root, const std::filesystem::path& folder);
 
     StateProcess state_;
     ELoadMode mode_ = ELoadMode::None;

@@ -102,6 +102,39 @@ TEST_F(FileManagerTest, ASaveWithNothingEditedWritesNothing) {
     EXPECT_TRUE(SameText(ReadFile(ProjectFile()), edited));
 }
 
+// The library's picture follows what the project shows even when the file itself needs no new
+// save: a template saved before its media had loaded gets its real picture on the way home.
+TEST_F(FileManagerTest, ASaveWithNothingEditedStillRenewsTheLibraryPicture) {
+    auto& hook = Quorvel::Project::ProjectHooks::Get().ThumbnailPNG;
+    struct Restore {
+        decltype(hook)& h;
+        std::remove_reference_t<decltype(hook)> kept = h;
+        ~Restore() { h = kept; }
+    } restore{hook};
+    auto shown = std::make_shared<std::string>("PNG old");
+    hook = [shown](const Node&) { return *shown; };
+    std::string& picture = *shown;
+    ASSERT_TRUE(files.SaveProject(false, false));
+    const fs::path thumb = Folder() / Env::ThumbFileName;
+    EXPECT_EQ(ReadFile(thumb), "PNG old");
+    const std::string saved = ReadFile(ProjectFile());
+    const auto stamp = fs::last_write_time(ProjectFile());
+
+    picture = "PNG new";
+    ASSERT_TRUE(files.SaveProject(false, true)); // the app pausing: no drawing, no picture
+    EXPECT_EQ(ReadFile(thumb), "PNG old");
+    ASSERT_TRUE(files.SaveProject(false, false));
+    EXPECT_TRUE(log.Contains("not saved again"));
+    EXPECT_EQ(ReadFile(thumb), "PNG new");
+    EXPECT_EQ(fs::last_write_time(ProjectFile()), stamp) << "the project file is not written again";
+    EXPECT_TRUE(SameText(ReadFile(ProjectFile()), saved));
+
+    // No picture from the renderer keeps the one there.
+    picture.clear();
+    ASSERT_TRUE(files.SaveProject(false, false));
+    EXPECT_EQ(ReadFile(thumb), "PNG new");
+}
+
 TEST_F(FileManagerTest, ALayerOfAnUnknownKindIsOpenedEditedAndSavedUnchanged) {
     AddFile(K(MediaRef::Kind::Image), "/elsewhere/photo.png");
     ASSERT_TRUE(files.SaveProject(false, false));
