@@ -508,6 +508,9 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
         return false;
     }
     if (!FixRefs(*root, used)) return false;
+    // The person should know the last edits before the backup are not in what opens.
+    if (used.filename() == Env::BackupFileName)
+        ProjectHooks::Get().ShowInfo("_info_backup_opened_title", "_info_backup_opened");
     // The paint props held their stored strokes while their references were fixed.
     held_.strokes += Logic::LoadLimits::TakeHeldStrokes();
 

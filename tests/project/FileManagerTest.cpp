@@ -135,6 +135,40 @@ TEST_F(FileManagerTest, ASaveWithNothingEditedStillRenewsTheLibraryPicture) {
     EXPECT_EQ(ReadFile(thumb), "PNG new");
 }
 
+// A project file that cannot be read opens from its backup, and the person is told so: the
+// edits made after the backup are not in what they see. A readable file says nothing.
+TEST_F(FileManagerTest, OpeningFromTheBackupSaysSo) {
+    auto& hook = Quorvel::Project::ProjectHooks::Get().ShowInfo;
+    struct Restore {
+        decltype(hook)& h;
+        std::remove_reference_t<decltype(hook)> kept = h;
+        ~Restore() { h = kept; }
+    } restore{hook};
+    auto told = std::make_shared<std::vector<std::string>>();
+    hook = [told](const std::string& title, const std::string& text) { told->push_back(title + "|" + text); };
+    ASSERT_TRUE(files.SaveProject(false, false));
+    const std::string guid = Setting().ProjectGUID;
+    Quorvel::OpenProject::Current().Root->Name = "later";
+    ASSERT_TRUE(files.SaveProject(true, false)); // the first save becomes the backup
+
+    const fs::path file = ProjectFile();
+    ASSERT_TRUE(files.CloseProject(false));
+    ASSERT_TRUE(files.LoadProjectByDir(guid, ELoadMode::LoadProject));
+    EXPECT_GE(LoadFrames(), 0);
+    EXPECT_TRUE(told->empty());
+
+    ASSERT_TRUE(files.CloseProject(false));
+    const std::string whole = ReadFile(file);
+    std::ofstream(file, std::ios::trunc) << whole.substr(0, whole.size() / 3);
+    ASSERT_TRUE(files.LoadProjectByDir(guid, ELoadMode::LoadProject));
+    EXPECT_GE(LoadFrames(), 0);
+    EXPECT_NE(Quorvel::OpenProject::Current().Root->Name, "later") << "the backup's project";
+    ASSERT_EQ(told->size(), 1u);
+    EXPECT_EQ(told->front(), "_info_backup_opened_title|_info_backup_opened");
+    for (const char* key : {"_info_backup_opened_title", "_info_backup_opened"})
+        EXPECT_NE(Quorvel::Extension::LocString(key), key) << "in words";
+}
+
 TEST_F(FileManagerTest, ALayerOfAnUnknownKindIsOpenedEditedAndSavedUnchanged) {
     AddFile(K(MediaRef::Kind::Image), "/elsewhere/photo.png");
     ASSERT_TRUE(files.SaveProject(false, false));
