@@ -488,6 +488,7 @@ void FileManager::StartLoad(ELoadMode mode, std::vector<MediaRef> jobs, const fs
     jobs_ = std::move(jobs);
     next_ = 0;
     failed_.clear();
+    sayMissing_ = true;
     folder_ = folder;
     ProjectHooks::Get().ShowLoading();
     state_.Reset(waitingPick_ ? kWaitPick : kLoadMedias);
@@ -621,9 +622,10 @@ void FileManager::ImportTemplate(GroupPtr root) {
     StartLoad(ELoadMode::ImportProject, MediaRegistry::GetAllMedias(*root), {});
 }
 
-void FileManager::LoadProjectForTemplate(GroupPtr root) {
+void FileManager::LoadProjectForTemplate(GroupPtr root, bool sayMissing) {
     if (!root) return;
     StartLoad(ELoadMode::Template, MediaRegistry::GetAllMedias(*root), {});
+    sayMissing_ = sayMissing;
 }
 
 bool FileManager::ImportProjectByDir(const std::string& dir) {
@@ -796,9 +798,11 @@ std::string FileManager::StepEnd() {
         }
         if (!missing.empty()) Engine::Log::Warning("media not found:" + missing);
         if (!unreadable.empty()) Engine::Log::Warning("media can't be read:" + unreadable);
+        if (!sayMissing_) missing.clear();
         // One notice: the missing files under its title, the unreadable ones after their own words.
-        if (missing.empty()) hooks.ShowInfo("_info_media_unreadable", unreadable);
-        else if (unreadable.empty()) hooks.ShowInfo("_info_media_missing", missing);
+        if (missing.empty()) {
+            if (!unreadable.empty()) hooks.ShowInfo("_info_media_unreadable", unreadable);
+        } else if (unreadable.empty()) hooks.ShowInfo("_info_media_missing", missing);
         else
             hooks.ShowInfo("_info_media_missing",
                            missing + "\n\n" + Extension::LocString("_info_media_unreadable") + "\n" + unreadable);

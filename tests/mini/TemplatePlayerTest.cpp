@@ -23,6 +23,7 @@
 
 #include "engine/gpu/ReadBack.h"
 #include "media/QVAssetImage.h"
+#include "project/ProjectHooks.h"
 #include "ui/editor/viewport/UIViewport.h"
 
 #include <array>
@@ -483,6 +484,19 @@ TEST_F(TemplatePlayer, ATemplateSavedWithANewClipShowsThatClipInTheLibrary) {
     OpenEditor();
     const std::string video = ExportTemplate();
     ASSERT_FALSE(video.empty());
+    // A template read from a video brings no media (here they are gone from this machine too):
+    // opening it tells of nothing missing, the slots are there to fill.
+    std::error_code ec;
+    fs::remove(clip5, ec);
+    fs::remove_all(fs::path(ProjectFolder()) / Quorvel::Env::LocalMediaFolderName, ec);
+    auto& hook = Quorvel::Project::ProjectHooks::Get().ShowInfo;
+    struct Restore {
+        decltype(hook)& h;
+        std::remove_reference_t<decltype(hook)> kept = h;
+        ~Restore() { h = kept; }
+    } restore{hook};
+    auto told = std::make_shared<std::vector<std::string>>();
+    hook = [told](const std::string& title, const std::string&) { told->push_back(title); };
     UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::New);
     for (int i = 0; i < 100 && !(UITP::Existing() && UITP::Existing()->IsShown()); ++i) ui->Step();
     UITP* tp = UITP::Existing();
@@ -491,6 +505,7 @@ TEST_F(TemplatePlayer, ATemplateSavedWithANewClipShowsThatClipInTheLibrary) {
     ASSERT_NE(tp->Root(), nullptr);
     auto root = tp->Root();
     ExpectLibraryPicture(*ui, *root);
+    EXPECT_TRUE(told->empty()) << told->front();
     const fs::path thumb = fs::path(root->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath()) /
                            Quorvel::Env::ThumbFileName;
     // The centre of the library picture: red, green, blue.
