@@ -204,6 +204,9 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
     const fs::path target = fs::path(setting->ProjectPath()) / (FileNameOf(setting->ProjectName) + ".qv");
     if (UnchangedSinceClean(root, target)) {
         Logger::Log("project not edited since it was opened or saved, not saved again:" + setting->ProjectName);
+        // The file is as saved, but the picture may not be: a save made before the media had
+        // loaded (a template saved from the player) left the library an older one.
+        if (!inAppPause) WriteThumbnail(*root, setting->ProjectPath());
         return true;
     }
     if (IsCleanRoot(root) && clean_.newerVersion && !clean_.warned) {
@@ -256,15 +259,18 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
     RememberReadable(file);
     RememberClean(root, false);
     RememberFingerprint(text);
-    if (!inAppPause) {
-        const std::string png = ProjectHooks::Get().ThumbnailPNG(*root);
-        if (!png.empty()) ProjectFiles::WriteAtomic(folder / Env::ThumbFileName, png);
-    }
+    if (!inAppPause) WriteThumbnail(*root, folder);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char cost[32];
     std::snprintf(cost, sizeof cost, "%.2f", secs);
     Logger::Log(std::string("finished saving project, time cost:") + cost + "\n" + folder.string());
     return true;
+}
+
+void FileManager::WriteThumbnail(const Logic::Node& root, const fs::path& folder) {
+    const auto& make = ProjectHooks::Get().ThumbnailPNG;
+    const std::string png = make ? make(root) : std::string();
+    if (!png.empty()) ProjectFiles::WriteAtomic(folder / Env::ThumbFileName, png);
 }
 
 void FileManager::RememberReadable(const fs::path& file) {
@@ -482,6 +488,7 @@ void FileManager::StartLoad(ELoadMode mode, std::vector<MediaRef> jobs, const fs
     jobs_ = std::move(jobs);
     next_ = 0;
     failed_.clear();
+    sayMissing_ = true;
     folder_ = folder;
     ProjectHooks::Get().ShowLoading();
     state_.Reset(waitingPick_ ? kWaitPick : kLoadMedias);
@@ -502,6 +509,9 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
         return false;
     }
     if (!FixRefs(*root, used)) return false;
+    // The person should know the last edits before the backup are not in what opens.
+    if (used.filename() == Env::BackupFileName)
+        ProjectHooks::Get().ShowInfo("_info_backup_opened_title", "_info_backup_opened");
     // The paint props held their stored strokes while their references were fixed.
     held_.strokes += Logic::LoadLimits::TakeHeldStrokes();
 
@@ -612,9 +622,10 @@ void FileManager::ImportTemplate(GroupPtr root) {
     StartLoad(ELoadMode::ImportProject, MediaRegistry::GetAllMedias(*root), {});
 }
 
-void FileManager::LoadProjectForTemplate(GroupPtr root) {
+void FileManager::LoadProjectForTemplate(GroupPtr root, bool sayMissing) {
     if (!root) return;
     StartLoad(ELoadMode::Template, MediaRegistry::GetAllMedias(*root), {});
+    sayMissing_ = sayMissing;
 }
 
 bool FileManager::ImportProjectByDir(const std::string& dir) {
@@ -787,9 +798,11 @@ std::string FileManager::StepEnd() {
         }
         if (!missing.empty()) Engine::Log::Warning("media not found:" + missing);
         if (!unreadable.empty()) Engine::Log::Warning("media can't be read:" + unreadable);
+        if (!sayMissing_) missing.clear();
         // One notice: the missing files under its title, the unreadable ones after their own words.
-        if (missing.empty()) hooks.ShowInfo("_info_media_unreadable", unreadable);
-        else if (unreadable.empty()) hooks.ShowInfo("_info_media_missing", missing);
+        if (missing.empty()) {
+            if (!unreadable.empty()) hooks.ShowInfo("_info_media_unreadable", unreadable);
+        } else if (unreadable.empty()) hooks.ShowInfo("_info_media_missing", missing);
         else
             hooks.ShowInfo("_info_media_missing",
                            missing + "\n\n" + Extension::LocString("_info_media_unreadable") + "\n" + unreadable);

@@ -73,7 +73,9 @@ public:
     void LoadMedias(const GroupPtr& root, const std::filesystem::path& folder);
     void NewProjectByTemplate(GroupPtr root);
     void ImportTemplate(GroupPtr root);
-    void LoadProjectForTemplate(GroupPtr root);
+    // `sayMissing` false: the media are known to be absent (a template read from a video brings
+    // only its project), so their absence is logged, not shown.
+    void LoadProjectForTemplate(GroupPtr root, bool sayMissing = true);
     // Adds the layers of another saved project (folder under the projects folder or full path).
     bool ImportProjectByDir(const std::string& dir);
 
@@ -136,12 +138,15 @@ private:
     std::string StepLoad();
     std::string StepEnd();
     void EndCreateMini();
+    // The library's picture of the project from its last drawn frame (none while the app pauses).
+    static void WriteThumbnail(const Logic::Node& root, const std::filesystem::path& folder);
 
     StateProcess state_;
     ELoadMode mode_ = ELoadMode::None;
     std::vector<MediaRef> jobs_;
     size_t next_ = 0;
     std::vector<std::string> failed_;
+    bool sayMissing_ = true;
     Logic::LoadLimits::Held held_; // of the project being opened, told at the load's end
     std::filesystem::path folder_;
     std::set<std::string> fixFailures_;

@@ -30,6 +30,8 @@
 #include "model/playback/FetchManager.h"
 #include "model/playback/Frame.h"
 #include "model/playback/PlaybackServices.h"
+#include "ops/OPManager.h"
+#include "ops/OPNewNode.h"
 
 #include <fstream>
 
@@ -700,6 +702,64 @@ TEST_F(ExportScreen, InPortraitTheWayBackTipPointsAtTheBackButton) {
     EXPECT_EQ(tips->Tips()[0]->Info->Text(), "Tap here to go back");
     EXPECT_NEAR(tips->Tips()[0]->Tip().pos.x, back.x, 0.5f);
     EXPECT_NEAR(tips->Tips()[0]->Tip().pos.y, back.y, 0.5f);
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// The screen lays texts out for the export size; a settings change there (the template switch,
+// the quality) draws the picture again, and the text must stay where the editor showed it, not
+// scaled up into a corner.
+TEST_F(ExportScreen, ASettingChangedOnTheScreenKeepsTheTextInPlace) {
+    ASSERT_NE(OpenShort(1.0f, 10.0f), nullptr);
+    Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Text"));
+    ui->Step(30);
+    auto& project = Quorvel::OpenProject::Current();
+    ASSERT_EQ(project.Root->Children().size(), 1u);
+    // The lit pixels of the output picture: how many, and their mean x and y as fractions.
+    auto lit = [&](float& cx, float& cy) {
+        const auto& rt = project.Output->RT;
+        const int w = rt->Width(), h = rt->Height();
+        std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
+        if (!rt->ReadPixels(0, 0, w, h, Engine::TextureFormat::RGBA8, px.data())) return 0;
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (px[(static_cast<size_t>(y) * w + x) * 4] > 128) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+        cx = n ? static_cast<float>(sx / n / w) : -1.0f;
+        cy = n ? static_cast<float>(sy / n / h) : -1.0f;
+        return n;
+    };
+    auto redraw = [&] {
+        project.FetchMgr->DoSeekImmediately(project.Root);
+        ui->Step(30);
+    };
+    TapExportButton();
+    ui->Step(30);
+    ASSERT_TRUE(Screen()->Shown());
+    for (const char* key : {"_export_template_settings/_export_append_template", "_export_quality_preset"}) {
+        SetValue(key, 1.0f);
+        redraw();
+        float cx = 0, cy = 0;
+        EXPECT_GT(lit(cx, cy), 100) << key << ": the text shows";
+        EXPECT_NEAR(cx, 0.5f, 0.08f) << key;
+        EXPECT_NEAR(cy, 0.5f, 0.08f) << key;
+    }
+    EXPECT_TRUE(ui->SavePng(ShotPath("export-screen-text-after-change.png")));
+    // Back in the editor the text is drawn at the preview size in the same place.
+    TapPath("EditorCanvas/LandscapeLeft/StatusLeft/BackIcon");
+    ui->Step(30);
+    redraw();
+    float cx = 0, cy = 0;
+    EXPECT_GT(lit(cx, cy), 50);
+    EXPECT_NEAR(cx, 0.5f, 0.08f);
+    EXPECT_NEAR(cy, 0.5f, 0.08f);
 }
 
 } // namespace QvTest

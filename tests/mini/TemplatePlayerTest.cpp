@@ -22,6 +22,8 @@
 #include "ui/kit/UIOverlay.h"
 
 #include "engine/gpu/ReadBack.h"
+#include "media/QVAssetImage.h"
+#include "project/ProjectHooks.h"
 #include "ui/editor/viewport/UIViewport.h"
 
 #include <array>
@@ -470,6 +472,74 @@ TEST_F(TemplatePlayer, AProjectWithNothingToReplaceSaysSoAndShowsItsLayersUntint
     EXPECT_TRUE(ui->SavePng(ShotPath("template-player-no-slots.png")));
     tp->Deactivate();
     ui->Step(3);
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// A template saved from the player shows in the library with the picture it was saved with (its
+// replaced media), not with the first frame the player drew before anything was replaced.
+TEST_F(TemplatePlayer, ATemplateSavedWithANewClipShowsThatClipInTheLibrary) {
+    OpenEditor();
+    const std::string video = ExportTemplate();
+    ASSERT_FALSE(video.empty());
+    // A template read from a video brings no media (here they are gone from this machine too):
+    // opening it tells of nothing missing, the slots are there to fill.
+    std::error_code ec;
+    fs::remove(clip5, ec);
+    fs::remove_all(fs::path(ProjectFolder()) / Quorvel::Env::LocalMediaFolderName, ec);
+    auto& hook = Quorvel::Project::ProjectHooks::Get().ShowInfo;
+    struct Restore {
+        decltype(hook)& h;
+        std::remove_reference_t<decltype(hook)> kept = h;
+        ~Restore() { h = kept; }
+    } restore{hook};
+    auto told = std::make_shared<std::vector<std::string>>();
+    hook = [told](const std::string& title, const std::string&) { told->push_back(title); };
+    UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::New);
+    for (int i = 0; i < 100 && !(UITP::Existing() && UITP::Existing()->IsShown()); ++i) ui->Step();
+    UITP* tp = UITP::Existing();
+    ASSERT_TRUE(tp && tp->IsShown());
+    WaitLoaded();
+    ASSERT_NE(tp->Root(), nullptr);
+    auto root = tp->Root();
+    ExpectLibraryPicture(*ui, *root);
+    EXPECT_TRUE(told->empty()) << told->front();
+    const fs::path thumb = fs::path(root->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath()) /
+                           Quorvel::Env::ThumbFileName;
+    // The centre of the library picture: red, green, blue.
+    auto centre = [&]() -> std::array<int, 3> {
+        Quorvel::Native::QVAssetImage image;
+        if (!image.Init(thumb.string()) || image.Pixels().size() < 64u * 64u * 4u) return {-1, -1, -1};
+        const size_t at = (32u * 64u + 32u) * 4u;
+        return {image.Pixels()[at], image.Pixels()[at + 1], image.Pixels()[at + 2]};
+    };
+    const auto before = centre();
+    ASSERT_GE(before[0], 0);
+
+    // A plain blue clip for the slot, then Save: the template becomes a project in the editor.
+    const std::string blue = Scratch("blue.mp4");
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=blue:size=320x180:rate=30:duration=5 -pix_fmt yuv420p", blue));
+    pickAnswer = blue;
+    ui->Tap(tp->MediaReplace->Strip->Owner());
+    WaitLoaded();
+    ASSERT_EQ(tp->MediaReplace->PickedPath(), blue);
+    tp->OnSave();
+    for (int i = 0; i < 600 && (tp->IsShown() || Quorvel::Project::FileManager::Main().IsLoading()); ++i) ui->Step();
+    ASSERT_EQ(Quorvel::OpenProject::Current().Root, root);
+    ui->Step(30); // the editor draws the project with its new clip
+    // The player's save runs before the media have loaded and writes no picture; a save while
+    // the app pauses brings the file up to date, again without one.
+    ASSERT_TRUE(Quorvel::Project::FileManager::Main().SaveProject(false, true));
+    EXPECT_EQ(centre(), before) << "no picture yet";
+
+    // Home: nothing edited since the save, so the file stays, but the picture is the new one.
+    ASSERT_TRUE(Quorvel::Project::FileManager::Main().CloseProject(true));
+    const auto after = centre();
+    EXPECT_GT(after[2], 150) << after[0] << " " << after[1] << " " << after[2];
+    EXPECT_LT(after[0], 80);
+    EXPECT_LT(after[1], 80);
 }
 
 } // namespace QvTest

@@ -121,11 +121,13 @@ TEST_F(TemplateSlotList, AnExportFreesTheSlotPicturesAndPreviewDecodersFirst) {
     ui->Tap(tp->MediaReplace->Strip->Owner());
     WaitLoaded();
     ASSERT_TRUE(WaitPicture(tp->Items().at(0)));
+    EXPECT_NE(tp->MediaReplace->TarStartTime->Text(), "") << "a clip's window starts at a time";
     tp->OnSelectTag("_image");
     pickAnswer = other;
     ui->Tap(tp->MediaReplace->Strip->Owner());
     WaitLoaded();
     ASSERT_TRUE(WaitPicture(tp->Items().at(0)));
+    EXPECT_EQ(tp->MediaReplace->TarStartTime->Text(), "") << "a picture has no start to choose";
     auto slot = std::dynamic_pointer_cast<Quorvel::Logic::NodeMediaVideo>(tp->Videos().at(0));
     ASSERT_TRUE(slot->InitPreviewData(4, slot->AssetVideo.get(), slot->GetAssetPath())) << "a strip's decoder";
     const std::size_t before = tp->SlotPictureBytes();

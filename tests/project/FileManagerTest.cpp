@@ -102,6 +102,73 @@ TEST_F(FileManagerTest, ASaveWithNothingEditedWritesNothing) {
     EXPECT_TRUE(SameText(ReadFile(ProjectFile()), edited));
 }
 
+// The library's picture follows what the project shows even when the file itself needs no new
+// save: a template saved before its media had loaded gets its real picture on the way home.
+TEST_F(FileManagerTest, ASaveWithNothingEditedStillRenewsTheLibraryPicture) {
+    auto& hook = Quorvel::Project::ProjectHooks::Get().ThumbnailPNG;
+    struct Restore {
+        decltype(hook)& h;
+        std::remove_reference_t<decltype(hook)> kept = h;
+        ~Restore() { h = kept; }
+    } restore{hook};
+    auto shown = std::make_shared<std::string>("PNG old");
+    hook = [shown](const Node&) { return *shown; };
+    std::string& picture = *shown;
+    ASSERT_TRUE(files.SaveProject(false, false));
+    const fs::path thumb = Folder() / Env::ThumbFileName;
+    EXPECT_EQ(ReadFile(thumb), "PNG old");
+    const std::string saved = ReadFile(ProjectFile());
+    const auto stamp = fs::last_write_time(ProjectFile());
+
+    picture = "PNG new";
+    ASSERT_TRUE(files.SaveProject(false, true)); // the app pausing: no drawing, no picture
+    EXPECT_EQ(ReadFile(thumb), "PNG old");
+    ASSERT_TRUE(files.SaveProject(false, false));
+    EXPECT_TRUE(log.Contains("not saved again"));
+    EXPECT_EQ(ReadFile(thumb), "PNG new");
+    EXPECT_EQ(fs::last_write_time(ProjectFile()), stamp) << "the project file is not written again";
+    EXPECT_TRUE(SameText(ReadFile(ProjectFile()), saved));
+
+    // No picture from the renderer keeps the one there.
+    picture.clear();
+    ASSERT_TRUE(files.SaveProject(false, false));
+    EXPECT_EQ(ReadFile(thumb), "PNG new");
+}
+
+// A project file that cannot be read opens from its backup, and the person is told so: the
+// edits made after the backup are not in what they see. A readable file says nothing.
+TEST_F(FileManagerTest, OpeningFromTheBackupSaysSo) {
+    auto& hook = Quorvel::Project::ProjectHooks::Get().ShowInfo;
+    struct Restore {
+        decltype(hook)& h;
+        std::remove_reference_t<decltype(hook)> kept = h;
+        ~Restore() { h = kept; }
+    } restore{hook};
+    auto told = std::make_shared<std::vector<std::string>>();
+    hook = [told](const std::string& title, const std::string& text) { told->push_back(title + "|" + text); };
+    ASSERT_TRUE(files.SaveProject(false, false));
+    const std::string guid = Setting().ProjectGUID;
+    Quorvel::OpenProject::Current().Root->Name = "later";
+    ASSERT_TRUE(files.SaveProject(true, false)); // the first save becomes the backup
+
+    const fs::path file = ProjectFile();
+    ASSERT_TRUE(files.CloseProject(false));
+    ASSERT_TRUE(files.LoadProjectByDir(guid, ELoadMode::LoadProject));
+    EXPECT_GE(LoadFrames(), 0);
+    EXPECT_TRUE(told->empty());
+
+    ASSERT_TRUE(files.CloseProject(false));
+    const std::string whole = ReadFile(file);
+    std::ofstream(file, std::ios::trunc) << whole.substr(0, whole.size() / 3);
+    ASSERT_TRUE(files.LoadProjectByDir(guid, ELoadMode::LoadProject));
+    EXPECT_GE(LoadFrames(), 0);
+    EXPECT_NE(Quorvel::OpenProject::Current().Root->Name, "later") << "the backup's project";
+    ASSERT_EQ(told->size(), 1u);
+    EXPECT_EQ(told->front(), "_info_backup_opened_title|_info_backup_opened");
+    for (const char* key : {"_info_backup_opened_title", "_info_backup_opened"})
+        EXPECT_NE(Quorvel::Extension::LocString(key), key) << "in words";
+}
+
 TEST_F(FileManagerTest, ALayerOfAnUnknownKindIsOpenedEditedAndSavedUnchanged) {
     AddFile(K(MediaRef::Kind::Image), "/elsewhere/photo.png");
     ASSERT_TRUE(files.SaveProject(false, false));

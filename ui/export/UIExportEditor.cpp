@@ -179,6 +179,9 @@ void UIExportEditor::Activate() {
         project.FetchMgr->StopPlaying(false);
         project.FetchMgr->Clear();
     }
+    // Texts and shapes now lay out for the export size: the targets follow, or a picture drawn
+    // again on this screen (after a settings change) shows them scaled into a corner.
+    ProjectConfig::Instance().UpdateResolution(false);
     AppServices::Get().LockDeviceRotation(true);
     if (app && app->Bkg) app->Bkg->color = UIStyle::Instance().Bkg(0);
     Logic::SFMUpdater::Main().Release(true);

@@ -214,7 +214,8 @@ void UIMediaReplaceItem::PlaceWindow() {
     RectTransform* dr = RectOf(DarkenRight->Owner());
     dr->SetAnchoredPosition({r, 0.0f});
     dr->SetSizeDelta({strip.width - r, 0.0f});
-    TarStartTime->SetText(pickedPath_.empty() ? "" : Util::Time2Strf(FrameLeftTime(), false));
+    // A picture has no part to choose: no start time for it.
+    TarStartTime->SetText(pickedPath_.empty() || IsImage() ? "" : Util::Time2Strf(FrameLeftTime(), false));
     Canvas::MarkDirty();
 }
 

@@ -329,7 +329,8 @@ void UITP::Activate(EMode mode, const std::shared_ptr<Logic::NodeGroup>& root, c
             root_->AddChild(audio);
         }
     }
-    Project::FileManager::Main().LoadProjectForTemplate(root_);
+    // A template read from a video carries no media: the slots are there to fill them.
+    Project::FileManager::Main().LoadProjectForTemplate(root_, mode != EMode::TemplateCode);
     waitingOpen_ = true;
 }
 
