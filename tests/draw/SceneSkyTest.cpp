@@ -40,7 +40,10 @@ protected:
         img->Width = 8;
         img->Height = 2;
         img->Texture = Engine::Texture2D::Create(8, 2, Engine::TextureFormat::RGBA8);
-        const std::uint8_t quarters[4][4] = {{255, 255, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255}};
+        const std::uint8_t quarters[4][4] = {{255, 255, 255, 255},
+                                             {0, 255, 0, 255},
+                                             {255, 0, 0, 255},
+                                             {0, 0, 255, 255}};
         auto& px = img->Texture->RawData();
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 8; ++x)
@@ -85,10 +88,20 @@ TEST_F(SceneSkyTest, TheGradientRunsFromTheFirstColourBelowToTheSecondAbove) {
     const Case cases[] = {
         {"other colours", {0, 1, 0, 1}, {1, 1, 1, 1}, {0, 0.6f, 0}, 1, {202, 255, 202, 255}, {53, 255, 53, 255}},
         {"no amount: an even blend", {1, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 0}, 1, {128, 0, 128, 255}, {128, 0, 128, 255}},
-        {"the axis turned down swaps the ends", {1, 0, 0, 1}, {0, 0, 1, 1}, {0, -0.6f, 0}, 1, {202, 0, 53, 255},
+        {"the axis turned down swaps the ends",
+         {1, 0, 0, 1},
+         {0, 0, 1, 1},
+         {0, -0.6f, 0},
+         1,
+         {202, 0, 53, 255},
          {53, 0, 202, 255}},
         {"a steep amount saturates", {1, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0}, 1, {2, 0, 253, 255}, {253, 0, 2, 255}},
-        {"a power of 2 leans to the first colour", {1, 0, 0, 1}, {0, 0, 1, 1}, {0, 0.6f, 0}, 2, {95, 0, 160, 255},
+        {"a power of 2 leans to the first colour",
+         {1, 0, 0, 1},
+         {0, 0, 1, 1},
+         {0, 0.6f, 0},
+         2,
+         {95, 0, 160, 255},
          {245, 0, 10, 255}},
     };
     for (const Case& c : cases) {

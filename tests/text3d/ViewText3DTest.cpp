@@ -329,3 +329,30 @@ TEST_F(Text3DLayerTest, TheLightingColourTintsTheGlyphs) {
                                                                                                                   0, 1);
     EXPECT_LT(greenOverRed(), white * 0.8) << "a red light leaves less green on the glyphs";
 }
+
+// The 3D settings' light direction turns the light on the glyphs: turned an eighth of a turn
+// about x it grazes their faces, which then show little more than the ambient light.
+TEST_F(Text3DLayerTest, TheLightDirectionShadesTheGlyphs) {
+    auto t = Layer("HI");
+    ASSERT_TRUE(view);
+    t->Transform()->Scale3D()->Set(glm::vec3(50.0f));
+    prop->Get<PColor>("_fill/_face_color")->Color = Quorvel::Data::Color(1, 1, 1, 1);
+    auto settings = root->GetProp<Quorvel::Data::Data3DSettings>();
+    settings->Get<PFloat>("_lighting/_intensity")->Set(0.5f, false); // below saturation
+    auto direction = settings->Get<Quorvel::Data::PVector3>("_lighting/_direction");
+    Prepare();
+    auto brightness = [&](glm::vec3 turns) {
+        direction->Set(turns);
+        root->Draw(0.0f, false);
+        const auto out = Output();
+        long sum = 0;
+        for (size_t i = 0; i + 2 < out.size(); i += 4) sum += out[i] + out[i + 1] + out[i + 2];
+        return static_cast<double>(sum);
+    };
+    const double unturned = brightness(glm::vec3(0.0f));
+    ASSERT_GT(unturned, 0.0) << "no text in the output";
+    EXPECT_DOUBLE_EQ(brightness(glm::vec3(0.0f, 0.0f, -1.0f)), unturned) << "a whole turn is no turn";
+    const double grazing = brightness(glm::vec3(0.125f, 0.0f, 0.0f));
+    EXPECT_LT(grazing, unturned * 0.8) << "a grazing light leaves the faces darker";
+    EXPECT_GT(brightness(glm::vec3(0.0f, 0.5f, 0.0f)), grazing * 1.2) << "turned about y it lights them again";
+}

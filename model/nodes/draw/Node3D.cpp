@@ -90,6 +90,13 @@ void PoseCamera(int width, int height, const Data::Data3DSettings* settings) {
     camera.rotation = glm::normalize(glm::quat_cast(glm::mat3(EulerTurns(turns))));
 }
 
+// The camera as the settings pose it for a group's picture at world time `wtime`.
+void PoseSceneCamera(float wtime, const Node& group, const Data::Data3DSettings* dgc) {
+    ApplyCameraTrans(wtime, nullptr); // a pose a solve lent is given back before the rows pose it
+    PoseCamera(group.RT->Width(), group.RT->Height(), dgc);
+    ApplyCameraTrans(wtime, dgc);
+}
+
 // The picture of the image or video layer a panorama picker names (none while it has none yet),
 // and whether its rows come reversed (a video's); false when no such layer is picked.
 bool PanoramaOf(const Data::PEnum* picker, std::shared_ptr<Engine::Texture>& picture, bool& upsideDown) {
@@ -348,16 +355,20 @@ void Node3DPass::RenderGroup(float wtime, Node& group, Data::Data3DSettings* dgc
         layers.push_back({wt, [n](ERenderMode mode) { n->Draw3D(static_cast<int>(mode)); }});
     }
     if (!isSub) Renderer::RenderTrace::Begin();
-    ApplyCameraTrans(wtime, nullptr); // a pose a solve lent is given back before the rows pose it
-    PoseCamera(group.RT->Width(), group.RT->Height(), dgc);
-    ApplyCameraTrans(wtime, dgc);
+    PoseSceneCamera(wtime, group, dgc);
     GlobalCamera::RenderLayers(layers, s, group.RT, group.RT->Width(), group.RT->Height(), true);
     if (!isSub) Renderer::RenderTrace::End();
 }
 
-void Node3DPass::RenderGizmos(Node& group, Data::Data3DSettings*) {
+void Node3DPass::RenderGizmos(Node& group, Data::Data3DSettings* dgc) {
     auto& services = NodeServices::Get();
     if (services.IsExporting() || !services.DrawGizmos) return;
+    // A scene without layers or sky posed no camera: the gizmos still see what the rows say.
+    if (group.RT) {
+        if (!dgc && OpenProject::Current().Root)
+            dgc = OpenProject::Current().Root->GetProp<Data::Data3DSettings>().get();
+        PoseSceneCamera(group.ToWorldTime(group.CCurTime, true), group, dgc);
+    }
     services.DrawGizmos(group); // the canvas tools' 3D transform tool
 }
 
