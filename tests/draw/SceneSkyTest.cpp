@@ -34,20 +34,25 @@ protected:
         n.Transform()->Scale3D()->Set(glm::vec3(scale, scale, 1.0f));
     }
     // An image layer whose picture runs round the panorama in four quarters: behind the default
-    // camera white, to its left green, ahead red, to its right blue.
+    // camera white, to its left green, ahead red, to its right blue; its top rows (the sky above)
+    // yellow and its bottom rows (the ground below) black. Pictures are stored top row first.
     std::shared_ptr<Node> PanoramaLayer() {
         auto img = std::make_shared<Quorvel::Native::QVAssetImage>();
         img->Width = 8;
-        img->Height = 2;
-        img->Texture = Engine::Texture2D::Create(8, 2, Engine::TextureFormat::RGBA8);
+        img->Height = 8;
+        img->Texture = Engine::Texture2D::Create(8, 8, Engine::TextureFormat::RGBA8);
         const std::uint8_t quarters[4][4] = {{255, 255, 255, 255},
                                              {0, 255, 0, 255},
                                              {255, 0, 0, 255},
                                              {0, 0, 255, 255}};
+        const std::uint8_t above[4] = {255, 255, 0, 255}, below[4] = {0, 0, 0, 255};
         auto& px = img->Texture->RawData();
-        for (int y = 0; y < 2; ++y)
+        for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
-                std::copy_n(quarters[((x + 1) / 2) % 4], 4, &px[(static_cast<size_t>(y) * 8 + x) * 4]);
+                std::copy_n(y < 2    ? above
+                            : y >= 6 ? below
+                                     : quarters[((x + 1) / 2) % 4],
+                            4, &px[(static_cast<size_t>(y) * 8 + x) * 4]);
         img->Texture->Apply();
         auto n = Node::New<Quorvel::Logic::NodeMediaImage>(img);
         n->Name = "Panorama";
@@ -191,11 +196,20 @@ TEST_F(SceneSkyTest, ThePanoramaSurroundsTheCameraAndTurnsByItsRotation) {
         root->Draw(1.0f, false);
         ExpectPixelNear(OutPixel(kW / 2, kH / 2), c.ahead, 4);
     }
-    // Turning the camera half round shows what lay behind it.
+    // Turning the camera half round shows what lay behind it; tilted up it sees the picture's top,
+    // down its bottom.
     Row("_skybox2/_rotation", 0.0f);
-    Settings()->Get<PVector3>("_global_camera/_rotation")->Set(glm::vec3(0.0f, 0.5f, 0.0f));
-    root->Draw(1.0f, false);
-    ExpectPixelNear(OutPixel(kW / 2, kH / 2), {255, 255, 255, 255}, 4);
+    struct Turn {
+        glm::vec3 turns;
+        std::vector<int> ahead;
+    };
+    for (const Turn c : {Turn{{0.0f, 0.5f, 0.0f}, {255, 255, 255, 255}}, Turn{{-0.2f, 0.0f, 0.0f}, {255, 255, 0, 255}},
+                         Turn{{0.2f, 0.0f, 0.0f}, {0, 0, 0, 255}}}) {
+        SCOPED_TRACE(c.turns.x);
+        Settings()->Get<PVector3>("_global_camera/_rotation")->Set(c.turns);
+        root->Draw(1.0f, false);
+        ExpectPixelNear(OutPixel(kW / 2, kH / 2), c.ahead, 4);
+    }
 }
 
 // The flare is brightest where the sun stands, follows it, takes its colour and is gone when off.

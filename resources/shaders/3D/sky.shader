@@ -49,7 +49,8 @@ void main() {
     vec3 d = normalize(v_ray);
     float lon = atan(d.x, d.z) - radians(_rotation);
     float u = fract(lon / 6.2831853 + 0.5);
-    float v = asin(clamp(d.y, -1.0, 1.0)) / 3.1415927 + 0.5;
+    // Pictures come top row first, so the zenith is v = 0; video frames come bottom row first.
+    float v = acos(clamp(d.y, -1.0, 1.0)) / 3.1415927;
     if (_panoramic_upside_down == 1) v = 1.0 - v;
     // The derivative of u jumps at the seam: sample the finest level so no line shows there.
     qv_FragColor = vec4(textureLod(_panoramic_texture, vec2(u, v), 0.0).rgb, 1.0);
