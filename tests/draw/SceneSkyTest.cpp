@@ -147,16 +147,21 @@ TEST_F(SceneSkyTest, TheSkyTurnsAndZoomsWithTheCamera) {
     EXPECT_NEAR(top[0], 101, 8);
 }
 
-// A 3D layer stands in front of the sky; the sky fills the rest of the picture.
+// A 3D layer stands in front of the sky; the sky fills the rest of the picture, with the 3D
+// motion blur's passes too.
 TEST_F(SceneSkyTest, A3DLayerIsDrawnInFrontOfTheSky) {
     auto a = Fill(root, {0, 1, 0, 1}, "A");
     Enable3D(*a, 0.5f);
     GradientSky();
     Prepare();
-    root->Draw(1.0f, false);
-    ExpectPixelNear(OutPixel(kW / 2, kH / 2), {0, 255, 0, 255}, 2);
-    ExpectPixelNear(OutPixel(kW / 2, kH - 1), {53, 0, 202, 255}, 6);
-    ExpectPixelNear(OutPixel(2, kH / 2), {128, 0, 128, 255}, 10);
+    for (const float blur : {0.0f, 1.0f}) {
+        SCOPED_TRACE(blur);
+        Row("_motion_blur/_enable", blur);
+        root->Draw(1.0f, false);
+        ExpectPixelNear(OutPixel(kW / 2, kH / 2), {0, 255, 0, 255}, 2);
+        ExpectPixelNear(OutPixel(kW / 2, kH - 1), {53, 0, 202, 255}, 6);
+        ExpectPixelNear(OutPixel(2, kH / 2), {128, 0, 128, 255}, 10);
+    }
 }
 
 // A camera layer's own 3D settings give its scene a sky of its own.
