@@ -54,7 +54,6 @@ void DrawSky(CommandBuffer& cmd, const SceneSky& sky) {
         mat->SetFloat("_power", sky.power);
     } else {
         mat->SetTexture("_panoramic_texture", sky.panorama);
-        mat->SetInt("_panoramic_upside_down", sky.panoramaUpsideDown ? 1 : 0);
         mat->SetFloat("_rotation", sky.rotation);
     }
     cmd.DrawMesh(Mesh::Quad(), glm::mat4(1.0f), *mat, 0, gradient ? 0 : 1);

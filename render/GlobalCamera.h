@@ -30,9 +30,9 @@ struct SceneSky {
     glm::vec4 color2{0.0f, 0.0f, 1.0f, 1.0f}; // looking along `amount`
     glm::vec3 amount{0.0f, 0.6f, 0.0f};
     float power = 1.0f;
-    std::shared_ptr<Engine::Texture> panorama; // none: the sky stays black
-    bool panoramaUpsideDown = false;           // video pictures come with their rows reversed
-    float rotation = 0.0f;                     // degrees about the vertical
+    // Stored top row first, as pictures and video frames are; none: the sky stays black.
+    std::shared_ptr<Engine::Texture> panorama;
+    float rotation = 0.0f; // degrees about the vertical
 };
 
 // A lens flare over a 3D scene, drawn by the lens-flare effect's pass.

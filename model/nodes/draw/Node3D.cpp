@@ -127,7 +127,8 @@ void ReadSceneRows(const Data::Data3DSettings& dgc, float wtime, Renderer::Scene
         sky.amount = Data::Vec3Of(dgc, "_skybox2/_amount", sky.amount);
         sky.power = Data::FloatOf(dgc, "_skybox2/_power", sky.power);
         sky.rotation = Data::FloatOf(dgc, "_skybox2/_rotation", 0.0f);
-        PanoramaOf(dgc.Get<Data::PEnum>("_skybox2/_panoramic_texture").get(), sky.panorama, sky.panoramaUpsideDown);
+        bool reversed = false; // the sky reads both kinds' pictures as they are stored, top row first
+        PanoramaOf(dgc.Get<Data::PEnum>("_skybox2/_panoramic_texture").get(), sky.panorama, reversed);
     }
     s.lensFlare = Data::FloatOf(dgc, "_lensflare/_enable", 0.0f) > 0.0f;
     if (s.lensFlare) {

@@ -1,9 +1,8 @@
 // The 3D scene's sky, drawn over the whole picture before the layers: each pixel looks along its
 // view ray (unprojected through the camera, so the sky turns and zooms with it). Pass 0 is the
 // gradient: "_color1" below and "_color2" above the axis "_amount", its length steepening the
-// blend and "_power" shaping it. Pass 1 is the panorama "_panoramic_texture" (equirectangular,
-// rows upside down when "_panoramic_upside_down" is 1) turned by "_rotation" degrees about the
-// vertical.
+// blend and "_power" shaping it. Pass 1 is the panorama "_panoramic_texture" (equirectangular)
+// turned by "_rotation" degrees about the vertical.
 #state ztest Always
 #state zwrite off
 #state cull off
@@ -43,15 +42,13 @@ void main() { SkyVertex(v_ray); }
 #fragment
 in vec3 v_ray;
 uniform sampler2D _panoramic_texture;
-uniform int _panoramic_upside_down;
 uniform float _rotation;
 void main() {
     vec3 d = normalize(v_ray);
     float lon = atan(d.x, d.z) - radians(_rotation);
     float u = fract(lon / 6.2831853 + 0.5);
-    // Pictures come top row first, so the zenith is v = 0; video frames come bottom row first.
+    // Pictures and video frames are both stored top row first: the zenith is v = 0.
     float v = acos(clamp(d.y, -1.0, 1.0)) / 3.1415927;
-    if (_panoramic_upside_down == 1) v = 1.0 - v;
     // The derivative of u jumps at the seam: sample the finest level so no line shows there.
     qv_FragColor = vec4(textureLod(_panoramic_texture, vec2(u, v), 0.0).rgb, 1.0);
 }
