@@ -98,7 +98,8 @@ void PoseSceneCamera(float wtime, const Node& group, const Data::Data3DSettings*
 }
 
 // The picture of the image or video layer a panorama picker names (none while it has none yet),
-// and whether its rows come reversed (a video's); false when no such layer is picked.
+// and whether it is a video's (the reflection materials' "_panoramic_upside_down"); false when
+// no such layer is picked.
 bool PanoramaOf(const Data::PEnum* picker, std::shared_ptr<Engine::Texture>& picture, bool& upsideDown) {
     auto* picked = picker ? dynamic_cast<Node*>(picker->GetPickedNode()) : nullptr;
     if (!picked || !IsMediaKind(*picked)) return false;
@@ -127,8 +128,8 @@ void ReadSceneRows(const Data::Data3DSettings& dgc, float wtime, Renderer::Scene
         sky.amount = Data::Vec3Of(dgc, "_skybox2/_amount", sky.amount);
         sky.power = Data::FloatOf(dgc, "_skybox2/_power", sky.power);
         sky.rotation = Data::FloatOf(dgc, "_skybox2/_rotation", 0.0f);
-        bool reversed = false; // the sky reads both kinds' pictures as they are stored, top row first
-        PanoramaOf(dgc.Get<Data::PEnum>("_skybox2/_panoramic_texture").get(), sky.panorama, reversed);
+        bool video = false; // the sky reads both kinds' pictures as stored, top row first
+        PanoramaOf(dgc.Get<Data::PEnum>("_skybox2/_panoramic_texture").get(), sky.panorama, video);
     }
     s.lensFlare = Data::FloatOf(dgc, "_lensflare/_enable", 0.0f) > 0.0f;
     if (s.lensFlare) {
