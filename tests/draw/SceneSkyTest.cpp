@@ -4,19 +4,13 @@
 
 #include "engine/gpu/Texture.h"
 #include "media/QVAssetImage.h"
-#include "media/QVAssetVideo.h"
 #include "model/nodes/draw/NodeCamera.h"
 #include "model/nodes/media/NodeMediaImage.h"
-#include "model/nodes/media/NodeMediaVideo.h"
-#include "support/ScratchDataFolder.h"
+#include "support/VideoClip.h"
 #include "model/params/PColor.h"
 #include "model/params/GroupParam.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <thread>
 
 using namespace QvTest;
 using Quorvel::Data::Data3DSettings;
@@ -226,18 +220,12 @@ TEST_F(SceneSkyTest, ThePanoramaSurroundsTheCameraAndTurnsByItsRotation) {
 
 // A video panorama stands upright as a picture does: its top overhead, its bottom below.
 TEST_F(SceneSkyTest, AVideoPanoramaIsUpright) {
-    const std::string clip = QvTest::ScratchFile("sky/upright.mp4");
-    std::filesystem::create_directories(std::filesystem::path(clip).parent_path());
-    const std::string make = "ffmpeg -nostdin -y -loglevel error -f lavfi -i "
-                             "'color=c=yellow:s=64x32:r=10,drawbox=x=0:y=16:w=64:h=16:color=blue:t=fill' -t 1 "
-                             "-c:v libx264 -pix_fmt yuv420p '" +
-                             clip + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(make.c_str()), 0) << "ffmpeg could not make the clip";
-    auto asset = std::make_shared<Quorvel::Native::QVAssetVideo>(1.0f, nullptr);
-    ASSERT_TRUE(asset->Init(clip));
-    auto video = Node::New<Quorvel::Logic::NodeMediaVideo>(asset, nullptr);
-    video->ResetTimeLineData();
-    root->AddChild(video);
+    const std::string clip = LavfiClip("sky/upright.mp4",
+                                       "color=c=yellow:s=64x32:r=10,drawbox=x=0:y=16:w=64:h=16:color=blue:t=fill",
+                                       1.0f);
+    ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
+    auto video = VideoClipLayer(*root, clip);
+    ASSERT_NE(video, nullptr);
     Row("_skybox2/_enable", 1.0f);
     Settings()->Get<Quorvel::Data::PEnum>("_skybox2/_panoramic_texture")->PickedID = video->UID;
     Prepare();
@@ -249,10 +237,7 @@ TEST_F(SceneSkyTest, AVideoPanoramaIsUpright) {
     for (const Case c : {Case{-0.2f, {255, 255, 0, 255}}, Case{0.2f, {0, 0, 255, 255}}}) {
         SCOPED_TRACE(c.tilt);
         rotation->Set(glm::vec3(c.tilt, 0.0f, 0.0f));
-        video->Fetch(0.5f);
-        for (int i = 0; i < 500 && video->IsLoading(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        video->RefreshNativeTex(0.5f);
-        video->OnFetched(0.5f);
+        FetchVideoFrame(*video, 0.5f);
         root->Draw(0.5f, false);
         ExpectPixelNear(OutPixel(kW / 2, kH / 2), c.ahead, 24);
     }
