@@ -14,6 +14,8 @@
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Graphics.h"
 #include "engine/gpu/Shader.h"
+#include "model/nodes/Data3DSettings.h"
+#include "model/nodes/DataTransform.h"
 #include "model/params/GroupParam.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/playback/FetchManager.h"
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
@@ -103,7 +106,9 @@ void main() {
     return (Now() - t0) / reps;
 }
 
-void Frame10Layers(benchmark::State& state, bool playing) {
+// `scene` (when given) adds to the built project and names what it added for the label.
+void Frame10Layers(benchmark::State& state, bool playing,
+                   const std::function<std::string(Logic::NodeGroup& root)>& scene = {}) {
     if (!Context()) {
         state.SkipWithError("no GL context");
         return;
@@ -111,6 +116,8 @@ void Frame10Layers(benchmark::State& state, bool playing) {
     const bool half = state.range(0) == 50;
     Renderer::RenderManager::Start();
     Bench::BuildTenLayerProject(0.0f, true, half);
+    const std::string added = scene ? scene(*Quorvel::OpenProject::Current().Root) : std::string();
+    if (scene) Logic::FrameDraw::PrepareTargets(false);
     auto preview = PreviewPlaying(playing);
     float t = 0.0f;
     double drawn = 0.0, cpu = 0.0;
@@ -140,7 +147,8 @@ void Frame10Layers(benchmark::State& state, bool playing) {
     state.counters["barriers"] = static_cast<double>(barriers);
     state.counters["fps"] = 1.0 / frame;
     state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1000.0;
-    state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + ", 10 layers" + (playing ? ", playing" : ", editing"));
+    state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + ", 10 layers" + added +
+                   (playing ? ", playing" : ", editing"));
     Quorvel::OpenProject::Current().FetchMgr.reset();
     QvTest::ProjectTree::Close();
     Renderer::RenderManager::Stop();
@@ -259,6 +267,21 @@ void BM_FractureRebuild(benchmark::State& state) {
 }
 
 void BM_PreviewFrame10Layers(benchmark::State& state) { Frame10Layers(state, true); }
+// The ten layers with the last one in the 3D scene, and range(1): 0 nothing more, 1 the gradient
+// sky, 2 the gradient sky and the lens flare.
+void BM_PreviewFrame3DScene(benchmark::State& state) {
+    const int look = static_cast<int>(state.range(1));
+    Frame10Layers(state, true, [look](Logic::NodeGroup& root) {
+        root.Children().back()->Transform()->Enable3D = true;
+        auto settings = root.GetProp<Data::Data3DSettings>();
+        if (look >= 1) {
+            settings->GetParam("_skybox2/_enable")->Set(1.0f, false);
+            settings->GetParam("_skybox2/_type")->Set(1.0f, false);
+        }
+        if (look >= 2) settings->GetParam("_lensflare/_enable")->Set(1.0f, false);
+        return std::string(look == 0 ? ", one 3D" : look == 1 ? ", one 3D, gradient sky" : ", one 3D, sky and flare");
+    });
+}
 void BM_PreviewFrameFractureAndParticles(benchmark::State& state) { FrameFractureAndParticles(state); }
 void BM_EditFrame10Layers(benchmark::State& state) { Frame10Layers(state, false); }
 } // namespace
@@ -266,6 +289,13 @@ void BM_EditFrame10Layers(benchmark::State& state) { Frame10Layers(state, false)
 // Argument: the preview resolution in percent.
 BENCHMARK(BM_PreviewFrame10Layers)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditFrame10Layers)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: the preview resolution in percent; the scene's look (see above).
+BENCHMARK(BM_PreviewFrame3DScene)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Args({100, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 // Argument 0: fracture, raindrops and particles; 1: the particle layer alone; 2: it with 10,000
 // live particles; 3: the same at the preview resolution a new project starts with (50 %); 4: the
 // layer of 2 alone in an empty project. Every run draws the same 120 frames (5 s to 9 s of the

@@ -15,6 +15,7 @@
 #include "props/shapes/LayerConverters.h"
 #include "props/effects/EffectAssets.h"
 #include "props/effects/LensFlareTemplates.h"
+#include "props/effects/SceneLensFlare.h"
 #include "props/mesh/DataExtruder.h"
 #include "props/mesh/DataFracture.h"
 #include "props/mesh/DataMesh.h"
@@ -101,6 +102,7 @@ void RegisterPropTypes() {
     Stored<AE::EffectAssetFile>();
     Stored<DataEffect>();
     AE::LensFlareTemplates::Register();
+    AE::SceneLensFlare::Register();
     // mesh/
     Stored<DataMesh>();
     Stored<DataExtruder>();

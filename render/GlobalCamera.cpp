@@ -3,6 +3,8 @@
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 
+#include "engine/mesh/Mesh.h"
+
 namespace Quorvel::Renderer {
 
 using namespace Engine;
@@ -39,14 +41,45 @@ void Ensure(std::shared_ptr<RenderTexture>& rt, int w, int h, TextureFormat form
     if (rt) rt->SetName(name);
 }
 
+// The sky over the whole colour buffer, seen through the camera set on `cmd`; a panorama without
+// a picture leaves the cleared black.
+void DrawSky(CommandBuffer& cmd, const SceneSky& sky) {
+    const bool gradient = sky.type == SceneSky::Gradient;
+    if (!gradient && !sky.panorama) return;
+    auto mat = Template("sky");
+    if (gradient) {
+        mat->SetColor("_color1", sky.color1);
+        mat->SetColor("_color2", sky.color2);
+        mat->SetVector("_amount", glm::vec4(sky.amount, 0.0f));
+        mat->SetFloat("_power", sky.power);
+    } else {
+        mat->SetTexture("_panoramic_texture", sky.panorama);
+        mat->SetFloat("_rotation", sky.rotation);
+    }
+    cmd.DrawMesh(Mesh::Quad(), glm::mat4(1.0f), *mat, 0, gradient ? 0 : 1);
+}
+
 void Pass(CommandBuffer& cmd, const std::shared_ptr<RenderTexture>& target, const glm::vec4& clear,
-          const std::vector<Layer3D>& layers, ERenderMode mode) {
+          const std::vector<Layer3D>& layers, ERenderMode mode, const SceneSky* sky = nullptr) {
     cmd.SetRenderTarget(target);
     cmd.ClearRenderTarget(true, true, clear);
     cmd.SetViewProjectionMatrices(GlobalCamera::Camera.WorldToCameraMatrix(), GlobalCamera::CurProjMatrix);
+    if (sky) DrawSky(cmd, *sky);
     for (const auto& layer : layers) GlobalCamera::DrawNode(layer, mode);
 }
+
+// The flare over the group's picture, read from a copy of it.
+void DrawFlare(CommandBuffer& cmd, const SceneFlare& flare, const RenderTargetIdentifier& groupTarget, int width,
+               int height) {
+    if (!GlobalCamera::FlarePass) return;
+    RenderManager::GetTempRT("temp_scene_flare", width, height);
+    cmd.Blit(groupTarget, "temp_scene_flare");
+    GlobalCamera::FlarePass(flare, "temp_scene_flare", groupTarget);
+    RenderManager::ReleaseTempRT("temp_scene_flare");
+}
 } // namespace
+
+GlobalCamera::FlarePassFn GlobalCamera::FlarePass;
 
 std::shared_ptr<Material> GlobalCamera::QuadMat() { return Template("quad"); }
 std::shared_ptr<Material> GlobalCamera::QuadReflectionMat() { return Template("quad_reflection"); }
@@ -71,20 +104,23 @@ void GlobalCamera::RenderLayers(const std::vector<Layer3D>& layers, const Scene3
     auto& b = B();
     Camera.aspect = static_cast<float>(width) / static_cast<float>(height);
     CurProjMatrix = Camera.ProjectionMatrix();
-    cmd->SetGlobalVector("_light_direction", settings.lightDirection);
+    // Its own name: a material's "_light_direction" row counts in turns, not as a direction.
+    cmd->SetGlobalVector("_scene_light_direction", settings.lightDirection);
     cmd->SetGlobalColor("_light_color", settings.lightColor);
     cmd->SetGlobalColor("_ambient_color", settings.ambientColor);
     // Both colour buffers are kept: playback starts and stops without remaking either.
     std::shared_ptr<RenderTexture>& color = settings.draft ? b.draftColor : b.color;
     Ensure(color, width, height, TextureFormat::RGBA8, settings.draft ? 1 : 4, "3d_color");
     if (settings.draft) ++b.draftPasses;
-    const glm::vec4 sky = settings.skybox ? settings.skyColor : glm::vec4(0.0f);
+    // An enabled sky starts from opaque black; without one the scene keeps the picture behind it.
+    const glm::vec4 clear = settings.skybox ? glm::vec4(0.0f, 0.0f, 0.0f, 1.0f) : glm::vec4(0.0f);
+    const SceneSky* sky = settings.skybox ? &settings.sky : nullptr;
     if (settings.motionBlur) {
         Ensure(b.depth, width, height, TextureFormat::R32F, 1, "3d_depth");
         Ensure(b.motion, width, height, TextureFormat::RGBA16F, 1, "3d_motion");
         Pass(*cmd, b.depth, glm::vec4(Camera.farClip), layers, ERenderMode::Depth);
         Pass(*cmd, b.motion, glm::vec4(0.0f), layers, ERenderMode::Motion);
-        Pass(*cmd, color, sky, layers, ERenderMode::Color);
+        Pass(*cmd, color, clear, layers, ERenderMode::Color, sky);
         cmd->SetGlobalTexture("_MotionTex", b.motion);
         cmd->SetGlobalTexture("_DepthTex", b.depth);
         cmd->SetGlobalFloat("_amount", settings.motionBlurAmount);
@@ -94,9 +130,10 @@ void GlobalCamera::RenderLayers(const std::vector<Layer3D>& layers, const Scene3
         RenderCommand::Blend("temp_motion_blur", groupTarget);
         RenderManager::ReleaseTempRT("temp_motion_blur");
     } else {
-        Pass(*cmd, color, sky, layers, ERenderMode::Color);
+        Pass(*cmd, color, clear, layers, ERenderMode::Color, sky);
         RenderCommand::Blend(color, groupTarget);
     }
+    if (settings.lensFlare) DrawFlare(*cmd, settings.flare, groupTarget, width, height);
     if (!isSub) RenderManager::EndRender();
 }
 

@@ -22,14 +22,40 @@ struct Layer3D {
     std::function<void(ERenderMode mode)> draw3D; // records the layer's DrawMesh calls for a pass
 };
 
+// The sky behind a 3D scene: a gradient along the view direction, or a panorama around the camera.
+struct SceneSky {
+    enum Type { Panoramic = 0, Gradient = 1 };
+    int type = Panoramic;
+    glm::vec4 color1{1.0f, 0.0f, 0.0f, 1.0f}; // looking against `amount`
+    glm::vec4 color2{0.0f, 0.0f, 1.0f, 1.0f}; // looking along `amount`
+    glm::vec3 amount{0.0f, 0.6f, 0.0f};
+    float power = 1.0f;
+    // Stored top row first, as pictures and video frames are; none: the sky stays black.
+    std::shared_ptr<Engine::Texture> panorama;
+    float rotation = 0.0f; // degrees about the vertical
+};
+
+// A lens flare over a 3D scene, drawn by the lens-flare effect's pass.
+struct SceneFlare {
+    glm::vec2 position{0.5f, 0.3f}; // 0..1 of the picture from its bottom left
+    glm::vec4 color{1.0f};
+    float sunSize = 1.0f;
+    float sunShaft = 1.0f;
+    float iris = 2.0f;
+    float time = 0.0f; // the scene's time: the flare's own animation follows it
+};
+
 // What a group's 3D pass reads of its 3D settings.
 struct Scene3DSettings {
     bool motionBlur = false;
     float motionBlurAmount = 0.5f;
     int motionBlurSamples = 8;
     bool skybox = false;
-    glm::vec4 skyColor{0.0f, 0.0f, 0.0f, 1.0f};
-    glm::vec4 lightDirection{0.0f, -1.0f, 1.0f, 0.0f};
+    SceneSky sky;
+    bool lensFlare = false;
+    SceneFlare flare;
+    // The direction the scene light travels, in world space.
+    glm::vec4 lightDirection{0.4f, -0.6f, 0.7f, 0.0f};
     glm::vec4 lightColor{1.0f, 1.0f, 1.0f, 1.0f};
     glm::vec4 ambientColor{0.2f, 0.2f, 0.2f, 1.0f};
     // A draft draws the colour pass with one sample instead of four: on a software rasterizer
@@ -52,10 +78,16 @@ public:
 
     // The 3D pass of a group: nothing when there are no layers and no sky; else the lighting
     // globals, then with motion blur the Depth, Motion and Color passes and the motion-blur
-    // composite, else the Color pass, blended into `groupTarget` (width x height). Brackets its
-    // recording with BeginRender/EndRender unless isSub.
+    // composite, else the Color pass (the sky first), blended into `groupTarget` (width x height),
+    // and the lens flare over it. Brackets its recording with BeginRender/EndRender unless isSub.
     static void RenderLayers(const std::vector<Layer3D>& layers, const Scene3DSettings& settings,
                              const Engine::RenderTargetIdentifier& groupTarget, int width, int height, bool isSub);
+    // Draws a scene's lens flare from `source` over it into `target` (both at the render size).
+    // The effects register it; without it an enabled flare draws nothing.
+    using FlarePassFn = std::function<void(const SceneFlare& flare, const Engine::RenderTargetIdentifier& source,
+                                           const Engine::RenderTargetIdentifier& target)>;
+    static FlarePassFn FlarePass;
+
     // Global float "_cur_time" = the layer's world time, then its Draw3D(mode).
     static void DrawNode(const Layer3D& layer, ERenderMode mode);
 

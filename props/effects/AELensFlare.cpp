@@ -85,10 +85,31 @@ glm::vec3 AELensFlare::RTToWorld(glm::vec2 sp, float h, float w) const {
     return p.w != 0.0f ? glm::vec3(p) / p.w : glm::vec3(p);
 }
 
+AELensFlare::Look AELensFlare::LookOfHost() const {
+    using namespace ParamRead;
+    Look look;
+    look.time = LayerTime(de_);
+    look.scale = Float(de_, "_scale", 1.0f);
+    auto tint = de_ ? de_->Get<Data::PColor>("_tint") : nullptr;
+    const Data::Color c = tint ? tint->EvalColor(look.time) : Data::Color::White();
+    look.tint = glm::vec4(c.r, c.g, c.b, c.a * Float(de_, "_brightness", 1.0f));
+    look.glow = Float(de_, "_glow");
+    look.glint = Float(de_, "_glint");
+    look.streak = Float(de_, "_streak");
+    look.iris = Float(de_, "_iris", 1.0f);
+    look.position = Vec2(de_, "_position", glm::vec2(0.5f));
+    look.blendMode = Has(de_, "_blend_mode") ? Engine::SaturateToInt<int>(std::trunc(Float(de_, "_blend_mode"))) : 0;
+    return look;
+}
+
 void AELensFlare::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                          const Engine::RenderTargetIdentifier& target, bool preview) {
+    Draw(cmd, LookOfHost(), source, target, preview);
+}
+
+void AELensFlare::Draw(Engine::CommandBuffer& cmd, const Look& look, const Engine::RenderTargetIdentifier& source,
+                       const Engine::RenderTargetIdentifier& target, bool preview) {
     using Renderer::RenderManager;
-    using namespace ParamRead;
     LensFlareBatch* batch = batch_.Get();
     LensFlare* flare = flare_.Get();
     const FlareCamera* cam = batch ? batch->Camera() : nullptr;
@@ -106,27 +127,26 @@ void AELensFlare::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetI
     cmd.SetGlobalVector("_ScreenParams", ScreenParams(rw, rh));
     cmd.ClearRenderTarget(true, true, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
 
-    const float t = LayerTime(de_);
-    flare->GlobalScale = Float(de_, "_scale", 1.0f);
-    auto tint = de_ ? de_->Get<Data::PColor>("_tint") : nullptr;
-    const Data::Color c = tint ? tint->EvalColor(t) : Data::Color::White();
-    flare->GlobalTint = glm::vec4(c.r, c.g, c.b, c.a * Float(de_, "_brightness", 1.0f));
+    flare->GlobalScale = look.scale;
+    flare->GlobalTint = look.tint;
     for (auto& e : flare->Elements) {
         const std::string key = ScaleKey(e.Sprite);
-        e.Scale = key == "_iris" ? Float(de_, "_iris", 1.0f) : Float(de_, key);
+        e.Scale = key == "_glow"     ? look.glow
+                  : key == "_glint"  ? look.glint
+                  : key == "_streak" ? look.streak
+                                     : look.iris;
     }
-    const glm::vec2 p = Vec2(de_, "_position", glm::vec2(0.5f));
+    const glm::vec2 p = look.position;
     const glm::vec3 world = RTToWorld({p.x * static_cast<float>(rw), p.y * static_cast<float>(rh)},
                                       static_cast<float>(rh), static_cast<float>(rw));
     flare->LensPosition = glm::vec3(world.x, world.y, 1.0f);
     flare->NormalizedLensPosition = p;
-    batch->Time = t;
+    batch->Time = look.time;
     batch->Update();
     batch->UpdateFlares();
     cmd.DrawMesh(batch->Mesh(), glm::mat4(1.0f), *batch->Material());
 
-    cmd.SetGlobalInt("_blend_mode",
-                     Has(de_, "_blend_mode") ? Engine::SaturateToInt<int>(std::trunc(Float(de_, "_blend_mode"))) : 0);
+    cmd.SetGlobalInt("_blend_mode", look.blendMode);
     if (preview) {
         cmd.Blit("TempRT", target);
     } else {

@@ -25,6 +25,22 @@ public:
     // "_ScreenParams" for a render size.
     static glm::vec4 ScreenParams(int rw, int rh);
 
+    // What one draw of the flare takes: the host's parameters at its time, or a 3D scene's flare.
+    struct Look {
+        float scale = 1.0f;
+        glm::vec4 tint{1.0f}; // alpha already times the brightness
+        float glow = 1.0f, glint = 1.0f, streak = 1.0f, iris = 1.0f;
+        glm::vec2 position{0.5f}; // 0..1 of the picture from its bottom left
+        int blendMode = 0;
+        float time = 0.0f;
+    };
+    // The host prop's look at the layer's current time.
+    Look LookOfHost() const;
+    // The flare on opaque black in "TempRT", then (preview) copied into target or composited over
+    // source into target by the look's blend mode. Without its renderer objects source is copied.
+    void Draw(Engine::CommandBuffer& cmd, const Look& look, const Engine::RenderTargetIdentifier& source,
+              const Engine::RenderTargetIdentifier& target, bool preview);
+
     void Init(Data::NData* data) override;
     void Release() override;
     void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,

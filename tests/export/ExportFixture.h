@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace QvTest {
 
@@ -38,18 +39,26 @@ inline std::string ProbeVideo(const std::string& file) {
     return out;
 }
 
+// The frame at `seconds` of a video scaled down to w x h (area average), as RGB rows top first;
+// empty when it cannot be read.
+inline std::vector<std::uint8_t> FrameAt(const std::string& file, float seconds, int w, int h) {
+    const std::string cmd = "ffmpeg -v error -ss " + std::to_string(seconds) + " -i '" + file +
+                            "' -frames:v 1 -vf scale=" + std::to_string(w) + ":" + std::to_string(h) +
+                            ":flags=area -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
+    std::vector<std::uint8_t> px(static_cast<size_t>(w) * h * 3);
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {};
+    const bool read = fread(px.data(), 1, px.size(), p) == px.size();
+    pclose(p);
+    return read ? px : std::vector<std::uint8_t>{};
+}
+
 // The mean colour (0 to 255 per channel) of the frame at `seconds` of a video, or -1s when it
 // cannot be read.
 inline std::array<int, 3> MeanColourAt(const std::string& file, float seconds) {
-    const std::string cmd = "ffmpeg -v error -ss " + std::to_string(seconds) + " -i '" + file +
-                            "' -frames:v 1 -vf scale=1:1:flags=area -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
-    std::array<int, 3> rgb{-1, -1, -1};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return rgb;
-    unsigned char px[3];
-    if (fread(px, 1, 3, p) == 3) rgb = {px[0], px[1], px[2]};
-    pclose(p);
-    return rgb;
+    const auto px = FrameAt(file, seconds, 1, 1);
+    if (px.empty()) return {-1, -1, -1};
+    return {px[0], px[1], px[2]};
 }
 
 // A folder below the scratch folder, emptied.

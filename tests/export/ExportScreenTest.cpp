@@ -30,6 +30,8 @@
 #include "model/playback/FetchManager.h"
 #include "model/playback/Frame.h"
 #include "model/playback/PlaybackServices.h"
+#include "model/nodes/Data3DSettings.h"
+#include "model/params/GroupParam.h"
 #include "ops/OPManager.h"
 #include "ops/OPNewNode.h"
 
@@ -184,6 +186,38 @@ TEST_F(ExportScreen, AnExportWritesTheChosenSettingsWithProgressAndTimeLeft) {
     ui->Step(2);
     EXPECT_FALSE(Screen()->Blocker->Owner()->ActiveSelf()) << "the list is free again";
     EXPECT_FALSE(Screen()->ProgressBar->Owner()->ActiveSelf());
+}
+
+// The 3D settings' sky and lens flare are in the exported frames: blue above, red below, and
+// the flare brightest at the sun.
+TEST_F(ExportScreen, TheSkyAndTheLensFlareAreExported) {
+    ASSERT_NE(OpenShort(0.2f, 10.0f), nullptr);
+    SetCustomSize(192, 108);
+    auto settings = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::Data3DSettings>();
+    ASSERT_NE(settings, nullptr);
+    for (const char* key : {"_skybox2/_enable", "_skybox2/_type", "_lensflare/_enable"})
+        settings->GetParam(key)->Set(1.0f, false);
+    settings->Get<Quorvel::Data::PVector2>("_lensflare/_sun_pos")->Set(glm::vec2(0.2f, 0.3f), false);
+    TapExportButton();
+    ui->Step(30);
+    TapStart();
+    ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
+    ASSERT_TRUE(Exporter().Succeeded());
+    constexpr int w = 20, h = 10;
+    const auto px = FrameAt((outDir / "Untitled.mp4").string(), 0.1f, w, h);
+    ASSERT_FALSE(px.empty());
+    auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * w + x) * 3]; };
+    const std::uint8_t* top = at(w - 2, 0);
+    EXPECT_GT(top[2], top[0] + 60) << "blue above";
+    const std::uint8_t* bottom = at(w - 2, h - 1);
+    EXPECT_GT(bottom[0], bottom[2] + 60) << "red below";
+    int best = -1, bx = -1, by = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (const int sum = at(x, y)[0] + at(x, y)[1] + at(x, y)[2]; sum > best) best = sum, bx = x, by = y;
+    EXPECT_NEAR(bx, 0.2f * w, 1.5f);
+    EXPECT_NEAR(by, 0.7f * h, 1.5f) << "30 % up from the bottom";
+    EXPECT_GT(at(bx, by)[1], at(w - 1, by)[1] + 60) << "a white sun in a red and blue sky";
 }
 
 TEST_F(ExportScreen, The1080PChoiceExportsFullHd) {

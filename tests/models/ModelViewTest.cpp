@@ -269,4 +269,14 @@ TEST_F(ModelLayerTest, AnImportedModelShowsItsOutsideToTheDefaultCamera) {
     EXPECT_GT(centre[0], 60) << "the front face";
     EXPECT_LT(centre[2], 30) << "not a face behind it seen from inside";
     EXPECT_LT(OutPixel(1, 1)[2] + OutPixel(1, 1)[0], 30) << "the cube does not fill the picture";
+
+    // The 3D settings' light direction turns the light on it: grazing the face, it darkens.
+    auto direction = root->GetProp<Quorvel::Data::Data3DSettings>()->Get<Quorvel::Data::PVector3>(
+        "_lighting/_direction");
+    direction->Set(glm::vec3(0.125f, 0.0f, 0.0f));
+    root->Draw(0.0f, false);
+    EXPECT_LT(OutPixel(kW / 2, kH / 2)[0], centre[0] * 0.6) << "a light grazing the face";
+    direction->Set(glm::vec3(0.0f, 0.0f, -1.0f));
+    root->Draw(0.0f, false);
+    ExpectPixelNear(OutPixel(kW / 2, kH / 2), centre, 1); // a whole turn is no turn
 }

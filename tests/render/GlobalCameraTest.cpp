@@ -114,7 +114,8 @@ TEST_F(RenderTest, NothingIsRecordedWithoutLayersOrSky) {
     EXPECT_TRUE(RenderManager::SharedCommandBuffer->Empty());
     Scene3DSettings sky;
     sky.skybox = true;
-    sky.skyColor = {0, 0, 1, 1};
+    sky.sky.type = SceneSky::Gradient;
+    sky.sky.color1 = sky.sky.color2 = {0, 0, 1, 1};
     GlobalCamera::RenderLayers({}, sky, group, 4, 4, true); // inside the caller's bracket
     EXPECT_FALSE(RenderManager::SharedCommandBuffer->Empty());
     RenderManager::EndRender();

@@ -12,6 +12,9 @@
 #include "props/text/TextViewServices.h"
 #include "props/text3d/DataText3D.h"
 #include "props/text3d/ViewText3D.h"
+#include "media/QVAssetImage.h"
+#include "model/nodes/media/NodeMediaImage.h"
+#include "support/VideoClip.h"
 
 #include <algorithm>
 #include <array>
@@ -328,4 +331,83 @@ TEST_F(Text3DLayerTest, TheLightingColourTintsTheGlyphs) {
     root->GetProp<Quorvel::Data::Data3DSettings>()->Get<PColor>("_lighting/_color")->Color = Quorvel::Data::Color(1, 0,
                                                                                                                   0, 1);
     EXPECT_LT(greenOverRed(), white * 0.8) << "a red light leaves less green on the glyphs";
+}
+
+// The 3D settings' light direction turns the light on the glyphs: turned an eighth of a turn
+// about x it grazes their faces, which then show little more than the ambient light.
+TEST_F(Text3DLayerTest, TheLightDirectionShadesTheGlyphs) {
+    auto t = Layer("HI");
+    ASSERT_TRUE(view);
+    t->Transform()->Scale3D()->Set(glm::vec3(50.0f));
+    prop->Get<PColor>("_fill/_face_color")->Color = Quorvel::Data::Color(1, 1, 1, 1);
+    auto settings = root->GetProp<Quorvel::Data::Data3DSettings>();
+    settings->Get<PFloat>("_lighting/_intensity")->Set(0.5f, false); // below saturation
+    auto direction = settings->Get<Quorvel::Data::PVector3>("_lighting/_direction");
+    Prepare();
+    auto brightness = [&](glm::vec3 turns) {
+        direction->Set(turns);
+        root->Draw(0.0f, false);
+        const auto out = Output();
+        long sum = 0;
+        for (size_t i = 0; i + 2 < out.size(); i += 4) sum += out[i] + out[i + 1] + out[i + 2];
+        return static_cast<double>(sum);
+    };
+    const double unturned = brightness(glm::vec3(0.0f));
+    ASSERT_GT(unturned, 0.0) << "no text in the output";
+    EXPECT_DOUBLE_EQ(brightness(glm::vec3(0.0f, 0.0f, -1.0f)), unturned) << "a whole turn is no turn";
+    const double grazing = brightness(glm::vec3(0.125f, 0.0f, 0.0f));
+    EXPECT_LT(grazing, unturned * 0.8) << "a grazing light leaves the faces darker";
+    EXPECT_GT(brightness(glm::vec3(0.0f, 0.5f, 0.0f)), grazing * 1.2) << "turned about y it lights them again";
+}
+
+// The panorama look reflects a picked video as it reflects a picture of the same frame: video
+// frames are stored top row first too, so neither is turned upside down.
+TEST_F(Text3DLayerTest, APanoramaFromAVideoReflectsAsThePictureDoes) {
+    const std::string clip = QvTest::LavfiClip(
+        "text3d/pano.mp4", "color=c=yellow:s=64x32:r=10,drawbox=x=0:y=16:w=64:h=16:color=blue:t=fill", 1.0f);
+    ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
+    auto video = QvTest::VideoClipLayer(*root, clip);
+    ASSERT_NE(video, nullptr);
+    auto img = std::make_shared<Quorvel::Native::QVAssetImage>();
+    img->Width = 64;
+    img->Height = 32;
+    img->Texture = Engine::Texture2D::Create(64, 32, Engine::TextureFormat::RGBA8);
+    auto& px = img->Texture->RawData();
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            std::uint8_t* p = &px[(static_cast<size_t>(y) * 64 + x) * 4];
+            const bool top = y < 16;
+            p[0] = top ? 255 : 0, p[1] = top ? 255 : 0, p[2] = top ? 0 : 255, p[3] = 255;
+        }
+    img->Texture->Apply();
+    auto picture = Node::New<Quorvel::Logic::NodeMediaImage>(img);
+    root->AddChild(picture);
+    video->Hided = picture->Hided = true; // only the reflection shows them
+
+    auto t = Layer("HI");
+    ASSERT_TRUE(view);
+    t->Transform()->Scale3D()->Set(glm::vec3(50.0f));
+    prop->Get<PColor>("_fill/_face_color")->Color = Quorvel::Data::Color(1, 1, 1, 1);
+    prop->Get<PEnum>("_material/_type")->Set(2.0f, false);
+    auto pick = prop->Get<PEnum>("_material/_panoramic_texture");
+    ASSERT_TRUE(pick);
+    Prepare();
+    auto frame = [&](const std::shared_ptr<Node>& source) {
+        pick->PickedID = source->UID;
+        FetchVideoFrame(*video, 0.5f);
+        root->Draw(0.5f, false);
+        return Output();
+    };
+    const auto fromPicture = frame(picture);
+    const auto fromVideo = frame(video);
+    int ink = 0, differing = 0;
+    for (size_t i = 0; i + 2 < fromPicture.size(); i += 4) {
+        if (std::max({fromPicture[i], fromPicture[i + 1], fromPicture[i + 2]}) <= 40) continue;
+        ++ink;
+        const int d = std::abs(fromPicture[i] - fromVideo[i]) + std::abs(fromPicture[i + 1] - fromVideo[i + 1]) +
+                      std::abs(fromPicture[i + 2] - fromVideo[i + 2]);
+        differing += d > 90;
+    }
+    ASSERT_GT(ink, 50) << "no text in the output";
+    EXPECT_LT(differing, ink / 20) << differing << " of " << ink << " pixels differ";
 }

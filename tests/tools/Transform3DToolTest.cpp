@@ -68,4 +68,38 @@ TEST_F(Transform3DTool, TheRootsSettingsShowTheGridAndA3DLayerItsArrows) {
     EXPECT_FALSE(tool->IsOn());
 }
 
+// The camera at its default height stands just above the grid, looking along it: the line right
+// below the lens stays a thin line (it used to widen into a wedge down the picture's middle), and
+// the grid still shows, near the camera, fading towards the horizon.
+TEST_F(Transform3DTool, TheGridSeenFromItsOwnHeightShowsThinLinesAndNoWedge) {
+    auto root = Project().Root;
+    auto settings = root->GetProp<Quorvel::Data::Data3DSettings>();
+    ASSERT_NE(OpenRow(root, root->IndexOfProp(settings)), nullptr);
+    ASSERT_TRUE(View()->Trans3D->IsOn());
+    auto position = settings->Get<Quorvel::Data::PVector3>("_global_camera/_position");
+    for (const float height : {0.0f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(height);
+        position->Set(glm::vec3(0.0f, height, -1.0f));
+        root->Draw(-1.0f, true);
+        ASSERT_EQ(View()->Trans3D->LastDrawn(), 2);
+        EXPECT_TRUE(ui->SavePng(Shot("grid-height-" + std::to_string(static_cast<int>(height * 10)) + ".png")));
+        const auto px = root->RT->ReadRGBA8();
+        const int w = root->RT->Width(), h = root->RT->Height();
+        auto bright = [&](int x, int y) { return px[(static_cast<size_t>(y) * w + x) * 4] > 12; };
+        int lit = 0, wedgeRows = 0;
+        for (int y = 0; y < h / 2; ++y) {
+            for (int x = 0; x < w; ++x) lit += bright(x, y);
+            // The lit run through the middle column: a line along the view is a few pixels wide,
+            // a line across it spans the picture; a wedge lies between.
+            int left = w / 2, right = w / 2;
+            while (left > 0 && bright(left - 1, y)) --left;
+            while (right < w - 1 && bright(right + 1, y)) ++right;
+            const int run = bright(w / 2, y) ? right - left + 1 : 0;
+            wedgeRows += run > 4 && run < w / 8;
+        }
+        EXPECT_GT(lit, w / 2) << "the grid shows";
+        EXPECT_EQ(wedgeRows, 0) << "no wedge below the camera";
+    }
+}
+
 } // namespace QvTest

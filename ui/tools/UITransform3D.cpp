@@ -25,13 +25,17 @@ namespace Quorvel::UI {
 namespace {
 
 // `lines` thin quads each way in the horizontal plane, `spacing` apart, centred on the origin.
+// Each quad's u runs from -1 to 1 across it: the grid shader draws the line about a pixel wide
+// inside it however close the camera comes.
 std::shared_ptr<Engine::Mesh> GridMesh(int lines, float spacing) {
     std::vector<glm::vec3> v;
+    std::vector<glm::vec2> uv;
     std::vector<std::uint32_t> idx;
     const float half = spacing * static_cast<float>(lines) * 0.5f, w = spacing * 0.02f;
     auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 side) {
         const auto base = static_cast<std::uint32_t>(v.size());
         v.insert(v.end(), {a - side, a + side, b + side, b - side});
+        uv.insert(uv.end(), {{-1, 0}, {1, 0}, {1, 1}, {-1, 1}});
         idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     };
     for (int i = 0; i <= lines; ++i) {
@@ -41,6 +45,7 @@ std::shared_ptr<Engine::Mesh> GridMesh(int lines, float spacing) {
     }
     auto mesh = Engine::Mesh::Create();
     mesh->SetVertices(std::move(v));
+    mesh->SetUVs(std::move(uv));
     mesh->SetIndices(std::move(idx));
     return mesh;
 }

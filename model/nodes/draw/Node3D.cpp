@@ -89,6 +89,62 @@ void PoseCamera(int width, int height, const Data::Data3DSettings* settings) {
     camera.position = pos * distance;
     camera.rotation = glm::normalize(glm::quat_cast(glm::mat3(EulerTurns(turns))));
 }
+
+// The camera as the settings pose it for a group's picture at world time `wtime`.
+void PoseSceneCamera(float wtime, const Node& group, const Data::Data3DSettings* dgc) {
+    ApplyCameraTrans(wtime, nullptr); // a pose a solve lent is given back before the rows pose it
+    PoseCamera(group.RT->Width(), group.RT->Height(), dgc);
+    ApplyCameraTrans(wtime, dgc);
+}
+
+// The picture of the image or video layer a panorama picker names (none while it has none yet),
+// and whether it is a video's (the reflection materials' "_panoramic_upside_down"); false when
+// no such layer is picked.
+bool PanoramaOf(const Data::PEnum* picker, std::shared_ptr<Engine::Texture>& picture, bool& upsideDown) {
+    auto* picked = picker ? dynamic_cast<Node*>(picker->GetPickedNode()) : nullptr;
+    if (!picked || !IsMediaKind(*picked)) return false;
+    for (const auto& p : picked->GetRenderProperties(true))
+        if (auto ts = std::dynamic_pointer_cast<Data::DataTexSource>(p)) {
+            picture = ts->Picture();
+            upsideDown = ts->IsVideo();
+            return true;
+        }
+    return false;
+}
+
+// The scene light without turns: from above, a little to the left and in front of the default
+// camera, the key light every lit 3D material was shaded with before the light could turn.
+const glm::vec3 kBaseLightDirection = glm::normalize(glm::vec3(0.4f, -0.6f, 0.7f));
+
+// What the 3D pass draws of the settings' sky, lens flare and light at the scene's time.
+void ReadSceneRows(const Data::Data3DSettings& dgc, float wtime, Renderer::Scene3DSettings& s) {
+    s.skybox = Data::FloatOf(dgc, "_skybox2/_enable", 0.0f) > 0.0f;
+    if (s.skybox) {
+        auto& sky = s.sky;
+        sky.type = Data::IntOf(dgc, "_skybox2/_type", sky.type) == 0 ? Renderer::SceneSky::Panoramic
+                                                                     : Renderer::SceneSky::Gradient;
+        sky.color1 = Data::ColorOf(dgc, "_skybox2/_color1", sky.color1);
+        sky.color2 = Data::ColorOf(dgc, "_skybox2/_color2", sky.color2);
+        sky.amount = Data::Vec3Of(dgc, "_skybox2/_amount", sky.amount);
+        sky.power = Data::FloatOf(dgc, "_skybox2/_power", sky.power);
+        sky.rotation = Data::FloatOf(dgc, "_skybox2/_rotation", 0.0f);
+        bool video = false; // the sky reads both kinds' pictures as stored, top row first
+        PanoramaOf(dgc.Get<Data::PEnum>("_skybox2/_panoramic_texture").get(), sky.panorama, video);
+    }
+    s.lensFlare = Data::FloatOf(dgc, "_lensflare/_enable", 0.0f) > 0.0f;
+    if (s.lensFlare) {
+        auto& f = s.flare;
+        f.position = Data::Vec2Of(dgc, "_lensflare/_sun_pos", f.position);
+        f.color = Data::ColorOf(dgc, "_lensflare/_color", f.color);
+        f.sunSize = Data::FloatOf(dgc, "_lensflare/_sun_size", f.sunSize);
+        f.sunShaft = Data::FloatOf(dgc, "_lensflare/_sun_shaft", f.sunShaft);
+        f.iris = Data::FloatOf(dgc, "_lensflare/_iris", f.iris);
+        f.time = wtime;
+    }
+    // The direction row turns the light, in turns about x, y and z like every light row.
+    const glm::vec3 turns = Data::Vec3Of(dgc, "_lighting/_direction", glm::vec3(0.0f));
+    s.lightDirection = glm::vec4(glm::mat3(EulerTurns(turns)) * kBaseLightDirection, 0.0f);
+}
 } // namespace
 
 // ---------------------------------------------------------------- predicates
@@ -254,16 +310,11 @@ void Node::Draw3D(int mode) {
         auto light = std::dynamic_pointer_cast<Data::PVector3>(t->GetParam("_3d_more/_material/_light_direction"));
         const glm::mat4 r = EulerTurns(light ? light->EvalVec3() : glm::vec3(0.0f));
         mat->SetMatrix("_WorldToObject", r * glm::inverse(world));
-        auto pano = std::dynamic_pointer_cast<Data::PEnum>(t->GetParam("_3d_more/_material/_panoramic_texture"));
-        if (auto* picked = pano ? dynamic_cast<Node*>(pano->GetPickedNode()) : nullptr) {
-            if (IsKind(picked, kNodeMediaImage) || IsKind(picked, kNodeMediaVideo)) {
-                for (const auto& p : picked->GetRenderProperties(true))
-                    if (auto ts = std::dynamic_pointer_cast<Data::DataTexSource>(p)) {
-                        if (auto pic = ts->Picture()) mat->SetTexture("_panoramic_texture", pic);
-                        mat->SetInt("_panoramic_upside_down", ts->IsVideo() ? 1 : 0);
-                        break;
-                    }
-            }
+        std::shared_ptr<Engine::Texture> pic;
+        bool upsideDown = false;
+        if (PanoramaOf(t->Get<Data::PEnum>("_3d_more/_material/_panoramic_texture").get(), pic, upsideDown)) {
+            if (pic) mat->SetTexture("_panoramic_texture", pic);
+            mat->SetInt("_panoramic_upside_down", upsideDown ? 1 : 0);
         }
     }
     if (mode == static_cast<int>(ERenderMode::Depth)) {
@@ -286,7 +337,7 @@ void Node3DPass::RenderGroup(float wtime, Node& group, Data::Data3DSettings* dgc
     group.Get3DChildern(wtime, nodes);
     Renderer::Scene3DSettings s;
     if (dgc) {
-        s.skybox = Data::FloatOf(*dgc, "_skybox2/_enable", 0.0f) > 0.0f;
+        ReadSceneRows(*dgc, wtime, s);
         s.motionBlur = Data::FloatOf(*dgc, "_motion_blur/_enable", 0.0f) > 0.0f;
         s.motionBlurAmount = Data::FloatOf(*dgc, "_motion_blur/_amount", s.motionBlurAmount);
         s.motionBlurSamples = Data::IntOf(*dgc, "_motion_blur/_samples", s.motionBlurSamples);
@@ -306,16 +357,20 @@ void Node3DPass::RenderGroup(float wtime, Node& group, Data::Data3DSettings* dgc
         layers.push_back({wt, [n](ERenderMode mode) { n->Draw3D(static_cast<int>(mode)); }});
     }
     if (!isSub) Renderer::RenderTrace::Begin();
-    ApplyCameraTrans(wtime, nullptr); // a pose a solve lent is given back before the rows pose it
-    PoseCamera(group.RT->Width(), group.RT->Height(), dgc);
-    ApplyCameraTrans(wtime, dgc);
+    PoseSceneCamera(wtime, group, dgc);
     GlobalCamera::RenderLayers(layers, s, group.RT, group.RT->Width(), group.RT->Height(), true);
     if (!isSub) Renderer::RenderTrace::End();
 }
 
-void Node3DPass::RenderGizmos(Node& group, Data::Data3DSettings*) {
+void Node3DPass::RenderGizmos(Node& group, Data::Data3DSettings* dgc) {
     auto& services = NodeServices::Get();
     if (services.IsExporting() || !services.DrawGizmos) return;
+    // A scene without layers or sky posed no camera: the gizmos still see what the rows say.
+    if (group.RT) {
+        if (!dgc && OpenProject::Current().Root)
+            dgc = OpenProject::Current().Root->GetProp<Data::Data3DSettings>().get();
+        PoseSceneCamera(group.ToWorldTime(group.CCurTime, true), group, dgc);
+    }
     services.DrawGizmos(group); // the canvas tools' 3D transform tool
 }
 

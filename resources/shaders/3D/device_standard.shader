@@ -1,6 +1,7 @@
-// A device mock-up's part: "_Color" (times "_MainTex" when "_has_main_tex" is 1) lit from the
-// upper left, with a highlight whose strength and tightness follow "_Metallic" and "_Glossiness";
-// a screen part ("_emissive" 1) shows its picture "_EmissionMap" unlit under the same highlight.
+// A device mock-up's part: "_Color" (times "_MainTex" when "_has_main_tex" is 1) lit by the
+// scene light (from the upper left unless turned), with a highlight whose strength and tightness
+// follow "_Metallic" and "_Glossiness"; a screen part ("_emissive" 1) shows its picture
+// "_EmissionMap" unlit under the same highlight.
 #state ztest LEqual
 #state zwrite on
 #state cull off
@@ -22,6 +23,7 @@ in vec2 v_uv;
 in vec3 v_normal;
 in vec3 v_view;
 uniform vec4 _Color;
+uniform vec4 _scene_light_direction;
 uniform sampler2D _EmissionMap;
 uniform sampler2D _MainTex;
 uniform int _has_main_tex;
@@ -30,7 +32,9 @@ uniform float _Metallic;
 uniform float _Glossiness;
 void main() {
     vec3 n = normalize(v_normal);
-    vec3 l = normalize(vec3(-0.4, 0.6, -0.7));
+    // The scene light (outside a 3D pass, where none is set, the same key light unturned).
+    vec3 l = length(_scene_light_direction.xyz) > 0.0 ? normalize(-_scene_light_direction.xyz)
+                                                      : normalize(vec3(-0.4, 0.6, -0.7));
     float d = abs(dot(n, l));
     vec3 h = normalize(l - v_view);
     float s = pow(abs(dot(n, h)), mix(8.0, 96.0, clamp(_Glossiness, 0.0, 1.0))) * (0.15 + 0.85 * clamp(_Metallic, 0.0, 1.0));

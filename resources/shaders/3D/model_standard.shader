@@ -1,5 +1,5 @@
-// An imported model's own material: "_Color" times "_MainTex", lit from the upper left with a
-// gloss highlight of strength "_GlossMapScale".
+// An imported model's own material: "_Color" times "_MainTex", lit by the scene light (from the
+// upper left unless turned) with a gloss highlight of strength "_GlossMapScale".
 #state ztest LEqual
 #state zwrite on
 #state cull off
@@ -21,12 +21,15 @@ in vec2 v_uv;
 in vec3 v_normal;
 in vec3 v_view;
 uniform vec4 _Color;
+uniform vec4 _scene_light_direction;
 uniform sampler2D _MainTex;
 uniform int _has_main_tex;
 uniform float _GlossMapScale;
 void main() {
     vec3 n = normalize(v_normal);
-    vec3 l = normalize(vec3(-0.4, 0.6, -0.7));
+    // The scene light (outside a 3D pass, where none is set, the same key light unturned).
+    vec3 l = length(_scene_light_direction.xyz) > 0.0 ? normalize(-_scene_light_direction.xyz)
+                                                      : normalize(vec3(-0.4, 0.6, -0.7));
     float d = abs(dot(n, l));
     vec3 h = normalize(l - v_view);
     float s = pow(abs(dot(n, h)), 40.0) * _GlossMapScale;

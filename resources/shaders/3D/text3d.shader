@@ -24,12 +24,12 @@ in vec4 v_color;
 in vec3 v_normal;
 in vec3 v_view;
 uniform vec4 _Color;
-uniform vec4 _light_direction;
+uniform vec4 _scene_light_direction;
 uniform vec4 _light_color;
 uniform vec4 _ambient_color;
 uniform int _material;
 void main() {
-    vec3 l = length(_light_direction.xyz) > 0.0 ? normalize(-_light_direction.xyz) : vec3(0.0, 0.0, -1.0);
+    vec3 l = length(_scene_light_direction.xyz) > 0.0 ? normalize(-_scene_light_direction.xyz) : vec3(0.0, 0.0, -1.0);
     float d = abs(dot(normalize(v_normal), l));
     vec3 lit = _ambient_color.rgb + _light_color.rgb * d;
     vec4 c = v_color * _Color;

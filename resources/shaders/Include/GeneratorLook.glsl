@@ -6,7 +6,6 @@ uniform int _material_type;
 uniform sampler2D _mat_cap;
 uniform samplerCube _cube;
 uniform sampler2D _panoramic_texture;
-uniform int _panoramic_upside_down;
 uniform mat4 _WorldToObject;
 uniform float _reflection;
 uniform float _diffusion;
@@ -23,8 +22,8 @@ vec3 GeneratorLookOf(int type, vec3 base, vec3 worldNormal, vec3 view) {
         light = texture(_cube, reflect(view, n)).rgb;
     } else {
         vec3 r = reflect(view, n);
+        // Pictures and video frames alike are stored top row first: the zenith is v = 0.
         vec2 pano = vec2(atan(r.x, r.z) / 6.2831853 + 0.5, acos(clamp(r.y, -1.0, 1.0)) / 3.1415927);
-        if (_panoramic_upside_down == 1) pano.y = 1.0 - pano.y;
         light = texture(_panoramic_texture, pano).rgb;
     }
     light *= max(_reflection, 0.0);

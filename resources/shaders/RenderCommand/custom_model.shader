@@ -26,7 +26,6 @@ in vec3 v_view;
 uniform sampler2D _mat_cap;
 uniform samplerCube _cube;
 uniform sampler2D _panoramic_texture;
-uniform int _panoramic_upside_down;
 uniform int _material;
 uniform float _reflection;
 uniform float _diffusion;
@@ -43,8 +42,8 @@ void main() {
     } else if (_material == 2) {
         light = texture(_cube, r).rgb;
     } else {
+        // Pictures and video frames alike are stored top row first: the zenith is v = 0.
         vec2 pano = vec2(atan(r.x, r.z) / 6.2831853 + 0.5, acos(clamp(r.y, -1.0, 1.0)) / 3.1415927);
-        if (_panoramic_upside_down == 1) pano.y = 1.0 - pano.y;
         light = texture(_panoramic_texture, pano).rgb;
     }
     light *= max(_reflection, 0.0);

@@ -30,7 +30,6 @@ uniform int _material;
 uniform float _reflection;
 uniform float _diffusion;
 uniform int _reflection_mode;
-uniform int _panoramic_upside_down;
 uniform mat4 _WorldToObject;
 void main() {
     vec4 base = texture(_model_tex, v_uv);
@@ -43,8 +42,8 @@ void main() {
         light = texture(_cube, reflect(v_view, n)).rgb * max(_reflection, 0.0);
     } else {
         vec3 r = reflect(v_view, n);
+        // Pictures and video frames alike are stored top row first: the zenith is v = 0.
         vec2 pano = vec2(atan(r.x, r.z) / 6.2831853 + 0.5, acos(clamp(r.y, -1.0, 1.0)) / 3.1415927);
-        if (_panoramic_upside_down == 1) pano.y = 1.0 - pano.y;
         light = texture(_panoramic_texture, pano).rgb * max(_reflection, 0.0);
     }
     vec3 rgb = _reflection_mode == 1 ? base.rgb + light * _diffusion : base.rgb * mix(vec3(1.0), light, _diffusion);
