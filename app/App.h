@@ -121,6 +121,11 @@ public:
     enum class EStartupScreen { Editor, MINI, Player };
     static inline EStartupScreen StartupScreen = EStartupScreen::Editor;
 
+    // Points the audio sampler at the open root's mix, its length and frame rate, with its
+    // analysis ready: audio bands and spectrum effects read the project's sound whether or not
+    // the preview has played (a project just opened, an export). Main thread, every frame.
+    static void FollowOpenProjectAudio();
+
 private:
     static void SetInstance(App* app);
     void CreateManagers();

@@ -28,12 +28,23 @@ std::shared_ptr<Logic::AudioMixSource> MixOfRoot() {
 
 } // namespace
 
+void App::FollowOpenProjectAudio() {
+    if (!AudioSampler || !OpenProject::Current().Root) return;
+    auto mix = MixOfRoot();
+    const float duration = OpenProject::Current().Root->GetTimeLineDuration();
+    float fps = ProjectConfig::Instance().FPS();
+    if (!(fps > 0.0f)) fps = 30.0f; // as the sampler keeps it
+    const auto current = AudioSampler->GetProject();
+    if (!current || current->source != mix || current->duration != duration || current->fps != fps)
+        AudioSampler->SetProject(std::move(mix), duration, fps);
+    if (AudioSampler->CurrentSamples().empty()) AudioSampler->InitSpectrumContext();
+}
+
 void App::InstallAudioPlayback() {
     auto& ps = Logic::PlaybackServices::Get();
     ps.PlayAudio = [](Logic::Node& node) {
         if (!AudioSampler || !OpenProject::Current().Root) return;
-        AudioSampler->SetProject(MixOfRoot(), OpenProject::Current().Root->GetTimeLineDuration(),
-                                 ProjectConfig::Instance().FPS());
+        FollowOpenProjectAudio();
         AudioSampler->Play(node, false);
     };
     ps.StopAudio = [] {

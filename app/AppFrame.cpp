@@ -109,6 +109,7 @@ void App::HandleShortcuts() {
 void App::StepManagers() {
     // The order is this host's: the export first (it drives the tree itself), then the file
     // loads, the preview and the operation queue. The dispatcher steps in its own late hook.
+    Guarded("FollowOpenProjectAudio", [] { FollowOpenProjectAudio(); });
     if (Exporter) Guarded("Exporter.Update", [] { Exporter->Update(); });
     Guarded("FileManager.Update", [] { FileManager().Update(); });
     if (OpenProject::Current().FetchMgr) {

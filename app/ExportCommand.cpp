@@ -15,6 +15,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/scene/Templates.h"
 #include "media/QVLog.h"
+#include "media/audio/AudioSampler.h"
 #include "media/export/Exporter.h"
 #include "core/Env.h"
 #include "model/OpenProject.h"
@@ -163,6 +164,9 @@ int Export(const std::vector<std::string>& argv) {
     Quorvel::OpenProject::Current().Context->ForceHighResolution = true;
     App::Exporter = std::make_shared<Quorvel::Logic::Exporter>();
     App::Exporter->InstallNodeServices();
+    // Audio bands and spectrum effects read the project's sound as in the editor.
+    if (!App::AudioSampler) App::AudioSampler = std::make_shared<Quorvel::Logic::AudioSampler>();
+    App::AudioSampler->InstallParamService();
     App::Exporter->OutputOverride = args.out;
     auto& files = Quorvel::Project::FileManager::Main();
     Quorvel::BatchExporter batch;
@@ -173,6 +177,7 @@ int Export(const std::vector<std::string>& argv) {
     while (batch.State() != Quorvel::BatchExporter::kNone && batch.State() != Quorvel::BatchExporter::kError) {
         files.Update();
         batch.Update();
+        App::FollowOpenProjectAudio();
         if (batch.State() != Quorvel::BatchExporter::kExporting || App::Exporter->Stopped()) continue;
         if (!announced) {
             announced = true;

@@ -4,6 +4,8 @@
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 
+#include <algorithm>
+
 namespace Quorvel::Ops {
 
 OP::OP()
@@ -23,9 +25,25 @@ bool OP::InProject(const NodePtr& node) {
     return node && root && (root == node || root->ContainsChild(node.get()));
 }
 
+namespace {
+// A layer out of the project may still list children that an undo put back into it (a group
+// made in the layer manager, undone away): those stay live and leave its lists first.
+void LetGoOfLiveChildren(Logic::Node& node) {
+    if (!node.ChildList) return;
+    auto& list = *node.ChildList;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const OP::NodePtr& c) { return OP::InProject(c); }),
+               list.end());
+    for (const auto& c : list)
+        if (c) LetGoOfLiveChildren(*c);
+}
+} // namespace
+
 void OP::DestroyIfUnlinked(const std::vector<NodePtr>& nodes) {
     for (const auto& n : nodes)
-        if (n && !InProject(n)) n->Destroy();
+        if (n && !InProject(n)) {
+            LetGoOfLiveChildren(*n);
+            n->Destroy();
+        }
 }
 
 } // namespace Quorvel::Ops

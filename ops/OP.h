@@ -67,7 +67,8 @@ public:
     void KeepContextAfter();
     bool KeptContextAfter() const { return after_ != nullptr; }
 
-    // Calls Destroy on each layer that the project root does not contain.
+    // Calls Destroy on each layer that the project root does not contain (the live layers it
+    // still lists are let go of first).
     static void DestroyIfUnlinked(const std::vector<NodePtr>& nodes);
     // The root or a layer under it.
     static bool InProject(const NodePtr& node);

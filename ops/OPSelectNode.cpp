@@ -21,14 +21,17 @@ void OPSelectNode::Select(const NodePtr& node, bool undo) {
     // A placeholder after a group's children stands for that group.
     NodePtr target = node;
     if (node->Type == Logic::ENode::Dummy && node->Parent) target = node->Parent->shared_from_this();
-    if (!hooks.SelectInPanels(target, undo)) return;
     const NodePtr previous = OpenProject::Current().Context->Node;
-    OpenProject::Current().Context->Node = target;
-    if (previous && previous != target) {
-        // The new layer shows the moment the previous one was showing.
-        const float world = previous->ToWorldTime(previous->LocalTime, false);
-        target->LocalTime = target->ToLocalTime(world);
+    // The new layer shows the moment the previous one was showing: its time is set before the
+    // panels (the time bar's play head among them) show it, and kept when they refuse it.
+    const float before = target->LocalTime;
+    if (previous && previous != target)
+        target->LocalTime = target->ToLocalTime(previous->ToWorldTime(previous->LocalTime, false));
+    if (!hooks.SelectInPanels(target, undo)) {
+        target->LocalTime = before;
+        return;
     }
+    OpenProject::Current().Context->Node = target;
     // Another layer, or the root again (as every opening of a project selects it), starts unzoomed.
     if (previous != target || target == OpenProject::Current().Root) hooks.ResetZoomOffset();
     if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->ShowCurrentFrame(target);

@@ -5,6 +5,8 @@
 #include "media/audio/AudioSampler.h"
 #include "model/OpenProject.h"
 #include "model/playback/FetchManager.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "project/FileManager.h"
 
 #include <cstdlib>
 
@@ -41,6 +43,37 @@ TEST_F(AppAudio, PlayingTheProjectPlaysItsMixAndStoppingStopsIt) {
     for (int i = 0; i < 5 && !App::AudioSampler->IsPlaying(); ++i) Engine::Application::Step();
     EXPECT_EQ(App::AudioSampler->GetProject()->source, project->source);
     Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
+    Quit();
+}
+
+// Audio bands and spectrum effects read the sound of the project just opened, before any play.
+TEST_F(AppAudio, TheSoundAnalysisFollowsTheOpenedProjectWithoutPlaying) {
+    Launch();
+    ASSERT_TRUE(App::AudioSampler);
+    AddLayer(Quorvel::OpenProject::Current().Root, 4.0f);
+    auto settings = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>();
+    settings->ProjectGUID = "a0d10000-0000-4000-8000-0000000000b1";
+    auto& files = Quorvel::Project::FileManager::Main();
+    ASSERT_TRUE(files.SaveProject(false, false));
+    App::AudioSampler->Dispose(); // as after a start on the home screen: no analysis made yet
+    ASSERT_TRUE(files.LoadProjectByDir(settings->ProjectPath()));
+    for (int i = 0; i < 20 && files.IsLoading(); ++i) Engine::Application::Step();
+    Engine::Application::Step();
+    auto opened = Quorvel::OpenProject::Current().Root;
+    ASSERT_TRUE(opened);
+    ASSERT_FLOAT_EQ(opened->GetTimeLineDuration(), 4.0f);
+    auto project = App::AudioSampler->GetProject();
+    ASSERT_TRUE(project && project->source);
+    EXPECT_FLOAT_EQ(project->duration, opened->GetTimeLineDuration());
+    EXPECT_FALSE(App::AudioSampler->CurrentSamples().empty()) << "the analysis is ready";
+    EXPECT_TRUE(App::AudioSampler->GetSpectrumData("probe", 3, 0.025f, 1.1f, 1.0f)) << "a frame's spectrum";
+    EXPECT_FALSE(App::AudioSampler->IsPlaying());
+
+    AddLayer(opened, 6.0f);
+    Engine::Application::Step();
+    EXPECT_FLOAT_EQ(App::AudioSampler->GetProject()->duration, opened->GetTimeLineDuration())
+        << "a longer project is analysed to its new end";
+    EXPECT_EQ(App::AudioSampler->GetProject()->source, project->source) << "the same root keeps its mix";
     Quit();
 }
 

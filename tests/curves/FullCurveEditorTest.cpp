@@ -52,6 +52,19 @@ TEST_F(FullCurveEditorTest, GraphMapsKeysBothWaysAndFitsTheirValues) {
     EXPECT_TRUE(Editor()->CurveMenu->ActiveSelf()) << "nothing selected: the curve menu";
 }
 
+TEST_F(FullCurveEditorTest, ThePlayHeadLineStandsAtTheLayersTimeOnTheGraph) {
+    const auto at = [&](float p) { return Editor()->DataToScreen({p, 0.5f}).x; };
+    const auto line = [&] {
+        const auto r = Engine::UI::RectOf(Editor()->Indicator->Owner())->WorldRect();
+        return r.x + r.width * 0.5f;
+    };
+    EXPECT_NEAR(line(), at(0.3f), 1.5f) << "placed on opening, before the graph had its width";
+    Editor()->UpdateIndicatorPos(0.8f);
+    EXPECT_NEAR(line(), at(0.8f), 1.5f);
+    Editor()->SyncScroll();
+    EXPECT_NEAR(line(), at(0.8f), 1.5f) << "a re-synchronised scroll keeps it on its time";
+}
+
 TEST_F(FullCurveEditorTest, TheWheelZoomsTheValuesAndADragOnTheBackgroundPansThem) {
     const auto view = Editor()->Viewport->WorldRect();
     // Between the keys' values, away from every handle and line.
@@ -195,6 +208,21 @@ TEST_F(FullCurveEditorTest, KeyKindsAndInterpolationsFromTheMenus) {
 } // namespace
 
 namespace {
+
+TEST_F(CurvesTest, SwitchingFromTheEasyEditorPutsThePlayHeadLineOnTheLayersTime) {
+    KeyPosition(0.1f, {0.2f, 0.3f});
+    KeyPosition(0.9f, {0.4f, 0.5f});
+    layer->SetLocalTimeP(0.5f);
+    Open(EUIState::Curve);
+    ASSERT_TRUE(panel->CurveEditor()->IsOpen());
+    panel->CurveEditor()->Deactivate();
+    Quorvel::PlayerConfig::SetCurveEditorMode(Quorvel::ECurveEditorMode::Full);
+    auto* full = panel->_CurveEditor;
+    full->Activate(position, panel);
+    ui->Step(4);
+    const auto r = Engine::UI::RectOf(full->Indicator->Owner())->WorldRect();
+    EXPECT_NEAR(r.x + r.width * 0.5f, full->DataToScreen({0.5f, 0.5f}).x, 1.5f);
+}
 
 TEST_F(CurvesTest, AHoldOnlyParameterShowsNoMenuBar) {
     Quorvel::PlayerConfig::SetCurveEditorMode(Quorvel::ECurveEditorMode::Full);

@@ -5,6 +5,9 @@
 #include "engine/ui/Button.h"
 #include "ui/curves/UIParamHeader.h"
 #include "ui/kit/UIPopMenu.h"
+#include "model/playback/PlaybackServices.h"
+
+#include <vector>
 
 using namespace QvTest;
 using Quorvel::EUIState;
@@ -40,6 +43,22 @@ TEST_F(SimpleCurveEditorTest, EasingTheSegmentChangesTheValueHalfWayAsOneUndoSte
     EXPECT_NEAR(X(0.5f), 0.65f, 1e-5f) << "quadratic with the default ease out";
     Undo();
     EXPECT_FLOAT_EQ(X(0.5f), 0.5f);
+}
+
+TEST_F(SimpleCurveEditorTest, AnEaseChoiceRefreshesTheCanvasToolsWithTheNewValue) {
+    KeyPosition(0.0f, {0.2f, 0.1f});
+    KeyPosition(1.0f, {0.8f, 0.9f});
+    layer->SetLocalTimeP(0.5f);
+    Open(EUIState::Curve);
+    auto& playback = Quorvel::Logic::PlaybackServices::Get();
+    const auto installed = playback.RefreshTool;
+    std::vector<float> seen;
+    playback.RefreshTool = [&](float) { seen.push_back(X(0.5f)); };
+    ui->Tap(Find("Editor/ParamEditor/CurveEditorSimple/MenuCurve/_curve_quad"));
+    ASSERT_TRUE(Ops().RunAll());
+    playback.RefreshTool = installed;
+    ASSERT_FALSE(seen.empty()) << "the handles over the preview are redrawn";
+    EXPECT_NEAR(seen.back(), 0.65f, 1e-5f) << "after the value took the new shape";
 }
 
 TEST_F(SimpleCurveEditorTest, WithoutASegmentOnlyTheHintShows) {

@@ -10,6 +10,11 @@
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "project/FileManager.h"
 #include "support/ModelFiles.h"
+#include "model/nodes/DataTransform.h"
+#include "model/params/PFloat.h"
+
+#include <iterator>
+#include <vector>
 
 #include <array>
 #include <fstream>
@@ -96,6 +101,46 @@ TEST_F(ExportCommand, ExportsASavedProjectToH264AndAac) {
     long sum = 0;
     for (int i = 0; i < back.Width * back.Height * 3; i += 97) sum += px[i];
     EXPECT_GT(sum / (back.Width * back.Height * 3 / 97), 40) << "the video layer was drawn";
+}
+
+// A layer whose opacity an audio band drives shows while the sound plays and not in the silence
+// after it: the export reads the project's sound as the editor does.
+TEST_F(ExportCommand, AnAudioBandDrivesItsParameterInTheExport) {
+    const std::string guid = "5a1e0000-0000-4000-8000-00000000e2ea";
+    const fs::path medias = fs::path(Quorvel::Env::ProjectBaseDir()) / guid / "Medias";
+    fs::create_directories(medias);
+    const std::string still = (medias / "still.png").string(), noise = (medias / "noise.wav").string();
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=white:s=64x64 -frames:v 1", still));
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i anoisesrc=d=1.5:c=white:a=0.8:r=44100 -af apad=whole_dur=3 -ac 2", noise));
+
+    auto image = ImageLayer(*root, still, 3.0f);
+    ASSERT_TRUE(image);
+    auto* opacity = dynamic_cast<Quorvel::Data::PFloat*>(image->Transform()->GetParam("_opacity").get());
+    ASSERT_TRUE(opacity);
+    opacity->Set(0.0f, false);
+    opacity->BandEnabled = true;
+    opacity->BandAmpMult()->Set(1.0f, false);
+    auto audio = std::make_shared<Quorvel::Native::QVAssetAudio>();
+    ASSERT_TRUE(audio->Init(noise));
+    root->AddChild(Node::New<NodeMediaAudio>(audio));
+    const fs::path folder = SaveProject(guid);
+
+    TempDir out;
+    const std::string file = out.File("band.mp4");
+    std::string log;
+    ASSERT_EQ(Export("'" + folder.string() + "' --out '" + file + "'", &log), 0) << log;
+    // The mean brightness of the frame at `t` seconds.
+    const auto brightness = [&](const std::string& t) {
+        const std::string raw = out.File("frame-" + t + ".gray");
+        EXPECT_TRUE(Ffmpeg("-ss " + t + " -i '" + file + "' -frames:v 1 -s 64x36 -f rawvideo -pix_fmt gray", raw));
+        std::ifstream in(raw, std::ios::binary);
+        std::vector<unsigned char> px((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        double sum = 0;
+        for (unsigned char v : px) sum += v;
+        return px.empty() ? -1.0 : sum / static_cast<double>(px.size());
+    };
+    const double loud = brightness("0.5"), quiet = brightness("2.5");
+    EXPECT_GT(loud, quiet + 10.0) << "loud " << loud << ", quiet " << quiet;
 }
 
 TEST_F(ExportCommand, FailuresSayWhyAndLeaveNoFile) {

@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -85,6 +86,29 @@ protected:
     std::shared_ptr<Node> a, b, c;
     TempDir presets;
 };
+
+// A group made in the layer manager and undone away still lists the layer put into it; once the
+// operation leaves the history (a new edit clears redo), only the group goes, not that layer.
+TEST_F(OperationsTest, ALayerManagerGroupUndoneAwayTakesNoLiveLayerWithItWhenReleased) {
+    LayerTree ori = LayerTree::Of(root);
+    auto made = Node::New<NodeGroup>(Quorvel::Logic::ENode::Normal);
+    made->Name = "Made";
+    LayerTree edited = ori;
+    edited.nodes[made] = LayerTree::Entry{{c}, false, "Made"};
+    auto& top = edited.nodes[root].children;
+    std::replace(top.begin(), top.end(), LayerTree::NodePtr(c), LayerTree::NodePtr(made));
+    manager->Enqueue(std::make_shared<OPLayerManager>(c, ori, edited));
+    RunAll();
+    ASSERT_EQ(c->Parent, made.get());
+    manager->Undo();
+    RunAll();
+    ASSERT_EQ(c->Parent, root.get());
+    ASSERT_FALSE(root->ContainsChild(made.get()));
+    manager->ClearRedoStack();
+    EXPECT_TRUE(made->Destroyed) << "the group out of the project goes";
+    EXPECT_FALSE(c->Destroyed) << "the layer back in the project stays";
+    EXPECT_FALSE(a->Destroyed);
+}
 
 struct OpCase {
     const char* name;

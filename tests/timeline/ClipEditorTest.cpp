@@ -12,6 +12,9 @@
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/timeline/UITimeEditorHeader.h"
 #include "ui/timeline/UITimeEditorHierarchyPreview.h"
+#include "ui/curves/UIParamEditor.h"
+#include "model/params/AnimParam.h"
+#include "model/nodes/DataTransform.h"
 
 namespace QvTest {
 
@@ -108,6 +111,28 @@ TEST_F(ClipEdits, ATapOnANodeBoxSelectsItsClipWhileTheEditorIsOpen) {
     ui->DoubleTap(BarCentre(Rows()[1]));
     ui->Step(2);
     EXPECT_EQ(Ctx().Node, a);
+}
+
+// Frames stepped while a clip's parameter editor is open move the play head of the group shown
+// again on closing: the bar stands where the picture is.
+TEST_F(ClipEdits, ThePlayHeadStaysWhereTheFramesWereSteppedInAClipsParameterEditor) {
+    ui->Tap(Centre(Strip()->FindByNode(a.get())->Owner()));
+    ui->Step(2);
+    ASSERT_EQ(Ctx().SelectedTimeEditorNode, a);
+    auto param = std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(a->Transform()->GetParam("_position"));
+    ASSERT_TRUE(param && QUI::UIParamEditor::Instance());
+    QUI::UIParamEditor::Instance()->Activate(Quorvel::EUIState::Wiggle, param, false);
+    ui->Step(2);
+    ASSERT_EQ(Ctx().Node, a);
+    for (int i = 0; i < 6; ++i) Bar()->JumpToNextFrame();
+    ui->Step(2);
+    const float world = a->ToWorldTime(a->LocalTime, false);
+    ASSERT_GT(world, 0.1f);
+    QUI::UIParamEditor::Instance()->Deactivate(false, false);
+    ui->Step(3);
+    ASSERT_EQ(Ctx().Node, Root()) << "the group selected before";
+    EXPECT_NEAR(Root()->ToWorldTime(Root()->LocalTime, false), world, 1e-3f);
+    EXPECT_NEAR(IndicatorX(), ScrubPoint(Root()->GetLocalTimeP()).x, 2.0f) << "the bar's play head is there too";
 }
 
 TEST_F(ClipEdits, TrimByHandleSnapsToTheBookmarkUnderThePlayHeadAndUndoes) {

@@ -403,22 +403,30 @@ void UICurveEditor::SyncScroll() {
     const float width = viewport * UIStyle::Instance().TimeLineZoom;
     Content->SetSizeDelta({width, Content->SizeDelta().y});
     Content->SetAnchoredPosition({-a * std::max(width - viewport, 0.0f), Content->AnchoredPosition().y});
+    // The lines were placed in fractions of the content's width, which may only now be known.
+    placeIndicators();
     if (!CurveSegs.empty()) RefreshCurve();
     if (header_) header_->SyncScroll();
 }
 
-void UICurveEditor::UpdateIndicatorPos(float p) {
-    const float x = CurveTime::ToView(param_ ? param_->Node() : nullptr, p);
+void UICurveEditor::placeIndicators() {
+    const auto* node = param_ ? param_->Node() : nullptr;
     Engine::UI::RectTransform* r = RectOf(Indicator->Owner());
-    r->SetAnchoredPosition({x * Content->Width(), r->AnchoredPosition().y});
+    r->SetAnchoredPosition({CurveTime::ToView(node, indicatorP_) * Content->Width(), r->AnchoredPosition().y});
+    RectOf(PlayIndicator->Owner())
+        ->SetAnchoredPosition({CurveTime::ToView(node, playIndicatorP_) * Content->Width(), r->AnchoredPosition().y});
+}
+
+void UICurveEditor::UpdateIndicatorPos(float p) {
+    indicatorP_ = p;
+    placeIndicators();
     if (header_) header_->UpdateIndicatorPos(p);
 }
 
 void UICurveEditor::ShowPlayIndicatorPos(bool active, float p) {
     PlayIndicator->Owner()->SetActive(active);
-    const float x = CurveTime::ToView(param_ ? param_->Node() : nullptr, p);
-    RectOf(PlayIndicator->Owner())
-        ->SetAnchoredPosition({x * Content->Width(), RectOf(Indicator->Owner())->AnchoredPosition().y});
+    playIndicatorP_ = p;
+    placeIndicators();
     if (header_) header_->ShowPlayIndicatorPos(active, p);
 }
 

@@ -126,6 +126,7 @@ public:
 private:
     void destroyCurve();
     void build();
+    void placeIndicators();
     void stepDrag();
     bool updateData(UICurveHandler* handler, glm::vec2 pos);
     bool updateCP();
@@ -154,7 +155,8 @@ private:
     UICurveCP* curCP_ = nullptr;
     std::vector<UICurveHandler*> selectedHandlers_, synedHandlers_;
     glm::vec2 pointer_{0.0f};
-    float panStart_ = 0; // the value offset when a pan began
+    float panStart_ = 0;                        // the value offset when a pan began
+    float indicatorP_ = 0, playIndicatorP_ = 0; // the play-head lines' layer fractions
 };
 
 } // namespace Quorvel::UI

@@ -10,6 +10,7 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PList.h"
 #include "model/params/SetParam.h"
+#include "model/playback/PlaybackServices.h"
 #include "ops/DataUpdater.h"
 #include "ui/curves/ParamNotify.h"
 #include "ui/curves/UIParamEditor.h"
@@ -161,6 +162,8 @@ void UICurveEditorBase::BuildHeader(UIParamEditor* owner, const char* editorKey)
 void UICurveEditorBase::Edit(const std::function<void()>& change) {
     if (!param_) return;
     Ops::DataUpdater::Main().UpdateParamImmediately(param_, change, true, true);
+    // The handles over the preview show the value the new shape gives at the play head.
+    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
 }
 
 void UICurveEditorBase::RaiseKeyChanged() {
