@@ -4,6 +4,7 @@
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "model/nodes/DataMoveAlongPath.h"
+#include "model/nodes/DataTransform.h"
 #include "model/nodes/DataRepeTile.h"
 #include "model/nodes/draw/DataTimeDisplacement.h"
 #include "model/nodes/draw/TimeEffectKinds.h"
@@ -119,6 +120,10 @@ void OPNewProp::Begin() {
     auto& props = *node_->Props;
     int index = static_cast<int>(props.size());
     if (path_ == kNewShape && !props.empty()) index = static_cast<int>(props.size()) - 1;
+    // A fill is the layer's content, like the solid colour below it: before the transform, so
+    // that it moves and scales with the layer.
+    if (StartsWith(EffectPathOfMenu(path_), "_Fill/"))
+        if (const int t = node_->IndexOfProp(node_->Transform()); t >= 0) index = t;
     props.insert(props.begin() + index, prop_);
     node_->SelectedPropId = index;
     prop_->OnAddedOrRemoved(true);

@@ -48,11 +48,16 @@ std::string Thumbnail::RootPNG(const Logic::Node& root) {
     const int w = root.UIRT->Desc().width, h = root.UIRT->Desc().height;
     std::vector<std::uint8_t> rows = root.UIRT->ReadRGBA8();
     if (rows.size() != size_t(w) * size_t(h) * 4) return {};
-    // GL rows come bottom first; a picture file starts at the top. The picture is opaque.
+    // GL rows come bottom first; a picture file starts at the top. The picture is opaque: the
+    // root over black, as the editor shows it (a faint glow keeps its faintness).
     std::vector<std::uint8_t> top(rows.size());
     const size_t stride = size_t(w) * 4;
     for (int y = 0; y < h; ++y) std::copy_n(&rows[size_t(h - 1 - y) * stride], stride, &top[size_t(y) * stride]);
-    for (size_t i = 3; i < top.size(); i += 4) top[i] = 255;
+    for (size_t i = 0; i + 3 < top.size(); i += 4) {
+        const unsigned a = top[i + 3];
+        for (size_t c = 0; c < 3; ++c) top[i + c] = static_cast<std::uint8_t>((top[i + c] * a + 127) / 255);
+        top[i + 3] = 255;
+    }
     return EncodePNG(w, h, top);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/log/Log.h"
 #include "model/nodes/NodeGroup.h"
+#include "render/RenderManager.h"
 
 namespace Quorvel::Logic {
 
@@ -14,15 +15,6 @@ RootFrameSource::RootFrameSource(std::shared_ptr<NodeGroup> root, int width, int
       start_(startTime), mix_(root_) {}
 
 AudioMixSource* RootFrameSource::Audio() { return &mix_; }
-
-std::shared_ptr<Engine::RenderTexture>
-RootFrameSource::PictureOf(const std::shared_ptr<Engine::RenderTexture>& target) {
-    std::shared_ptr<Engine::RenderTexture> rt = root_ ? root_->RT : nullptr;
-    if (rt && target && rt->Width() == target->Width() && rt->Height() == target->Height() &&
-        rt->Format() == Engine::TextureFormat::RGBA8 && rt->Samples() <= 1)
-        return rt;
-    return target;
-}
 
 std::int64_t RootFrameSource::AudioStartSample() const {
     return static_cast<std::int64_t>(std::nearbyint(start_ * 44100.0));
@@ -56,13 +48,16 @@ bool RootFrameSource::RenderInto(std::int64_t k, const std::shared_ptr<Engine::R
         break;
     }
     root_->Draw(t, false);
-    // The root's picture is read where it is when it has the export size; else it is scaled over.
+    // The file has no alpha: the root's picture goes over opaque black, as the editor's output
+    // shows it. Read as it is, a half-transparent layer or a glow's faint halo would come out at
+    // full strength.
     Engine::CommandBuffer cmd("export frame");
+    cmd.SetRenderTarget(target);
+    cmd.ClearRenderTarget(false, true, glm::vec4(0, 0, 0, 1));
     if (root_->RT) {
-        if (PictureOf(target) != root_->RT) cmd.Blit(root_->RT, target);
-    } else {
-        cmd.SetRenderTarget(target);
-        cmd.ClearRenderTarget(false, true, glm::vec4(0, 0, 0, 1));
+        cmd.SetGlobalTexture("_g_SrcTex", root_->RT);
+        cmd.SetGlobalTexture("_g_DstTex", target);
+        cmd.Blit(root_->RT, target, Renderer::RenderManager::GetMat("_blend"), -1);
     }
     cmd.Execute();
     phase_ = Phase::Fetch;

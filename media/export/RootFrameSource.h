@@ -1,7 +1,7 @@
 #pragma once
 // The open project as an export source: the exporter drives the root itself through the frame
 // steps (fetch, wait for loading, upload, fetched, wait for in-between frames, draw) and copies
-// the root's picture into the export target.
+// the root's picture over opaque black into the export target.
 #include <memory>
 
 #include "media/export/TargetFrameSource.h"
@@ -21,8 +21,6 @@ public:
     AudioMixSource* Audio() override;
     std::int64_t AudioStartSample() const override;
     bool RenderInto(std::int64_t k, const std::shared_ptr<Engine::RenderTexture>& target, bool& failed) override;
-    // The root's own target when it has the export size (no copy into the export target).
-    std::shared_ptr<Engine::RenderTexture> PictureOf(const std::shared_ptr<Engine::RenderTexture>& target) override;
 
     double FrameTime(std::int64_t k) const { return start_ + static_cast<double>(k) / fps_; }
 

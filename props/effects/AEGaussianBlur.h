@@ -17,6 +17,7 @@ public:
     void Init(Data::NData* data) override;
     void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                 const Engine::RenderTargetIdentifier& target, bool preview) override;
+    bool AppliesInnerMask() const override { return false; }
 
 private:
     Data::DataEffect* de_ = nullptr;

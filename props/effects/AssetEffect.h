@@ -66,6 +66,9 @@ public:
     virtual void Init(Data::NData* data) { data_ = data; }
     virtual void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                         const Engine::RenderTargetIdentifier& target, bool preview);
+    // Whether the effect's own last pass keeps the layer where the inner mask "_Mask" leaves it
+    // (qvEffectOut). Effects that end in shared materials say no, and the effect pass mixes for them.
+    virtual bool AppliesInnerMask() const { return true; }
     // The effect browser's thumbnail: source is the layer's 64 x 64 thumbnail, preview a 128 x 128
     // target; called between RenderManager::BeginRender and EndRender.
     virtual void RenderToPreview(const std::shared_ptr<Engine::Texture>& source,

@@ -91,6 +91,22 @@ TEST_F(PresetTest, SavedOnATrimmedLayerAndLoadedOnAnotherKeepsKeysFromTheTrimSta
     EXPECT_EQ(b->Transform(), before) << "undo puts the old prop object back";
 }
 
+TEST_F(PresetTest, OneTapOnAPresetOfThePageShownAfterASaveLoadsItOnce) {
+    auto a = Layer();
+    Select(a);
+    OpenPresetPage();
+    TapEntry("_SavePreset");
+    const auto before = a->Transform();
+    const size_t history = Quorvel::Ops::OPManager::Main().UndoCount();
+    TapEntry(Quorvel::Extension::LocString("_preset") + "1");
+    RunOps();
+    EXPECT_NE(a->Transform(), before);
+    EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoCount(), history + 1) << "one load, one undo step";
+    Quorvel::Ops::OPManager::Main().Undo();
+    RunOps();
+    EXPECT_EQ(a->Transform(), before) << "one undo brings the prop back";
+}
+
 // After a save the page stands alone in the row; it reads as the presets and the save entry, not
 // as the page's own name.
 TEST_F(PresetTest, ThePageShownAgainAfterASaveReadsInWords) {

@@ -1,11 +1,14 @@
 // The new-prop menu offers what the new-prop operation can make: every menu path a prop kind
 // registers is a leaf of the menu, and a layer kind's menu shows no folder left empty by the
 // layer filter.
+#include "core/Extension.h"
 #include "ops/OPNewProp.h"
+#include "support/BuildPaths.h"
 #include "ui/editor/explorer/ExplorerData.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -57,6 +60,40 @@ TEST(PropMenu, FilteringLeavesNoEmptyFolder) {
             }
         };
         check(*tree);
+    }
+}
+
+// The fills a fill layer can carry over its solid colour: every fill of the catalogue is offered
+// to fill layers, under folders named in words, and to no other layer.
+TEST(PropMenu, EveryFillIsOfferedToFillLayersAlone) {
+    namespace fs = std::filesystem;
+    std::set<std::string> fills;
+    const fs::path root = fs::path(QvTest::ResourceDir()) / "effects" / "_Fill";
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file() && e.path().extension() == ".json")
+            fills.insert("_Fill/" + fs::relative(e.path(), root).replace_extension().generic_string());
+    fills.erase("_Fill/_Pattern/_SolidColor"); // the layer's own base
+    ASSERT_FALSE(fills.empty());
+    const auto offered = [](const char* layer) {
+        auto tree = ExplorerData::FromResource("explorer/prop");
+        tree->Filter(layer);
+        std::set<std::string> out;
+        for (const std::string& leaf : Leaves(*tree)) {
+            const std::string path = Quorvel::Ops::OPNewProp::EffectPathOfMenu(leaf);
+            if (path.rfind("_Fill/", 0) != 0) continue;
+            out.insert(path);
+            // Every folder on the way reads in words.
+            for (size_t at = leaf.find('/'); at != std::string::npos; at = leaf.find('/', at + 1)) {
+                const std::string name = leaf.substr(at + 1, leaf.find('/', at + 1) - at - 1);
+                EXPECT_NE(Quorvel::Extension::LocString(name), name) << leaf;
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(offered("NodeFill"), fills);
+    for (const char* other : {"NodeMediaImage", "NodeMediaVideo", "NodeViewText2"}) {
+        SCOPED_TRACE(other);
+        EXPECT_TRUE(offered(other).empty());
     }
 }
 

@@ -158,3 +158,36 @@ TEST_F(RowMenuTest, ThePropBrowserIsSearchableAndWarnsOnA3DLayer) {
 }
 
 } // namespace
+
+TEST_F(RowMenuTest, AnOpenMenuOrPresetPageHidesTheRowsBelowItAndClosingItShowsThemAgain) {
+    UIPropItem* row = RowOf(tile);
+    if (!row->Expanded()) row->OnExpand(true);
+    Settle();
+    ASSERT_FALSE(row->uiParams_.empty());
+    const auto rowBottom = [&] { return Engine::UI::RectOf(row->Owner())->WorldRect().y; };
+    // No shown parameter row reaches below its prop row: none draws over the rows that follow.
+    const auto shownBelow = [&] {
+        int n = 0;
+        for (UIParamItem* p : row->uiParams_)
+            if (p->Owner()->ActiveInHierarchy() && Engine::UI::RectOf(p->Owner())->WorldRect().y < rowBottom() - 0.5f)
+                ++n;
+        return n;
+    };
+    const auto shown = [&] {
+        int n = 0;
+        for (UIParamItem* p : row->uiParams_) n += p->Owner()->ActiveInHierarchy() ? 1 : 0;
+        return n;
+    };
+    const int rows = shown();
+    ASSERT_GT(rows, 0);
+    row->OnClickMenu();
+    Settle();
+    EXPECT_EQ(shownBelow(), 0) << "the menu";
+    row->OnClickMenuOption("_PropMenu/_Preset/_SavePreset");
+    Settle();
+    EXPECT_EQ(shownBelow(), 0) << "the preset page after a save";
+    row->OnClickMenu(); // closes the page
+    Settle();
+    EXPECT_EQ(shown(), rows);
+    EXPECT_EQ(shownBelow(), 0);
+}

@@ -449,6 +449,9 @@ void UIPropItem::fitHeight() {
     if (!Bkg) return;
     Engine::UI::RectTransform* r = Rect();
     r->SetSizeDelta({r->SizeDelta().x, Expanded() ? GetExpandSize() : GetShrinkSize()});
+    // An open menu or preset page takes the place of the parameter rows: the row is only as high
+    // as the page, so rows left shown would draw over the rows that follow.
+    if (Engine::SceneObject* g = ParamGroup(); g && Expanded()) g->SetActive(umenu_ == nullptr);
 }
 
 void UIPropItem::RefreshText() {

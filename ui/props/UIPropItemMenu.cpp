@@ -209,6 +209,7 @@ void UIPropItem::OnClickMenuOption(const std::string& path) {
     // The explorer closes itself on every report.
     umenu_ = nullptr;
     if (MenuContainer) MenuContainer->Owner()->SetActive(false);
+    Refresh(); // the parameter rows again, whatever the command does next
     // A tap on a preset entry of the preset page loads it; its save entry saves.
     const std::string leaf = path.substr(path.rfind('/') + 1);
     const bool onPresetPage = path.rfind("Dummy/", 0) == 0 || path.rfind("_PropMenu/_Preset/", 0) == 0;

@@ -44,7 +44,16 @@ void RCEffect::Render(const RenderTargetIdentifier& source, const RenderTargetId
     auto t = layer ? layer->Transform() : nullptr;
     const glm::vec2 ratio = t ? t->GetViewportFixRatio(false) : glm::vec2(1.0f);
     cmd->SetGlobalVector("_viewport_ratio", glm::vec4(ratio, 0.0f, 0.0f));
-    ae->Render(*cmd, source, target, false);
+    if (mask.empty() || ae->AppliesInnerMask()) {
+        ae->Render(*cmd, source, target, false);
+    } else {
+        // The effect ends in shared materials that know nothing of the mask: mix its picture here.
+        RenderManager::GetTempRT("_effect_unmasked", -1, -1);
+        ae->Render(*cmd, source, "_effect_unmasked", false);
+        cmd->SetGlobalTexture("_SourceTex", source);
+        cmd->Blit("_effect_unmasked", target, RenderManager::GetMat("inner_mask_mix", "Quorvel/Effect/"), 0);
+        RenderManager::ReleaseTempRT("_effect_unmasked");
+    }
     if (!mask.empty()) RenderManager::ReleaseTempRT(mask);
 }
 
