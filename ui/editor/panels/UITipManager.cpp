@@ -227,6 +227,19 @@ void UITipManager::showList(std::vector<TipInfo> tips) {
         tips[static_cast<size_t>(i)].frameColor = TipInfo::ColorOf(i);
         static_cast<UITip*>(item)->Activate(this, tips[static_cast<size_t>(i)]);
     });
+    // Controls close together (the play buttons) would stack boxes of one arrow length on each
+    // other: a box that covers one placed before it moves a box's height (and a gap) further out.
+    std::vector<Engine::UI::UiRect> placed;
+    for (UITip* tip : Tips()) {
+        for (int tries = 0; tries < 8; ++tries) {
+            const Engine::UI::UiRect box = tip->BoxBounds();
+            if (tip->Tip().Pos == TipInfo::EPos::Center ||
+                std::none_of(placed.begin(), placed.end(), [&](const auto& r) { return r.Overlaps(box); }))
+                break;
+            tip->Lengthen(UITip::BoxHeight + 8.0f); // a gap, so the two frames read apart
+        }
+        placed.push_back(tip->BoxBounds());
+    }
 }
 
 std::optional<glm::vec2> UITipManager::ControlAt(const std::string& path) {
