@@ -91,11 +91,12 @@ void Expose(Logic::Node& layer, const std::string& param, const std::string& nam
 
 } // namespace
 
+// Named by text keys, so the library shows each in the interface's language.
 const std::vector<MINISamples::Sample>& MINISamples::All() {
     static const std::vector<Sample> samples = {
-        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0001", "Spin Sample"},
-        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0002", "Fade Sample"},
-        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0003", "Zoom Sample"},
+        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0001", "_mini_sample_spin"},
+        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0002", "_mini_sample_fade"},
+        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0003", "_mini_sample_zoom"},
     };
     return samples;
 }

@@ -1,6 +1,7 @@
 // The home screen and its project library driven by taps: the first-run chooser, tiles with
 // thumbnails, tags and order, the PRO and MINI filters, and the tile actions.
 #include "HomeScreenFixture.h"
+#include "mini/MINISamples.h"
 
 #include "core/Extension.h"
 #include "engine/ui/InputField.h"
@@ -235,6 +236,32 @@ TEST_F(LibraryScreenTest, MINIModeListsOnlyMINIProjects) {
     WaitLoading();
     EXPECT_EQ(PlayerConfig::HomeMode(), EHomeMode::PRO);
     EXPECT_EQ(TileNames(), (std::vector<std::string>{"Template", "City", "Alps", "Beach"}));
+}
+
+// The samples that ship with the program are named in the interface's language.
+TEST_F(HomeScreenTest, TheShippedSamplesReadInTheInterfacesLanguage) {
+    const auto& samples = Quorvel::MINI::MINISamples::All();
+    ASSERT_FALSE(samples.empty());
+    for (const auto& s : samples) WriteText(AddProject(s.Guid, s.Name, 10, "", true) / "official_mini", "");
+    auto names = [&] {
+        std::vector<std::string> shown;
+        for (auto* tile : Tiles()) shown.push_back(tile->NameField->Text());
+        return shown;
+    };
+    Open(EHomeMode::MINI);
+    const std::vector<std::string> english = names();
+    ASSERT_EQ(english.size(), samples.size());
+    QvTest::InChinese([&] {
+        Library()->RefreshItems(true);
+        ui->Step(2);
+        const std::vector<std::string> chinese = names();
+        ASSERT_EQ(chinese.size(), samples.size());
+        for (size_t i = 0; i < chinese.size(); ++i) {
+            EXPECT_NE(english[i].rfind('_', 0), 0u) << "a raw key: " << english[i];
+            EXPECT_NE(chinese[i].rfind('_', 0), 0u) << "a raw key: " << chinese[i];
+            EXPECT_NE(chinese[i], english[i]) << "the Chinese interface names it in Chinese";
+        }
+    });
 }
 
 TEST_F(LibraryScreenTest, RenameThroughTheTileMenuRenamesOnlyTheProjectFile) {

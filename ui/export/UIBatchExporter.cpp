@@ -171,7 +171,7 @@ void UIBatchExporter::loaded() {
     loading_ = false;
     const auto& root = engine_->Root();
     auto settings = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
-    Title->SetText(settings ? settings->ProjectName : "");
+    Title->SetText(settings ? Extension::LocString(settings->ProjectName) : "");
     settingsSeen_ = SettingsFingerprint(root.get());
     if (auto& context = OpenProject::Current().Context) {
         context->Reset();
