@@ -318,7 +318,9 @@ void UIExportEditor::_OnExport() {
                 if (p) p->ResetForPlaying();
         }
         if (auto* audio = AppServices::Get().AudioSampler()) audio->ClearBuffer();
-        Project::FileManager::Main().SaveProject(true, false);
+        // Saved first, so an export taken up again after a crash exports these edits; when that
+        // fails the person is told (the export itself draws the open project and goes on).
+        const bool saved = Project::FileManager::Main().SaveProject(true, false);
         // The preview's parked frames live in the file the reset starts afresh: they go with it,
         // or the preview would read slots the new file does not hold.
         Logic::Playback::ClearFrameCache();
@@ -334,6 +336,7 @@ void UIExportEditor::_OnExport() {
             RefreshIcon();
             return;
         }
+        if (!saved) UICanvasApp::ShowSaveFailed();
     } else {
         exporter.Pause();
     }
