@@ -73,11 +73,12 @@ bool ExporterRunning() { return Shared() && Shared()->Exporting(); }
 // Escape leaves the screen as the back arrow does, but never cuts an export in progress or
 // paused short (leaving drops its file): then it keeps the screen, and waits for the next Escape.
 void BackOnEscape(UIExportEditor* screen) {
-    ModalStack::Push(screen, [h = Engine::Handle<UIExportEditor>(screen)] {
+    ModalStack::PushDeclinable(screen, [h = Engine::Handle<UIExportEditor>(screen)] {
         UIExportEditor* e = h.Get();
-        if (!e || !e->Shown()) return;
-        if (ExporterStopped()) e->OnBack();
-        else BackOnEscape(e);
+        if (!e || !e->Shown()) return true;
+        if (!ExporterStopped()) return false;
+        e->OnBack();
+        return true;
     });
 }
 
