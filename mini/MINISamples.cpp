@@ -124,11 +124,12 @@ int MINISamples::Make(const std::string& projectsFolder) {
         video->Name = "Video";
         video->MainMINI = true;
         root->AddChild(video);
-        Expose(*video, "_rotation", "Spin", "", 1);
-        Expose(*video, "_opacity", "Fade", i == 1 ? "" : "Look", 2);
+        // The controls' names and the group are text keys too, read in the interface's language.
+        Expose(*video, "_rotation", "_mini_spin", "", 1);
+        Expose(*video, "_opacity", "_mini_fade", i == 1 ? "" : "_mini_look", 2);
         if (auto scale = video->Transform() ? video->Transform()->GetParam("_scale") : nullptr) {
             scale->SetMINI(Data::EMINIFlags::Param);
-            scale->SetMININame("Zoom");
+            scale->SetMININame("_mini_zoom");
             if (auto* v = dynamic_cast<Data::GroupParam*>(scale.get()))
                 for (auto& c : v->Params) c->SetMINI(Data::EMINIFlags::Param);
         }
