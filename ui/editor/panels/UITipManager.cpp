@@ -7,6 +7,7 @@
 #include "core/Context.h"
 #include "core/Dispatcher.h"
 #include "core/Extension.h"
+#include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Handle.h"
@@ -229,14 +230,20 @@ void UITipManager::showList(std::vector<TipInfo> tips) {
     });
     // Controls close together (the play buttons) would stack boxes of one arrow length on each
     // other: a box that covers one placed before it moves a box's height (and a gap) further out.
+    // A box is never moved off the screen for it.
+    const float screenH = static_cast<float>(Engine::Application::ScreenHeight());
+    const float step = UITip::BoxHeight + 8.0f; // a gap, so the two frames read apart
     std::vector<Engine::UI::UiRect> placed;
     for (UITip* tip : Tips()) {
-        for (int tries = 0; tries < 8; ++tries) {
+        for (int tries = 0; tries < 8 && tip->Tip().Pos != TipInfo::EPos::Center; ++tries) {
             const Engine::UI::UiRect box = tip->BoxBounds();
-            if (tip->Tip().Pos == TipInfo::EPos::Center ||
-                std::none_of(placed.begin(), placed.end(), [&](const auto& r) { return r.Overlaps(box); }))
+            if (std::none_of(placed.begin(), placed.end(), [&](const auto& r) { return r.Overlaps(box); })) break;
+            tip->Lengthen(step);
+            const Engine::UI::UiRect moved = tip->BoxBounds();
+            if (moved.y < 0.0f || moved.y + moved.height > screenH) {
+                tip->Lengthen(-step);
                 break;
-            tip->Lengthen(UITip::BoxHeight + 8.0f); // a gap, so the two frames read apart
+            }
         }
         placed.push_back(tip->BoxBounds());
     }
