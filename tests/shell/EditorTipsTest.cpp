@@ -149,6 +149,14 @@ TEST_F(EditorTips, NoTipsBoxCoversAnother) {
     };
     check("English");
     InChinese([&] { check("Chinese"); });
+    // With a layer chosen its own tips join them.
+    Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Group"));
+    ui->Step(3);
+    auto& root = Quorvel::OpenProject::Current().Root;
+    ASSERT_EQ(root->ChildList->size(), 1u);
+    Quorvel::Ops::OPSelectNode(root->ChildList->front()).Update();
+    ui->Step(5);
+    check("English");
 }
 
 // Leaving the editor (home, MINI) takes its tips away: they would point at controls no longer there.
