@@ -113,6 +113,9 @@ public:
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
     void OnDestroy() override;
+    // The window's close: an edited project is saved first; when it cannot be, the person is
+    // asked whether to close without it or keep the window open. True: quit now.
+    bool OnCloseRequest();
 
     // The project opened once start-up has built the new project.
     void SetStartupProject(const std::string& path) { startupProject_ = path; }
@@ -156,6 +159,8 @@ private:
     int eventHook_ = 0;
     Engine::Handle<Engine::UI::EventSystem> shortcuts_; // the event system the shortcuts are on
     bool quitDone_ = false;
+    bool closeAsked_ = false;   // the question of a close without saving is showing
+    bool closeUnsaved_ = false; // the person chose to close without saving
     std::string startupProject_;
 
     glm::vec2 lastRes_{0.0f};

@@ -3,9 +3,12 @@
 #include "app/App.h"
 
 #include "ui/hooks/AppHooks.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIOverlay.h"
 #include "ui/timeline/TimelinePanels.h"
 #include "core/Context.h"
 #include "core/Env.h"
+#include "core/Extension.h"
 #include "core/Logger.h"
 #include "core/StringTable/StringTable.h"
 #include "core/URLManager.h"
@@ -76,6 +79,29 @@ void App::OnApplicationPause(bool paused) {
     }
 }
 
+bool App::OnCloseRequest() {
+    UI::UIOverlay* overlay = UI::UIOverlay::Existing();
+    UI::UIDlg* dlg = overlay ? overlay->Dlg : nullptr;
+    if (closeAsked_ && dlg && dlg->Shown()) return false; // the question waits for its answer
+    closeAsked_ = false;
+    if (!(Env::IsIphone() || Env::IsPC()) || !SaveAllowed()) return true;
+    // Saved here as the quit would save it; the quit then finds nothing new to write.
+    if (FileManager().SaveProject(true, false)) return true;
+    Engine::Log::Error("the project could not be saved at the window's close");
+    if (!dlg) return true; // nowhere to ask
+    closeAsked_ = true;
+    dlg->ActivateAsk(
+        true, Extension::LocString("_save_failed"), Extension::LocString("_close_unsaved_info"),
+        Extension::LocString("_close_unsaved"), Extension::LocString("_keep_open"),
+        [this] {
+            closeAsked_ = false;
+            closeUnsaved_ = true;
+            Engine::Application::Quit();
+        },
+        [this] { closeAsked_ = false; });
+    return false;
+}
+
 void App::OnApplicationQuit() {
     if (quitDone_) return;
     quitDone_ = true;
@@ -104,7 +130,7 @@ void App::OnApplicationQuit() {
         AudioSampler->Release();
     }
 
-    if (save) {
+    if (save && !closeUnsaved_) {
         if (!FileManager().SaveProject(true, false)) Engine::Log::Error("the project could not be saved at quit");
         if (hooks.ExportEditorOpen()) hooks.CloseExportEditor();
     }
@@ -130,6 +156,7 @@ void App::OnApplicationQuit() {
 
 void App::OnDestroy() {
     if (eventHook_) Engine::Application::RemoveHook(eventHook_);
+    Engine::Application::SetCloseHandler(nullptr);
     eventHook_ = 0;
     App* self = this;
     if (Instance() == self) SetInstance(nullptr);

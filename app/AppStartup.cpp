@@ -99,6 +99,10 @@ void App::Awake() {
         if (e.type == SDL_APP_LOWMEMORY)
             if (App* app = App::Instance()) app->OnLowMemory();
     });
+    Engine::Application::SetCloseHandler([] {
+        App* app = App::Instance();
+        return !app || app->OnCloseRequest();
+    });
     s_low_memory_showed_count = 1;
     // Keep the display awake while the editor is open; physics is not simulated here at all.
     if (Engine::Application::Window()) SDL_DisableScreenSaver();

@@ -10,6 +10,7 @@
 #include "engine/platform/Platform.h"
 #include "mini/MINISamples.h"
 #include "model/nodes/media/MediaLayers.h"
+#include "project/ProjectLibrary.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -39,7 +40,10 @@ int MakeMINISamplesCommand(const std::vector<std::string>& args) {
     int missing = 0;
     for (const auto& s : Quorvel::MINI::MINISamples::All()) {
         const fs::path made = fs::path(Quorvel::Env::ProjectBaseDir()) / s.Guid, placed = target / s.Guid;
-        if (!fs::exists(placed / Quorvel::Env::MINICheckFile, ec)) {
+        // A sample made before under another name (its name is now a text key) is replaced.
+        const bool current = fs::exists(placed / Quorvel::Env::MINICheckFile, ec) &&
+                             Quorvel::Project::ProjectLibrary::GetProjectInfo(placed.string()).Name == s.Name;
+        if (!current) {
             fs::remove_all(placed, ec);
             fs::rename(made, placed, ec);
         }

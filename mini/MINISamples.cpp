@@ -91,11 +91,12 @@ void Expose(Logic::Node& layer, const std::string& param, const std::string& nam
 
 } // namespace
 
+// Named by text keys, so the library shows each in the interface's language.
 const std::vector<MINISamples::Sample>& MINISamples::All() {
     static const std::vector<Sample> samples = {
-        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0001", "Spin Sample"},
-        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0002", "Fade Sample"},
-        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0003", "Zoom Sample"},
+        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0001", "_mini_sample_spin"},
+        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0002", "_mini_sample_fade"},
+        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0003", "_mini_sample_zoom"},
     };
     return samples;
 }
@@ -123,11 +124,12 @@ int MINISamples::Make(const std::string& projectsFolder) {
         video->Name = "Video";
         video->MainMINI = true;
         root->AddChild(video);
-        Expose(*video, "_rotation", "Spin", "", 1);
-        Expose(*video, "_opacity", "Fade", i == 1 ? "" : "Look", 2);
+        // The controls' names and the group are text keys too, read in the interface's language.
+        Expose(*video, "_rotation", "_mini_spin", "", 1);
+        Expose(*video, "_opacity", "_mini_fade", i == 1 ? "" : "_mini_look", 2);
         if (auto scale = video->Transform() ? video->Transform()->GetParam("_scale") : nullptr) {
             scale->SetMINI(Data::EMINIFlags::Param);
-            scale->SetMININame("Zoom");
+            scale->SetMININame("_mini_zoom");
             if (auto* v = dynamic_cast<Data::GroupParam*>(scale.get()))
                 for (auto& c : v->Params) c->SetMINI(Data::EMINIFlags::Param);
         }

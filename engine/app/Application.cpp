@@ -48,6 +48,7 @@ struct State {
     std::map<int, std::function<void(bool)>> pauseCallbacks;
     std::map<int, std::function<void(const SDL_Event&)>> eventCallbacks;
     std::function<void()> render, present;
+    std::function<bool()> closeHandler;
     double nextFrameDue = 0.0;
     unsigned drawnGeneration = 0; // the redraw generation the last drawn frame showed
     bool hurry = false;           // the next frame starts without waiting
@@ -97,12 +98,12 @@ void handleEvent(const SDL_Event& e) {
     Redraw::Request(); // input, exposure, resizing: what the window shows may change
     Input::HandleEvent(e);
     switch (e.type) {
-    case SDL_QUIT: Application::Quit(); break;
+    case SDL_QUIT: Application::RequestClose(); break;
     case SDL_APP_WILLENTERBACKGROUND: Application::SetPaused(true); break;
     case SDL_APP_DIDENTERFOREGROUND: Application::SetPaused(false); break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: Application::Quit(); break;
+        case SDL_WINDOWEVENT_CLOSE: Application::RequestClose(); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: refreshWindowSize(); break;
         case SDL_WINDOWEVENT_MINIMIZED: Application::SetPaused(true); break;
         case SDL_WINDOWEVENT_RESTORED: Application::SetPaused(false); break;
@@ -249,6 +250,21 @@ void Application::Shutdown() {
 }
 
 void Application::Quit() { st().quitRequested = true; }
+
+void Application::SetCloseHandler(std::function<bool()> handler) { st().closeHandler = std::move(handler); }
+
+// The window's close comes twice in one frame (its own event, then SDL's quit): once decided, the
+// second is no new request.
+void Application::RequestClose() {
+    State& s = st();
+    if (s.quitRequested) return;
+    bool quit = true;
+    if (s.closeHandler) {
+        std::function<bool()> handler = s.closeHandler;
+        guarded("close handler", [&] { quit = handler(); });
+    }
+    if (quit) Quit();
+}
 void Application::HurryNextFrame() { st().hurry = true; }
 // A signal counts at once: long work within a frame checks this to stop early.
 bool Application::QuitRequested() { return st().quitRequested || g_signalQuit.load(); }

@@ -51,6 +51,11 @@ public:
     static void Shutdown();
 
     static void Quit(); // finishes the current frame, then stops
+    // The window's close button or the desktop's quit: `handler` answers whether to quit now (one
+    // that keeps the window open may Quit later). Without a handler the loop quits; a signal
+    // always does.
+    static void SetCloseHandler(std::function<bool()> handler);
+    static void RequestClose();
     // Work is waiting for the next frame (frames of the preview being made): it starts as soon as
     // this one ends instead of at the paced time. Asked again in each frame that has such work.
     static void HurryNextFrame();

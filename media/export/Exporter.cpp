@@ -8,6 +8,7 @@
 #include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Env.h"
+#include "core/Extension.h"
 #include "core/PlayerConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/CommandBuffer.h"
@@ -61,8 +62,10 @@ std::string Exporter::OutputPathFor(const std::string& projectName, const std::s
                                     const std::string& exportLocation, bool mobile) {
     namespace fs = std::filesystem;
     if (mobile) return (fs::path(Engine::Platform::PersistentDataPath()) / "output.mp4").string();
-    // Short enough for the file system with the encoder's ".part" while it writes.
-    std::string file = Project::ProjectFiles::FitFileName(SafeFileStem(projectName) + ".mp4", 255 - 5);
+    // Short enough for the file system with the encoder's ".part" while it writes; a sample named
+    // by a text key gives its words.
+    std::string file = Project::ProjectFiles::FitFileName(SafeFileStem(Extension::LocString(projectName)) + ".mp4",
+                                                          255 - 5);
     std::error_code ec;
     if (!exportLocation.empty() && fs::is_directory(exportLocation, ec))
         return (fs::path(exportLocation) / file).string();

@@ -2,6 +2,11 @@
 #include "AppFixture.h"
 
 #include "support/NoShippedSamples.h"
+#include "core/Extension.h"
+#include "project/ProjectFiles.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/ShellTemplates.h"
+#include "ui/kit/UIOverlay.h"
 #include "model/ProjectConfig.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
@@ -204,6 +209,66 @@ TEST_F(AppProject, QuitSavesAnEditedProjectAndReleasesEverything) {
     EXPECT_EQ(Quorvel::Renderer::RenderManager::SharedCommandBuffer, nullptr);
     EXPECT_EQ(App::OPMgr().UndoCount(), 0u);
     EXPECT_TRUE(layer->Destroyed);
+}
+
+// The window's close saves an edited project as the quit does and closes.
+TEST_F(AppProject, TheWindowsCloseSavesAndCloses) {
+    Launch();
+    auto layer = AddLayer(Quorvel::OpenProject::Current().Root);
+    layer->Name = "kept at close";
+    EditOpacity(layer, 0.5f);
+    auto setting = Quorvel::OpenProject::Current().Root->GetProp<DataProjectSetting>();
+    Engine::Application::RequestClose();
+    EXPECT_TRUE(Engine::Application::QuitRequested());
+    Quit();
+    const fs::path file = Quorvel::Project::ProjectFiles::FindProjectFile(setting->ProjectPath());
+    ASSERT_FALSE(file.empty());
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("kept at close"), std::string::npos);
+}
+
+// A project that cannot be saved is not lost without a word at the window's close: the person
+// keeps the window open, or closes knowingly.
+TEST_F(AppProject, TheWindowsCloseAsksWhenTheProjectCannotBeSaved) {
+    Quorvel::UI::RegisterShellTemplates(); // the overlay's dialog
+    Launch();
+    Quorvel::UI::UIOverlay* overlay = Quorvel::UI::UIOverlay::Instance();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NE(overlay->Dlg, nullptr);
+    auto layer = AddLayer(Quorvel::OpenProject::Current().Root);
+    EditOpacity(layer, 0.5f);
+    auto setting = Quorvel::OpenProject::Current().Root->GetProp<DataProjectSetting>();
+    if (setting->ProjectGUID.empty()) setting->ProjectGUID = "3d1f6a52-7c1e-4b2a-9e57-5a1c0de0c105";
+    // A plain file where the project's folder goes: nothing can be written into it.
+    const fs::path folder = setting->ProjectPath();
+    fs::remove_all(folder);
+    fs::create_directories(folder.parent_path());
+    { std::ofstream(folder) << "in the way"; }
+
+    Engine::Application::RequestClose();
+    Engine::Application::RequestClose(); // the window's close and SDL's quit of one click
+    Engine::Application::Step();
+    EXPECT_FALSE(Engine::Application::QuitRequested());
+    ASSERT_TRUE(overlay->Dlg->Shown());
+    EXPECT_EQ(overlay->Dlg->Title->Text(), Quorvel::Extension::LocString("_save_failed"));
+    EXPECT_EQ(overlay->Dlg->Info->Text(), Quorvel::Extension::LocString("_close_unsaved_info"));
+    EXPECT_NE(overlay->Dlg->Info->Text(), "_close_unsaved_info");
+    EXPECT_EQ(overlay->Dlg->TextNo->Text(), Quorvel::Extension::LocString("_keep_open"));
+
+    overlay->Dlg->OnCancel();
+    Engine::Application::Step();
+    EXPECT_FALSE(Engine::Application::QuitRequested()) << "kept open";
+    EXPECT_NE(Quorvel::OpenProject::Current().Root, nullptr);
+    EXPECT_EQ(App::OPMgr().UndoCount(), 1u) << "the edit is still there";
+
+    Engine::Application::RequestClose();
+    Engine::Application::Step();
+    ASSERT_TRUE(overlay->Dlg->Shown()) << "asked again";
+    overlay->Dlg->OnOK();
+    EXPECT_TRUE(Engine::Application::QuitRequested()) << "closed knowingly";
+    Quit();
+    EXPECT_TRUE(fs::is_regular_file(folder)) << "nothing written over the file in the way";
 }
 
 TEST_F(AppProject, QuitLeavesNoProjectBehindWhenNothingWasDoneOrNoSaveIsAllowed) {

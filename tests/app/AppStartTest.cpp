@@ -16,7 +16,11 @@
 #include "engine/textmesh/FontFace.h"
 #include "engine/platform/Platform.h"
 #include "media/QVAssetVideo.h"
+#include "core/Extension.h"
 #include "mini/MINISamples.h"
+#include "mini/MINIUtils.h"
+#include "model/params/BaseParam.h"
+#include "support/Text.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/DataProjectSetting.h"
@@ -365,6 +369,20 @@ TEST_F(AppStart, TheMINISamplesMadeForTheProgramJoinTheLibraryAtItsFirstStartOnl
         const fs::path clip = main->GetAssetPath();
         EXPECT_EQ(clip.parent_path(), folder / Env::LocalMediaFolderName);
         EXPECT_TRUE(fs::is_regular_file(clip));
+        // Its name and its controls' names and groups are text keys with words in each language.
+        auto translated = [](const std::string& key) {
+            if (key.rfind('_', 0) != 0) return false;
+            std::string english = Quorvel::Extension::LocString(key), chinese;
+            QvTest::InChinese([&] { chinese = Quorvel::Extension::LocString(key); });
+            return english != key && chinese != key && chinese != english;
+        };
+        EXPECT_TRUE(translated(info.Name)) << info.Name;
+        const auto exposed = Quorvel::MINI::MINIUtils::ExposedParams(*root);
+        EXPECT_FALSE(exposed.empty());
+        for (const auto& p : exposed) {
+            if (p->_MININame) EXPECT_TRUE(translated(*p->_MININame)) << *p->_MININame;
+            if (p->_MINIGroup && !p->_MINIGroup->empty()) EXPECT_TRUE(translated(*p->_MINIGroup)) << *p->_MINIGroup;
+        }
     }
     Quit();
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <stdexcept>
 
 #include "engine/app/Application.h"
 #include "engine/tween/Tween.h"
@@ -184,11 +185,36 @@ TEST_F(ApplicationTest, WindowedLoopTurnsWindowEventsIntoInputAndQuit) {
     EXPECT_GE(events, 1);
     EXPECT_FALSE(Application::QuitRequested());
 
+    // The window's close asks the close handler first: kept open, then closed when it agrees.
     SDL_Event quit{};
     quit.type = SDL_QUIT;
+    int asked = 0;
+    bool agree = false;
+    Application::SetCloseHandler([&] {
+        ++asked;
+        return agree;
+    });
     SDL_PushEvent(&quit);
     Frames(1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(Application::QuitRequested()) << "the handler keeps the window open";
+    agree = true;
+    SDL_PushEvent(&quit);
+    SDL_PushEvent(&quit); // the window's close and SDL's quit in one frame: asked once
+    Frames(1);
+    EXPECT_EQ(asked, 2);
     EXPECT_TRUE(Application::QuitRequested());
+    Application::SetCloseHandler(nullptr);
     Application::Shutdown();
     EXPECT_EQ(Application::Window(), nullptr);
+}
+
+TEST_F(ApplicationTest, WithoutACloseHandlerOrWithAFailingOneACloseQuits) {
+    Application::RequestClose();
+    EXPECT_TRUE(Application::QuitRequested());
+    Application::ResetForTests();
+    Application::SetCloseHandler([]() -> bool { throw std::runtime_error("broken"); });
+    Application::RequestClose();
+    EXPECT_TRUE(Application::QuitRequested()) << "a handler that fails does not trap the window";
+    Application::ResetForTests();
 }

@@ -160,10 +160,13 @@ TEST_F(BatchExport, EscapeLeavesThePanelButNotARunningExport) {
     ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
     TapStartExport();
     ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
-    ui->Key(Engine::Key::Escape);
-    ui->Step(2);
-    EXPECT_TRUE(Panel()->Shown());
-    EXPECT_TRUE(Exporter().Exporting()) << "a stray Escape does not throw the export away";
+    for (int i = 0; i < 2; ++i) {
+        ui->Key(Engine::Key::Escape);
+        ui->Step(2);
+        EXPECT_TRUE(Panel()->Shown()) << i;
+        EXPECT_TRUE(Exporter().Exporting()) << "a stray Escape does not throw the export away: " << i;
+        EXPECT_EQ(Quorvel::UI::ModalStack::Top(), Panel()) << "it waits for the next Escape, as the export screen does";
+    }
     ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }));
     EXPECT_TRUE(fs::exists(outDir / "Esc.mp4"));
     EXPECT_FALSE(Quorvel::UI::ModalStack::Contains(Panel()));

@@ -27,6 +27,7 @@
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/UiShots.h"
 #include "support/FileSizeLimit.h"
+#include "model/nodes/DataProjectSetting.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/Frame.h"
 #include "model/playback/PlaybackServices.h"
@@ -493,6 +494,33 @@ TEST_F(ExportScreen, AFolderThatCannotBeWrittenSaysSoAndStaysOpen) {
     TapStart();
     ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
     EXPECT_TRUE(Exporter().Succeeded()) << "a second start after the folder was mended works";
+}
+
+// The project is saved as the export starts, so an export taken up after a crash has these
+// edits: a save that fails says so, and the export of the open project goes on.
+TEST_F(ExportScreen, AProjectThatCannotBeSavedAtTheStartSaysSo) {
+    ASSERT_NE(OpenShort(0.5f, 10.0f), nullptr);
+    SetCustomSize(160, 90);
+    const auto settings = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>();
+    ASSERT_NE(settings, nullptr);
+    if (settings->ProjectGUID.empty()) settings->ProjectGUID = "3d1f6a52-7c1e-4b2a-9e57-5a1c0de0e406";
+    // A plain file where the project's folder goes: nothing can be written into it.
+    const fs::path folder = settings->ProjectPath();
+    fs::remove_all(folder);
+    fs::create_directories(folder.parent_path());
+    { std::ofstream(folder) << "in the way"; }
+    TapExportButton();
+    ui->Step(30);
+    TapStart();
+    ui->Step(2);
+    auto* dlg = Quorvel::UI::UIOverlay::Existing()->Dlg;
+    ASSERT_TRUE(dlg->Shown()) << "the failed save is shown, not only logged";
+    EXPECT_EQ(dlg->Title->Text(), Quorvel::Extension::LocString("_save_failed"));
+    EXPECT_EQ(dlg->Info->Text(), Quorvel::Extension::LocString("_save_failed_info"));
+    dlg->OnOK();
+    ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
+    EXPECT_TRUE(Exporter().Succeeded()) << "the export of the open project goes on";
+    fs::remove(folder);
 }
 
 // The disk fills up during an export: the user reads that the video could not be finished and

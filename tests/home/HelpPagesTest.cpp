@@ -154,6 +154,41 @@ TEST_F(HelpPagesTest, TheHelpModeListsThePagesAndAPageShowsItsArticle) {
     EXPECT_TRUE(opened.empty());
 }
 
+// An article taller than the help area: the wheel and a drag bring its last lines into view.
+TEST_F(HelpPagesTest, ALongArticleScrollsToItsLastLines) {
+    ASSERT_NE(Browser(), nullptr);
+    ASSERT_TRUE(TapText("Getting started"));
+    ui->Step(3);
+    UIExplorerItemHelp* article = ShownArticle();
+    ASSERT_NE(article, nullptr);
+    Engine::UI::RectTransform* text = Engine::UI::RectOf(article->MarkdownRenderer->Owner());
+    Engine::UI::RectTransform* viewport = Engine::UI::RectOf(
+        Find("ManagerRect/Explorer/Content/Preview/Group/Viewport"));
+    ASSERT_NE(viewport, nullptr);
+    auto bottomOf = [](Engine::UI::RectTransform* r) { return r->WorldRect().y; };
+    const float textHeight = article->GetPreferredSize().y;
+    ASSERT_GT(textHeight, viewport->Height()) << "the article is taller than the area";
+    EXPECT_GE(article->Rect()->Height() + 0.5f, textHeight) << "the article's box holds all its text";
+    EXPECT_LT(bottomOf(text) + 1.0f, bottomOf(viewport)) << "the last lines start out of view";
+
+    const glm::vec2 inside = Engine::UI::UiHarness::CenterOf(viewport->Owner());
+    for (int i = 0; i < 40; ++i) {
+        ui->Wheel(inside, glm::vec2(0.0f, -3.0f));
+        ui->Step();
+    }
+    ui->Step(30);
+    EXPECT_GE(bottomOf(text) + 1.0f, bottomOf(viewport)) << "the wheel reaches the last line";
+
+    // Back to the top by dragging the text down, then on again by dragging it up.
+    for (int i = 0; i < 4; ++i) ui->Drag(inside + glm::vec2(0, 100), inside + glm::vec2(0, -100));
+    ui->Step(60);
+    const float top = bottomOf(text);
+    EXPECT_LT(top + 1.0f, bottomOf(viewport)) << "back at the top";
+    ui->Drag(inside + glm::vec2(0, -100), inside + glm::vec2(0, 100));
+    ui->Step(60);
+    EXPECT_GT(bottomOf(text), top + 50.0f) << "a drag moves the text";
+}
+
 TEST_F(HelpPagesTest, TheChineseInterfaceShowsTheChineseArticle) {
     ASSERT_NE(Browser(), nullptr);
     QvTest::InChinese([&] {

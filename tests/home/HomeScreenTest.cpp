@@ -1,6 +1,12 @@
 // The home screen and its project library driven by taps: the first-run chooser, tiles with
 // thumbnails, tags and order, the PRO and MINI filters, and the tile actions.
 #include "HomeScreenFixture.h"
+#include "mini/MINISamples.h"
+#include "core/AppServices.h"
+#include "model/OpenProject.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/NodeGroup.h"
+#include "project/ProjectFiles.h"
 
 #include "core/Extension.h"
 #include "engine/ui/InputField.h"
@@ -235,6 +241,64 @@ TEST_F(LibraryScreenTest, MINIModeListsOnlyMINIProjects) {
     WaitLoading();
     EXPECT_EQ(PlayerConfig::HomeMode(), EHomeMode::PRO);
     EXPECT_EQ(TileNames(), (std::vector<std::string>{"Template", "City", "Alps", "Beach"}));
+}
+
+// A new project whose folder cannot be made says so at once, not at its first save.
+TEST_F(HomeScreenTest, ANewProjectWhoseFolderCannotBeMadeSaysSoAtOnce) {
+    std::vector<std::string> told;
+    Quorvel::UI::AppHooks::Get().Info = [&](const std::string& title, const std::string& text, const std::string&) {
+        told = {title, text};
+    };
+    Quorvel::AppServices::Get().NewProject = [] {
+        Quorvel::OpenProject::Current().Root = Quorvel::Logic::NodeGroup::CreateProjectRoot();
+    };
+    Open(EHomeMode::PRO);
+    Tap(home->NewBtn->Owner());
+    WaitLoading();
+    EXPECT_TRUE(told.empty()) << "a new project in a writable folder is quiet";
+    EXPECT_FALSE(Quorvel::Project::ProjectFiles::FindProjectFile(
+                     Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath())
+                     .empty());
+
+    // A plain file where the projects folder goes: no project folder can be made in it.
+    fs::remove_all(Projects());
+    WriteText(Projects(), "in the way");
+    home->Activate();
+    ui->Step(3);
+    home->OnNewProject();
+    WaitLoading();
+    ASSERT_EQ(told.size(), 2u) << "the person is told at once";
+    EXPECT_EQ(told[0], "_save_failed");
+    EXPECT_EQ(told[1], "_save_failed_info");
+    fs::remove(Projects());
+    Quorvel::OpenProject::Current().Root.reset();
+    Quorvel::AppServices::Reset();
+}
+
+// The samples that ship with the program are named in the interface's language.
+TEST_F(HomeScreenTest, TheShippedSamplesReadInTheInterfacesLanguage) {
+    const auto& samples = Quorvel::MINI::MINISamples::All();
+    ASSERT_FALSE(samples.empty());
+    for (const auto& s : samples) WriteText(AddProject(s.Guid, s.Name, 10, "", true) / "official_mini", "");
+    auto names = [&] {
+        std::vector<std::string> shown;
+        for (auto* tile : Tiles()) shown.push_back(tile->NameField->Text());
+        return shown;
+    };
+    Open(EHomeMode::MINI);
+    const std::vector<std::string> english = names();
+    ASSERT_EQ(english.size(), samples.size());
+    QvTest::InChinese([&] {
+        Library()->RefreshItems(true);
+        ui->Step(2);
+        const std::vector<std::string> chinese = names();
+        ASSERT_EQ(chinese.size(), samples.size());
+        for (size_t i = 0; i < chinese.size(); ++i) {
+            EXPECT_NE(english[i].rfind('_', 0), 0u) << "a raw key: " << english[i];
+            EXPECT_NE(chinese[i].rfind('_', 0), 0u) << "a raw key: " << chinese[i];
+            EXPECT_NE(chinese[i], english[i]) << "the Chinese interface names it in Chinese";
+        }
+    });
 }
 
 TEST_F(LibraryScreenTest, RenameThroughTheTileMenuRenamesOnlyTheProjectFile) {

@@ -13,6 +13,7 @@
 
 #include "MediaTestSupport.h"
 #include "support/FileSizeLimit.h"
+#include "support/Text.h"
 #include "core/Config.h"
 #include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
@@ -391,6 +392,10 @@ TEST(Exporter, OutputPathRules) {
     std::string fallback = Exporter::OutputPathFor("My Film", project, dir.File("gone"), false);
     EXPECT_EQ(fallback, (fs::path(project) / "Output" / "My Film.mp4").string());
     EXPECT_TRUE(fs::is_directory(fs::path(project) / "Output")) << "the Output folder is created";
+    // A sample named by a text key gives the file its words.
+    QvTest::UseEnglishStrings();
+    EXPECT_EQ(Exporter::OutputPathFor("_mini_sample_spin", project, location, false),
+              (fs::path(location) / "Spin Sample.mp4").string());
     for (std::string name : {"../../evil", "a/b", "..", ""}) {
         fs::path p = Exporter::OutputPathFor(name, project, location, false);
         EXPECT_EQ(p.parent_path(), fs::path(location)) << name;

@@ -3,6 +3,7 @@
 #include "editor/EditorFixture.h"
 
 #include "core/Context.h"
+#include "engine/app/Application.h"
 #include "engine/prefs/Prefs.h"
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
@@ -119,6 +120,43 @@ TEST_F(EditorTips, EveryTipsWordsFitInsideItsFrame) {
     };
     check("English");
     InChinese([&] { check("Chinese"); });
+}
+
+// No tip's box covers another's, in both languages: every text can be read.
+TEST_F(EditorTips, NoTipsBoxCoversAnother) {
+    ASSERT_NE(Open(), nullptr);
+    auto check = [&](const std::string& language) {
+        TapTips();
+        UITipManager* tips = UITipManager::Existing();
+        ASSERT_NE(tips, nullptr);
+        ASSERT_TRUE(tips->Shown()) << language;
+        Engine::UI::Canvas::ForceUpdateCanvases();
+        const auto shown = tips->Tips();
+        EXPECT_TRUE(Has(Texts(tips), language == "English" ? "Previous frame" : "上一帧")) << language;
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const auto a = Engine::UI::RectOf(shown[i]->Box->Owner())->WorldRect();
+                const auto b = Engine::UI::RectOf(shown[j]->Box->Owner())->WorldRect();
+                EXPECT_FALSE(a.Overlaps(b))
+                    << language << ": " << shown[i]->Info->Text() << " and " << shown[j]->Info->Text();
+            }
+        for (UITip* t : shown) {
+            const auto box = Engine::UI::RectOf(t->Box->Owner())->WorldRect();
+            EXPECT_GE(box.y, 0.0f) << t->Info->Text();
+            EXPECT_LE(box.y + box.height, static_cast<float>(Engine::Application::ScreenHeight())) << t->Info->Text();
+        }
+        TapTips();
+    };
+    check("English");
+    InChinese([&] { check("Chinese"); });
+    // With a layer chosen its own tips join them.
+    Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Group"));
+    ui->Step(3);
+    auto& root = Quorvel::OpenProject::Current().Root;
+    ASSERT_EQ(root->ChildList->size(), 1u);
+    Quorvel::Ops::OPSelectNode(root->ChildList->front()).Update();
+    ui->Step(5);
+    check("English");
 }
 
 // Leaving the editor (home, MINI) takes its tips away: they would point at controls no longer there.

@@ -181,6 +181,37 @@ TEST_F(EditorWindow, EscapeClosesEachMenuAndAQuickControlChordUndoes) {
     EXPECT_TRUE(back) << "the quick Ctrl+Z took the new layer's box out of the node strip";
 }
 
+// Closing the window when the project cannot be saved asks first: the window stays open, and
+// closes (saving) once the folder can be written again.
+TEST_F(EditorWindow, ClosingWhenTheProjectCannotBeSavedKeepsTheWindowOpen) {
+    ASSERT_TRUE(StartEditor()) << editor->Log();
+    Drop(MakeImage((editor->HomeDir() / "picture.png").string(), 128, 128));
+    window->Key(XK_s, true);
+    Pause(2.0);
+    const auto saved = SavedProjects();
+    ASSERT_EQ(saved.size(), 1u);
+    // A plain file where the project's folder stands: nothing can be written into it.
+    const fs::path folder = saved.front().parent_path(), kept = folder.string() + ".kept";
+    fs::rename(folder, kept);
+    { std::ofstream(folder) << "in the way"; }
+
+    const Picture before = window->WaitForStill(10.0);
+    EXPECT_EQ(editor->Close(5.0), -1) << "the window stays open";
+    ASSERT_TRUE(editor->Running());
+    bool asked = false;
+    window->WaitFor([&](const Picture& p) { return p.Differences(before) > 20000; }, 10.0, &asked);
+    Shot("close-unsaved");
+    EXPECT_TRUE(asked) << "the question shows";
+    window->Key(XK_Escape);
+    window->WaitForStill(10.0);
+    EXPECT_TRUE(editor->Running()) << "Escape keeps the window open";
+
+    fs::remove(folder);
+    fs::rename(kept, folder);
+    Quit();
+    EXPECT_NE(ReadAll(saved.front()).find("picture.png"), std::string::npos);
+}
+
 TEST_F(EditorWindow, QuitSavesAndARestartReopensTheProjectWhichPlays) {
     ASSERT_TRUE(StartEditor()) << editor->Log();
     Drop(MakeVideo((editor->HomeDir() / "clip.mp4").string(), 4.0));

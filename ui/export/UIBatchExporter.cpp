@@ -160,9 +160,14 @@ void UIBatchExporter::Activate(const std::string& projectDir, bool retry) {
     if (UIOverlay* o = UIOverlay::Instance(); o && o->Loading)
         o->Loading->FadeIn(0.8f, ELoadAnim::Circle, false, 0.25f);
     engine_->ExportByDir(projectDir, true);
-    // Escape leaves the panel as its close control does, but never cuts a running export short.
-    ModalStack::Push(this, [h = Engine::Handle<UIBatchExporter>(this)] {
-        if (UIBatchExporter* p = h.Get(); p && !p->InExporting()) p->Deactivate(false);
+    // Escape leaves the panel as its close control does, but never cuts a running export short:
+    // then it keeps the panel and waits for the next Escape.
+    ModalStack::PushDeclinable(this, [h = Engine::Handle<UIBatchExporter>(this)] {
+        UIBatchExporter* p = h.Get();
+        if (!p) return true;
+        if (p->InExporting()) return false;
+        p->Deactivate(false);
+        return true;
     });
     Engine::UI::Canvas::MarkDirty();
 }
@@ -171,7 +176,7 @@ void UIBatchExporter::loaded() {
     loading_ = false;
     const auto& root = engine_->Root();
     auto settings = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
-    Title->SetText(settings ? settings->ProjectName : "");
+    Title->SetText(settings ? Extension::LocString(settings->ProjectName) : "");
     settingsSeen_ = SettingsFingerprint(root.get());
     if (auto& context = OpenProject::Current().Context) {
         context->Reset();

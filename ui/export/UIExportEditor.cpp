@@ -73,11 +73,12 @@ bool ExporterRunning() { return Shared() && Shared()->Exporting(); }
 // Escape leaves the screen as the back arrow does, but never cuts an export in progress or
 // paused short (leaving drops its file): then it keeps the screen, and waits for the next Escape.
 void BackOnEscape(UIExportEditor* screen) {
-    ModalStack::Push(screen, [h = Engine::Handle<UIExportEditor>(screen)] {
+    ModalStack::PushDeclinable(screen, [h = Engine::Handle<UIExportEditor>(screen)] {
         UIExportEditor* e = h.Get();
-        if (!e || !e->Shown()) return;
-        if (ExporterStopped()) e->OnBack();
-        else BackOnEscape(e);
+        if (!e || !e->Shown()) return true;
+        if (!ExporterStopped()) return false;
+        e->OnBack();
+        return true;
     });
 }
 
@@ -321,7 +322,9 @@ void UIExportEditor::_OnExport() {
                 if (p) p->ResetForPlaying();
         }
         if (auto* audio = AppServices::Get().AudioSampler()) audio->ClearBuffer();
-        Project::FileManager::Main().SaveProject(true, false);
+        // Saved first, so an export taken up again after a crash exports these edits; when that
+        // fails the person is told (the export itself draws the open project and goes on).
+        const bool saved = Project::FileManager::Main().SaveProject(true, false);
         // The preview's parked frames live in the file the reset starts afresh: they go with it,
         // or the preview would read slots the new file does not hold.
         Logic::Playback::ClearFrameCache();
@@ -337,6 +340,7 @@ void UIExportEditor::_OnExport() {
             RefreshIcon();
             return;
         }
+        if (!saved) UICanvasApp::ShowSaveFailed();
     } else {
         exporter.Pause();
     }

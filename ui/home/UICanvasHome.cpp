@@ -11,6 +11,7 @@
 #include "core/URLManager.h"
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
+#include "ui/hooks/AppHooks.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneObject.h"
@@ -486,8 +487,12 @@ void UICanvasHome::OnNewProject() {
     }
     Behind(1.0f, true, [this] {
         AppServices::Get().NewProject();
-        Project::FileManager::Main().SaveProject(false, false);
+        const bool saved = Project::FileManager::Main().SaveProject(false, false);
         Deactivate();
+        // Said now, not at the first save: the folder the project goes in cannot be written.
+        if (saved) return;
+        Engine::Log::Error("home: the new project could not be saved");
+        if (auto& info = AppHooks::Get().Info) info("_save_failed", "_save_failed_info", "_ok");
     });
 }
 

@@ -22,6 +22,12 @@ void ModalStack::Push(const void* owner, std::function<void()> close, std::funct
     Entries().push_back({owner, std::move(close), std::move(confirm)});
 }
 
+void ModalStack::PushDeclinable(const void* owner, std::function<bool()> close) {
+    Push(owner, [owner, close] {
+        if (!close()) PushDeclinable(owner, close); // popped by the Escape that it declined
+    });
+}
+
 void ModalStack::Remove(const void* owner) {
     auto& e = Entries();
     e.erase(std::remove_if(e.begin(), e.end(), [owner](const Entry& x) { return x.owner == owner; }), e.end());

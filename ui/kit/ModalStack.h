@@ -10,6 +10,9 @@ class ModalStack {
 public:
     // `owner` identifies the entry; pushing an owner already open moves it to the top.
     static void Push(const void* owner, std::function<void()> close, std::function<void()> confirm = {});
+    // As Push, but the close action may decline (false: work that Escape must not cut short is
+    // running): the entry then stays on top for the next Escape.
+    static void PushDeclinable(const void* owner, std::function<bool()> close);
     static void Remove(const void* owner);
     static bool Contains(const void* owner);
     // Runs the top entry's close action; false when nothing is open.

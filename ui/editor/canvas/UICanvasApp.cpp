@@ -633,14 +633,18 @@ void UICanvasApp::saveWithTheMark(int delayFrames, const char* words) {
         const bool saved = Quorvel::Project::FileManager::Main().SaveProject(true, false);
         ShowSavingMark(false);
         if (!open || saved) return;
-        // The file on disk is the last one that was saved: the user has to know this one is not.
-        Log::Error("the project could not be saved");
-        if (UIOverlay* overlay = UIOverlay::Existing(); overlay && overlay->Dlg)
-            overlay->Dlg->ActivateError(Extension::LocString("_save_failed"), Extension::LocString("_save_failed_info"),
-                                        Extension::LocString("_ok"), nullptr);
+        ShowSaveFailed();
     };
     if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(save, delayFrames);
     else save();
+}
+
+// The file on disk is the last one that was saved: the user has to know this one is not.
+void UICanvasApp::ShowSaveFailed() {
+    Log::Error("the project could not be saved");
+    if (UIOverlay* overlay = UIOverlay::Existing(); overlay && overlay->Dlg)
+        overlay->Dlg->ActivateError(Extension::LocString("_save_failed"), Extension::LocString("_save_failed_info"),
+                                    Extension::LocString("_ok"), nullptr);
 }
 
 void UICanvasApp::Update() {

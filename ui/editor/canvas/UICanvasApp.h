@@ -141,6 +141,8 @@ public:
     void OnDuplicateKey();
     // Ctrl+S: saves the project now, with the saving mark, as the auto-save does.
     void OnSaveKey();
+    // Tells the person the open project could not be saved (the file on disk is the last save).
+    static void ShowSaveFailed();
     // Whether the layer keys (Delete, Ctrl+D) act on the layer tree now.
     bool LayerKeysActive() const;
 

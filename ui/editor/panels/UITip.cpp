@@ -133,6 +133,14 @@ void UITip::place() {
     Canvas::MarkDirty();
 }
 
+Engine::UI::UiRect UITip::BoxBounds() const { return RectOf(Box->Owner())->WorldRect(); }
+
+void UITip::Lengthen(float by) {
+    if (tip_.Pos == TipInfo::EPos::Center) return;
+    tip_.height += by;
+    place();
+}
+
 void UITip::Select(bool flag) {
     Selected = flag;
     if (!flag) {

@@ -1,6 +1,7 @@
 #pragma once
 // One tip of the tips overlay: a coloured box with the text and an arrow to the control it
 // explains; a tip with a tutorial clip plays it in a box centred on the screen once chosen.
+#include "engine/ui/UiRect.h"
 #include "ui/kit/GroupItem.h"
 #include "ui/editor/panels/TipInfo.h"
 
@@ -45,6 +46,11 @@ public:
     void OnClickBox();
     void Hide();
     void Destroy();
+    // The box's rectangle on the screen.
+    Engine::UI::UiRect BoxBounds() const;
+    // Lengthens the arrow by `by` canvas units, moving the box further from its control (a box
+    // on the control stays where it is).
+    void Lengthen(float by);
     void OnRelease() override { Destroy(); }
 
 private:

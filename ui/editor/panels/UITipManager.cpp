@@ -7,6 +7,7 @@
 #include "core/Context.h"
 #include "core/Dispatcher.h"
 #include "core/Extension.h"
+#include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Handle.h"
@@ -227,6 +228,25 @@ void UITipManager::showList(std::vector<TipInfo> tips) {
         tips[static_cast<size_t>(i)].frameColor = TipInfo::ColorOf(i);
         static_cast<UITip*>(item)->Activate(this, tips[static_cast<size_t>(i)]);
     });
+    // Controls close together (the play buttons) would stack boxes of one arrow length on each
+    // other: a box that covers one placed before it moves a box's height (and a gap) further out.
+    // A box is never moved off the screen for it.
+    const float screenH = static_cast<float>(Engine::Application::ScreenHeight());
+    const float step = UITip::BoxHeight + 8.0f; // a gap, so the two frames read apart
+    std::vector<Engine::UI::UiRect> placed;
+    for (UITip* tip : Tips()) {
+        for (int tries = 0; tries < 8 && tip->Tip().Pos != TipInfo::EPos::Center; ++tries) {
+            const Engine::UI::UiRect box = tip->BoxBounds();
+            if (std::none_of(placed.begin(), placed.end(), [&](const auto& r) { return r.Overlaps(box); })) break;
+            tip->Lengthen(step);
+            const Engine::UI::UiRect moved = tip->BoxBounds();
+            if (moved.y < 0.0f || moved.y + moved.height > screenH) {
+                tip->Lengthen(-step);
+                break;
+            }
+        }
+        placed.push_back(tip->BoxBounds());
+    }
 }
 
 std::optional<glm::vec2> UITipManager::ControlAt(const std::string& path) {

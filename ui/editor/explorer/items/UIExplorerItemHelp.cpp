@@ -76,6 +76,11 @@ glm::vec2 UIExplorerItemHelp::GetPreferredSize() const {
     return {Engine::UI::LayoutUtility::GetPreferredWidth(r) + 20.0f, Engine::UI::LayoutUtility::GetPreferredHeight(r)};
 }
 
+float UIExplorerItemHelp::PreferredHeight() const {
+    const bool video = VideoBox && VideoBox->ActiveSelf();
+    return GetPreferredSize().y + (video ? VideoHeight : 0.0f);
+}
+
 // The first article of the help tree that names the link; its page two levels up is shown, with
 // Back returning to where the reader came from.
 void UIExplorerItemHelp::ClickLink(const std::string& url) {

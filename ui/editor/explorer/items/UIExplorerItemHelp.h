@@ -1,6 +1,7 @@
 #pragma once
 // A whole help article: formatted text from "HelpCenter/<name>" and an optional tutorial video;
 // a link jumps to the article that names it. An address ("http...") opens in the browser.
+#include "engine/ui/LayoutElement.h"
 #include "ui/editor/explorer/UIExplorerItem.h"
 
 namespace Engine::UI {
@@ -12,7 +13,9 @@ class RawImage;
 
 namespace Quorvel::UI {
 
-class UIExplorerItemHelp : public UIExplorerItem {
+// Its height in the explorer's list is the text's at the list's width (and the clip's), so a long
+// article scrolls.
+class UIExplorerItemHelp : public UIExplorerItem, public Engine::UI::ILayoutElement {
 public:
     static constexpr float VideoHeight = 400.0f;
 
@@ -30,6 +33,7 @@ public:
     // A tap on the video: pauses a playing clip (the paused mark shows) or plays a stopped one.
     void ClickVideo();
     glm::vec2 GetPreferredSize() const;
+    float PreferredHeight() const override;
     void OnJump(const std::string&) {}
     void OnClick() override {}
     void OnRelease() override;
