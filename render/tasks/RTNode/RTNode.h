@@ -3,6 +3,7 @@
 // and then per render prop of the adjustment layers that apply to it.
 #include "engine/gpu/CommandBuffer.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
     // Thumbnails follow the pictures except while an export or playback runs (they are refreshed
     // by the draw that comes when playback stops or a layer changes).
     static bool RefreshThumbnails();
+    // Counts every thumbnail drawn, so that a reader of thumbnails (the colour scopes) looks again
+    // once the draws an edit left for later have come.
+    static std::uint64_t ThumbnailsDrawn();
+    static void ThumbnailDrawn();
 
 private:
     // What the one quad samples: the layer's one-colour picture, its kept picture, or its passes'
