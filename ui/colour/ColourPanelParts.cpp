@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace Quorvel::UI::ColourPanelParts {
 
@@ -75,6 +76,11 @@ std::shared_ptr<Engine::Texture2D> Disc(int size, const std::function<glm::vec3(
         }
     if (Engine::GfxContext::Current()) t->Apply();
     return t;
+}
+
+float HueAt(float dx, float dy) {
+    float a = std::atan2(dy, dx) / (2.0f * std::numbers::pi_v<float>);
+    return a < 0 ? a + 1.0f : a;
 }
 
 Engine::UI::Slider* Slider(Engine::SceneObject* parent, const std::string& name) {

@@ -26,6 +26,10 @@ void BuildHSLCurve(Engine::SceneObject& root) {
     Image* back = Img(o, "Back", {0.05f, 0.05f, 0.06f, 1}, true); // takes the clicks and drags
     back->SetIcon("SVG/circle");
     RectOf(back->Owner())->StretchToParent();
+    Engine::SceneObject* hues = Child(o, "Hues");
+    RectOf(hues)->StretchToParent();
+    auto* huesImage = hues->AddComponent<Engine::UI::RawImage>();
+    huesImage->raycastTarget = false;
     Image* neutral = Img(o, "Neutral", {1, 1, 1, 0.15f}, false);
     neutral->SetIcon("SVG/circle");
     Place(neutral->Owner(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, glm::vec2(kCircle * HSLCurve::kNeutral));
@@ -33,6 +37,7 @@ void BuildHSLCurve(Engine::SceneObject& root) {
     inner->SetIcon("SVG/circle");
     Place(inner->Owner(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, glm::vec2(kCircle * HSLCurve::INNER));
     e->Curve = o->AddComponent<HSLCurve>();
+    e->Curve->Hues = huesImage;
 }
 
 HSLAdjust* Wheel(Engine::SceneObject* parent, const char* name, HSLAdjust::EMode mode) {
