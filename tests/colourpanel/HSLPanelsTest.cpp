@@ -92,7 +92,7 @@ TEST_F(HSLPanelsTest, ANewHueCurveIsTheNeutralCircleAndAClickAddsAPointOnIt) {
 }
 
 // The circle shows the hues around it, where the points' angles put them: red to the right, then
-// green and blue counter-clockwise.
+// green and blue counter-clockwise; the curve shows over them.
 TEST_F(HSLPanelsTest, TheHueCurveShowsEachHueAtItsAngle) {
     HSLCurveEditor* e = OpenCurve();
     ASSERT_NE(e, nullptr);
@@ -120,6 +120,9 @@ TEST_F(HSLPanelsTest, TheHueCurveShowsEachHueAtItsAngle) {
         EXPECT_LT(inside[k.channel], rim[k.channel] / 2);
         for (int ch = 0; ch < 3; ++ch)
             if (ch != k.channel) EXPECT_GE(inside[k.channel], inside[ch]) << "channel " << ch;
+        // The neutral curve shows over them.
+        const auto onLine = at(k.hue + 0.05f, HSLCurve::kNeutral);
+        for (int ch = 0; ch < 3; ++ch) EXPECT_GT(onLine[ch], 200) << "channel " << ch;
     }
 }
 
