@@ -4,9 +4,27 @@
 #include "engine/serial/Serializer.h"
 #include "ops/EditorHooks.h"
 
+#include <algorithm>
+
 namespace Quorvel::Ops {
 
-OPParamModify::OPParamModify(ParamList params) : params_(std::move(params)), before_(Snapshot(params_)) {}
+namespace {
+// The edited parameters and, after them, what their change callbacks write: applied in this
+// order, a restored parameter's callback runs first and its companions' own values win.
+OPParamModify::ParamList WithCompanions(OPParamModify::ParamList params) {
+    const size_t edited = params.size();
+    for (size_t i = 0; i < edited; ++i) {
+        if (!params[i]) continue;
+        for (const auto& weak : params[i]->UndoCompanions)
+            if (auto c = weak.lock(); c && std::find(params.begin(), params.end(), c) == params.end())
+                params.push_back(std::move(c));
+    }
+    return params;
+}
+} // namespace
+
+OPParamModify::OPParamModify(ParamList params)
+    : params_(WithCompanions(std::move(params))), before_(Snapshot(params_)) {}
 
 std::string OPParamModify::Info() const {
     std::string s;

@@ -106,6 +106,9 @@ class BaseParam : public Engine::Serial::Object {
     bool Selected = false;                               // file
     std::vector<ValueChangedCallback> OnValueChanged;
     std::function<void()> OnUndoRedo;
+    // The parameters its change callback writes (a colour key's ranges follow its picked colour):
+    // an edit of this parameter records them too, so that its undo puts them back as they were.
+    std::vector<std::weak_ptr<BaseParam>> UndoCompanions;
 
     // --- virtual slots ---
     virtual void OnFixRef(NData* prop);

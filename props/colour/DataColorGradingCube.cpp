@@ -352,8 +352,11 @@ void DataColorGrading::ImportPickedCube(const std::vector<std::string>& paths) {
             CubeFileName = std::filesystem::path(paths.front()).filename().string();
             if (!cubeZeroedLines_.empty()) WarnZeroedLines(cubeZeroedLines_);
         } else {
-            // A file that is not a table leaves the prop as it was, its earlier import included.
+            // A file that is not a table leaves the prop as it was, its earlier import included,
+            // and says so: the picture would not change and the log is not where users look.
             CubeFile = previous;
+            Colour::ColourHooks::Get().Warn(Extension::LocString("_info_open_cube_failed_title"),
+                                            Extension::LocString("_info_read_cube_failed_info"));
         }
         if (auto* layer = Layer()) layer->Draw(-1.0f, true);
     }

@@ -47,6 +47,14 @@ void ColorKeyRanges::SetFromPickedColor(NData& prop) {
         }
 }
 
+void ColorKeyRanges::LinkToPickedColor(NData& prop) {
+    auto color = prop.Get<PColor>("_set_color");
+    if (!color) return;
+    color->UndoCompanions.clear();
+    for (const char* key : kKeys)
+        if (auto range = prop.Get<PVector3>(key)) color->UndoCompanions.push_back(range);
+}
+
 void ColorKeyRanges::SetShader(const NData& prop, Engine::CommandBuffer& cmd) {
     for (const char* key : kKeys) {
         auto range = prop.Get<PVector3>(key);

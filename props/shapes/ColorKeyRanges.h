@@ -18,6 +18,8 @@ public:
     static void AddRanges(Data::ParamTable& t, Data::NData& prop);
     // Sets the x of each range to the hue, saturation and value of "_set_color", keeping y and z.
     static void SetFromPickedColor(Data::NData& prop);
+    // Makes an undo of "_set_color" put the ranges back too (they change with it).
+    static void LinkToPickedColor(Data::NData& prop);
     // "_h_range", "_s_range", "_l_range" as (x, y, z, 0).
     static void SetShader(const Data::NData& prop, Engine::CommandBuffer& cmd);
 };

@@ -27,6 +27,7 @@ void DataColorMask::InstallColorCallback() {
     if (auto color = Get<PColor>("_set_color"))
         color->SetOnValueChanged(
             MakeValueChanged([this](const std::string& key, EDataChange change) { OnSetColor(key, change); }));
+    Shapes::ColorKeyRanges::LinkToPickedColor(*this);
 }
 
 void DataColorMask::OnFixRef(Logic::NodeBase* node) {

@@ -62,6 +62,7 @@ void DataInnerMask::InstallColorCallback() {
     if (auto color = Get<PColor>("_set_color"))
         color->SetOnValueChanged(
             MakeValueChanged([this](const std::string& key, EDataChange change) { OnSetColor(key, change); }));
+    Shapes::ColorKeyRanges::LinkToPickedColor(*this);
 }
 
 NData* DataInnerMask::Owner() const {

@@ -182,18 +182,29 @@ TEST_F(ColourTest, MalformedFilesAreRefusedWithTheirMessagesAndChangeNothing) {
     };
     int panels = 0;
     Quorvel::Ops::EditorHooks::Get().ResetUI = [&](const std::shared_ptr<Quorvel::Context>&, bool) { ++panels; };
+    std::vector<std::pair<std::string, std::string>> warnings;
+    Quorvel::Colour::ColourHooks::Get().Warn = [&](const std::string& title, const std::string& body) {
+        warnings.emplace_back(title, body);
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // A prop holding an earlier import.
         auto prop = std::make_shared<DataColorGrading>(nullptr);
+        warnings.clear();
         prop->ImportPickedCube({WriteText("good.cube", SmallCube()).string()});
         ASSERT_TRUE(prop->CubeTex());
+        EXPECT_TRUE(warnings.empty()) << "a sound table imports without a word";
         const auto table = prop->CubeTex();
         const std::string text = prop->CubeFile;
         ErrorLog log;
         panels = 0;
         prop->ImportPickedCube({WriteText("bad.cube", c.text).string()});
         EXPECT_EQ(ReaderMessages(log.Lines()), c.messages);
+        // The refusal is said in a dialog, not only in the log.
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].first, Quorvel::Extension::LocString("_info_open_cube_failed_title"));
+        EXPECT_EQ(warnings[0].second, Quorvel::Extension::LocString("_info_read_cube_failed_info"));
+        EXPECT_NE(warnings[0].first, "_info_open_cube_failed_title") << "in words";
         EXPECT_EQ(prop->CubeTex(), table);
         EXPECT_EQ(prop->CubeFile, text);
         EXPECT_EQ(prop->CubeFileName, fs::path(WriteText("good.cube", SmallCube())).filename().string());
@@ -207,10 +218,19 @@ TEST_F(ColourTest, MalformedFilesAreRefusedWithTheirMessagesAndChangeNothing) {
     }
     // A new prop refusing a file stays a baking prop.
     auto fresh = std::make_shared<DataColorGrading>(nullptr);
+    warnings.clear();
     fresh->ImportPickedCube({WriteText("bad.cube", "LUT_3D_SIZE 1\n").string()});
     EXPECT_TRUE(fresh->CubeFile.empty());
     EXPECT_TRUE(fresh->CubeFileName.empty());
     EXPECT_FALSE(fresh->CubeTex());
+    EXPECT_EQ(warnings.size(), 1u);
+    // A file that cannot be read at all is refused the same way.
+    warnings.clear();
+    fresh->ImportPickedCube(
+        {(fs::temp_directory_path() / ("qv-cube-" + std::to_string(::getpid()) + "-missing.cube")).string()});
+    EXPECT_TRUE(fresh->CubeFile.empty());
+    EXPECT_EQ(warnings.size(), 1u);
+    Quorvel::Colour::ColourHooks::Reset();
 }
 
 TEST_F(ColourTest, ExportWritesTheHeaderAndOneRowPerTexel) {

@@ -2,6 +2,10 @@
 // neighbours and deleted by a double click, each one undo step that the graded picture follows.
 #include "ColourPanelFixture.h"
 
+#include "engine/ui/CanvasScaler.h"
+
+#include <algorithm>
+
 #include "props/colour/ColourCurveProp.h"
 #include "props/colour/DataColorCurve.h"
 #include "ui/colour/ColorCurve.h"
@@ -205,6 +209,39 @@ TEST_F(ColorCurvePanelTest, TheChosenChannelComesBackWhenThePanelReopens) {
     EXPECT_EQ(e->Selected(), 2);
     if (gpu) {
         EXPECT_TRUE(ui->SavePng(ShotPath("colour-curve-panel-green.png")));
+    }
+}
+
+// On an editor canvas scaled down to the window a canvas unit is less than a pixel; every grid
+// line still shows.
+TEST_F(ColorCurvePanelTest, EveryGridLineShowsOnAScaledEditor) {
+    if (!gpu) GTEST_SKIP() << "no headless GL context";
+    for (float scale : {0.7f, 0.75f, 0.9f}) {
+        SCOPED_TRACE(scale);
+        editor->GetComponent<Engine::UI::CanvasScaler>()->scaleFactor = scale;
+        ui->Step();
+        ColorCurveEditor* e = OpenCurves();
+        ASSERT_NE(e, nullptr);
+        Settle();
+        ColorCurve* c = Master(e);
+        c->RefreshCorners();
+        std::vector<unsigned char> px;
+        ASSERT_TRUE(ui->Capture(px));
+        const int width = 900;
+        const auto grey = [&](int x, int y) {
+            return static_cast<int>(px[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4 + 1]);
+        };
+        // Rows an eighth of the way up and down, away from the diagonal curve near the lines.
+        for (float v : {0.125f, 0.875f}) {
+            const int y = static_cast<int>(c->BL().y + v * c->Size().y);
+            const int floor = grey(static_cast<int>(c->BL().x + 0.375f * c->Size().x), y);
+            for (int line = 1; line < 4; ++line) {
+                const float x = c->BL().x + line * 0.25f * c->Size().x;
+                int brightest = 0;
+                for (int dx = -2; dx <= 2; ++dx) brightest = std::max(brightest, grey(static_cast<int>(x) + dx, y));
+                EXPECT_GT(brightest, floor + 8) << "vertical line " << line << " at row " << v;
+            }
+        }
     }
 }
 

@@ -4,7 +4,11 @@
 
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Label.h"
+#include "model/params/PColor.h"
+#include "ops/DataUpdater.h"
+#include "ops/OPManager.h"
 #include "props/shapes/DataColorMask.h"
+#include "props/shapes/DataInnerMask.h"
 #include "ui/colour/ColorMaskEditor.h"
 #include "ui/colour/ColorMaskSlider.h"
 
@@ -148,3 +152,52 @@ TEST_F(ColorMaskPanelTest, DraggingTheBarMovesTheCentreOnly) {
 }
 
 } // namespace
+
+// A picked key colour moves the centres of the three ranges; its undo puts back the ranges as
+// they were before the pick (not as the colour it restores would give), its redo the picked ones.
+TEST_F(ColorMaskPanelTest, UndoingAPickedColourPutsTheRangesBack) {
+    struct Case {
+        const char* what;
+        std::shared_ptr<Quorvel::Data::NData> prop;
+    };
+    const Case cases[] = {
+        {"colour mask", std::make_shared<DataColorMask>(nullptr)},
+        {"colour inner mask", std::make_shared<Quorvel::Data::DataInnerMask>(nullptr, std::vector<glm::vec2>{})},
+    };
+    const char* keys[3] = {"_h_range", "_s_range", "_l_range"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const glm::vec3 own[3] = {{0.31f, 0.1f, 0.1f}, {0.4f, 0.5f, 0.0f}, {0.6f, 0.5f, 0.0f}};
+        for (int i = 0; i < 3; ++i) c.prop->Get<PVector3>(keys[i])->Set(own[i]);
+        auto colour = c.prop->Get<Quorvel::Data::PColor>("_set_color");
+        ASSERT_TRUE(colour);
+        const size_t undos = UndoCount();
+
+        // One opening of the picker: a pure green.
+        auto& updater = Quorvel::Ops::DataUpdater::Main();
+        updater.BeginParam(colour, true);
+        colour->Color = Quorvel::Data::Color(0, 1, 0, 1);
+        updater.UpdateParam([colour] { colour->Set(0.0f, true); }, true);
+        updater.EndParam(true);
+        RunOps();
+        ASSERT_EQ(UndoCount(), undos + 1);
+        const glm::vec3 picked[3] = {{1.0f / 3.0f, 0.1f, 0.1f}, {1.0f, 0.5f, 0.0f}, {1.0f, 0.5f, 0.0f}};
+        for (int i = 0; i < 3; ++i)
+            for (int a = 0; a < 3; ++a)
+                EXPECT_NEAR(c.prop->Get<PVector3>(keys[i])->EvalVec3()[a], picked[i][a], 1e-4f) << keys[i] << a;
+
+        Undo();
+        EXPECT_EQ(colour->EvalColor().g, 1.0f);
+        EXPECT_EQ(colour->EvalColor().r, 1.0f) << "the colour is white again";
+        for (int i = 0; i < 3; ++i)
+            for (int a = 0; a < 3; ++a)
+                EXPECT_NEAR(c.prop->Get<PVector3>(keys[i])->EvalVec3()[a], own[i][a], 1e-4f) << keys[i] << a;
+
+        Quorvel::Ops::OPManager::Main().Redo();
+        RunOps();
+        EXPECT_EQ(colour->EvalColor().r, 0.0f);
+        for (int i = 0; i < 3; ++i)
+            for (int a = 0; a < 3; ++a)
+                EXPECT_NEAR(c.prop->Get<PVector3>(keys[i])->EvalVec3()[a], picked[i][a], 1e-4f) << keys[i] << a;
+    }
+}

@@ -2,6 +2,8 @@
 // the tag bar of the prop's "_editor" options.
 #include "ColourPanelFixture.h"
 
+#include "engine/gpu/Texture.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
 #include "model/params/PColor.h"
@@ -182,6 +184,59 @@ TEST_F(GradingPanelTest, AHueCurveTagShowsAFlatCurveThatResets) {
     const int shown = resets;
     e->OnSelectTag("_HSCurve");
     EXPECT_EQ(resets, shown);
+}
+
+// Under each grading curve a strip shows its input along x: the hues for the hue curves, grey to
+// full colour for the saturation curves, black to white for lightness.
+TEST_F(GradingPanelTest, EachCurveShowsItsInputUnderIt) {
+    ColorGradingEditor* e = OpenGrading();
+    ASSERT_NE(e, nullptr);
+    struct Case {
+        const char* tag;
+        // the strip's colour at x = 0, 1/3 and 1 (the strongest channel, or -1 for grey)
+        int at0, atThird;
+        bool darkToBright;
+    };
+    const Case cases[] = {
+        {"_HSCurve", 0, 1, false},
+        {"_HLCurve", 0, 1, false},
+        {"_SSCurve", -1, 0, false},
+        {"_LSCurve", -1, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        e = Panel<ColorGradingEditor>();
+        ASSERT_NE(e, nullptr);
+        e->OnSelectTag(c.tag);
+        Settle(kDelays);
+        e = Panel<ColorGradingEditor>();
+        auto* curve = e->GradingCurves->Curve;
+        ASSERT_NE(curve->Bkg, nullptr);
+        ASSERT_TRUE(curve->Bkg->Owner()->ActiveInHierarchy());
+        auto strip = std::dynamic_pointer_cast<Engine::Texture2D>(curve->Bkg->texture);
+        ASSERT_TRUE(strip);
+        const auto& px = strip->RawData();
+        const int n = strip->Width();
+        const auto texel = [&](float x) {
+            const size_t i = static_cast<size_t>(std::lround(x * (n - 1))) * 4;
+            return glm::ivec3(px[i], px[i + 1], px[i + 2]);
+        };
+        const auto expectStrongest = [](glm::ivec3 v, int channel) {
+            if (channel < 0) {
+                EXPECT_LE(std::abs(v.r - v.g), 2) << "grey";
+                EXPECT_LE(std::abs(v.g - v.b), 2) << "grey";
+                return;
+            }
+            for (int ch = 0; ch < 3; ++ch)
+                if (ch != channel) EXPECT_GT(v[channel], v[ch] + 60) << "channel " << ch;
+        };
+        expectStrongest(texel(0.0f), c.at0);
+        expectStrongest(texel(1.0f / 3.0f), c.atThird);
+        if (c.darkToBright) {
+            EXPECT_LT(texel(0.0f).r, 10);
+            EXPECT_GT(texel(1.0f).r, 245);
+        }
+    }
 }
 
 } // namespace

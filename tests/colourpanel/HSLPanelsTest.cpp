@@ -1,5 +1,6 @@
 // The hue-curve panel (points on a circle) and the HSL adjust panel (a wheel per tone).
 #include "ColourPanelFixture.h"
+#include "gpu/GpuTestContext.h"
 
 #include "engine/ui/Slider.h"
 #include "model/params/PFloat.h"
@@ -88,6 +89,41 @@ TEST_F(HSLPanelsTest, ANewHueCurveIsTheNeutralCircleAndAClickAddsAPointOnIt) {
     }
     Undo();
     EXPECT_NEAR(Point(0).y, 1.0f, 0.01f);
+}
+
+// The circle shows the hues around it, where the points' angles put them: red to the right, then
+// green and blue counter-clockwise; the curve shows over them.
+TEST_F(HSLPanelsTest, TheHueCurveShowsEachHueAtItsAngle) {
+    HSLCurveEditor* e = OpenCurve();
+    ASSERT_NE(e, nullptr);
+    if (!gpu) GTEST_SKIP() << "no headless GL context";
+    HSLCurve* c = e->Curve;
+    std::vector<unsigned char> px;
+    ASSERT_TRUE(ui->Capture(px));
+    const int width = 900;
+    const auto at = [&](float hue, float radius) {
+        const glm::vec2 p = Polar(c, hue, radius);
+        return PixelAt(std::vector<std::uint8_t>(px.begin(), px.end()), width, static_cast<int>(p.x),
+                       static_cast<int>(p.y));
+    };
+    struct Case {
+        float hue;
+        int channel; // the strongest one there
+    };
+    for (const Case& k : {Case{0.0f, 0}, Case{1.0f / 3.0f, 1}, Case{2.0f / 3.0f, 2}}) {
+        SCOPED_TRACE(k.hue);
+        const auto rim = at(k.hue, 0.94f);
+        for (int ch = 0; ch < 3; ++ch)
+            if (ch != k.channel) EXPECT_GT(rim[k.channel], rim[ch] + 100) << "channel " << ch;
+        // Inside, the same hue, dimmed so that the curve reads over it.
+        const auto inside = at(k.hue, 0.5f);
+        EXPECT_LT(inside[k.channel], rim[k.channel] / 2);
+        for (int ch = 0; ch < 3; ++ch)
+            if (ch != k.channel) EXPECT_GE(inside[k.channel], inside[ch]) << "channel " << ch;
+        // The neutral curve shows over them.
+        const auto onLine = at(k.hue + 0.05f, HSLCurve::kNeutral);
+        for (int ch = 0; ch < 3; ++ch) EXPECT_GT(onLine[ch], 200) << "channel " << ch;
+    }
 }
 
 TEST_F(HSLPanelsTest, AHueCurveTakesNoTenthPointAndMiddlePointsKeepTheirOrder) {

@@ -242,6 +242,51 @@ TEST_F(ColorPickerTest, TheEyedropperPicksFromTheLayersOwnImageForASourceColour)
     EXPECT_EQ(t->Picture(), nullptr);
 }
 
+// The eyedropper shows the picture at its own proportions, centred in its area, and picks across
+// the whole of it.
+TEST_F(ColorPickerTest, TheEyedropperKeepsThePicturesProportions) {
+    for (const glm::ivec2 size : {glm::ivec2(32, 18), glm::ivec2(9, 16)}) {
+        SCOPED_TRACE(size.x);
+        auto asset = std::make_shared<Quorvel::Native::QVAssetImage>();
+        asset->Width = size.x;
+        asset->Height = size.y;
+        asset->Texture = Engine::Texture2D::Create(size.x, size.y);
+        // The left column red, the rest blue.
+        std::vector<std::uint8_t> px;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x) {
+                const std::uint8_t p[4] = {static_cast<std::uint8_t>(x == 0 ? 255 : 0), 0,
+                                           static_cast<std::uint8_t>(x == 0 ? 0 : 255), 255};
+                px.insert(px.end(), p, p + 4);
+            }
+        ASSERT_TRUE(asset->Texture->LoadRawData(px.data(), px.size()));
+        auto image = Node::New<Quorvel::Logic::NodeMediaImage>(asset);
+        image->TimeLine->Duration = image->TimeLine->End = 4.0f;
+        root->AddChild(image);
+        Attach(image);
+        color->PickSourceOnly = true;
+        ui->Tap(Engine::UI::UiHarness::CenterOf(swatch->Picker));
+        Settle();
+        UIColorPicker* picker = UIColorPicker::Existing();
+        ASSERT_NE(picker, nullptr);
+        ASSERT_EQ(picker->Mode(), UIColorPicker::EMode::TexturePicker);
+        const auto r = Engine::UI::RectOf(picker->TexPicker->Owner())->WorldRect();
+        const auto area = Engine::UI::RectOf(picker->TexPicker->Owner()->Parent())->WorldRect();
+        EXPECT_NEAR(r.width / r.height, static_cast<float>(size.x) / size.y, 0.02f);
+        EXPECT_LE(r.width, area.width);
+        EXPECT_LE(r.height, area.height);
+        EXPECT_NEAR(r.x + r.width / 2, area.x + area.width / 2, 1.0f) << "centred";
+        // Its left edge is the picture's left column.
+        ui->Tap({r.x + 1.0f, r.y + r.height / 2});
+        Settle();
+        EXPECT_NEAR(color->Color.r, 1.0f, 1e-5f);
+        ui->Tap({r.x + r.width - 1.0f, r.y + r.height / 2});
+        Settle();
+        EXPECT_NEAR(color->Color.b, 1.0f, 1e-5f);
+        Close(picker);
+    }
+}
+
 TEST_F(ColorPickerTest, ShotOfTheWheel) {
     if (!QvTest::SharedGfx()) GTEST_SKIP() << "no headless GL context";
     UIColorPicker* picker = OpenWheel();

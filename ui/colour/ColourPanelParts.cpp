@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace Quorvel::UI::ColourPanelParts {
 
@@ -46,15 +47,19 @@ std::vector<Tab> Tabs(Engine::SceneObject* parent, const std::vector<std::string
 
 void Grid(Engine::SceneObject* parent, int columns, int rows) {
     const glm::vec4 line(1, 1, 1, 0.12f);
+    // Wider than one unit: the editor's canvas is scaled down to the window (to about 0.7 of a
+    // pixel per unit at 1280 x 720), and a line thinner than a pixel misses every pixel centre at
+    // some positions, so that grid lines went missing.
+    constexpr float kWidth = 1.5f;
     for (int i = 0; i <= columns; ++i) {
         const float x = static_cast<float>(i) / static_cast<float>(columns);
         Place(Img(parent, "GridX" + std::to_string(i), line, false)->Owner(), {x, 0}, {x, 1}, {0.5f, 0.5f}, {0, 0},
-              {1, 0});
+              {kWidth, 0});
     }
     for (int i = 0; i <= rows; ++i) {
         const float y = static_cast<float>(i) / static_cast<float>(rows);
         Place(Img(parent, "GridY" + std::to_string(i), line, false)->Owner(), {0, y}, {1, y}, {0.5f, 0.5f}, {0, 0},
-              {0, 1});
+              {0, kWidth});
     }
 }
 
@@ -75,6 +80,11 @@ std::shared_ptr<Engine::Texture2D> Disc(int size, const std::function<glm::vec3(
         }
     if (Engine::GfxContext::Current()) t->Apply();
     return t;
+}
+
+float HueAt(float dx, float dy) {
+    float a = std::atan2(dy, dx) / (2.0f * std::numbers::pi_v<float>);
+    return a < 0 ? a + 1.0f : a;
 }
 
 Engine::UI::Slider* Slider(Engine::SceneObject* parent, const std::string& name) {

@@ -34,6 +34,9 @@ void Grid(Engine::SceneObject* parent, int columns, int rows);
 // A round picture of `size` texels with a soft rim: the colour at each offset from the centre,
 // (dx, dy) in units of the radius.
 std::shared_ptr<Engine::Texture2D> Disc(int size, const std::function<glm::vec3(float dx, float dy)>& colour);
+// The hue at an offset from a disc's centre: the angle as a fraction of a turn, counter-clockwise
+// from the right (0 to 1).
+float HueAt(float dx, float dy);
 // A horizontal slider filling `parent` (0..1).
 Engine::UI::Slider* Slider(Engine::SceneObject* parent, const std::string& name);
 

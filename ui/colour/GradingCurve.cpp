@@ -1,13 +1,20 @@
 #include "ui/colour/GradingCurve.h"
 
+#include "engine/gpu/GfxContext.h"
+#include "engine/gpu/Texture.h"
+#include "engine/ui/Image.h"
 #include "model/params/GroupParam.h"
+#include "model/params/expr/ColorConversion.h"
 #include "model/params/NData.h"
 #include "model/params/PEnum.h"
 #include "model/params/PList.h"
 #include "ops/DataUpdater.h"
 #include "props/colour/ColourCurveProp.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 
 namespace Quorvel::UI {
 
@@ -37,8 +44,43 @@ GradingCurve::EType GradingCurve::TypeOf(const std::string& option) {
 std::string GradingCurve::OptionOf(EType type) { return kTypes[static_cast<size_t>(type)].option; }
 std::string GradingCurve::NameOf(EType type) { return kTypes[static_cast<size_t>(type)].name; }
 
+GradingCurve::EAxis GradingCurve::AxisOf(EType type) {
+    switch (type) {
+    case EType::HH:
+    case EType::HS:
+    case EType::HL: return EAxis::Hue;
+    case EType::SS:
+    case EType::SL: return EAxis::Saturation;
+    default: return EAxis::Level; // the tone curves and lightness in
+    }
+}
+
+void GradingCurve::showAxis() {
+    if (!Bkg) return;
+    if (!axis_ || axisType_ != Type) {
+        constexpr int n = 256;
+        axis_ = Engine::Texture2D::Create(n, 1);
+        const glm::vec4 tint = LineColour();
+        for (int x = 0; x < n; ++x) {
+            const float t = static_cast<float>(x) / (n - 1);
+            Data::Rgb c{t * tint.r, t * tint.g, t * tint.b};
+            if (AxisOf(Type) == EAxis::Hue) c = Data::HsvToRgb({t, 0.85f, 0.85f});
+            else if (AxisOf(Type) == EAxis::Saturation) c = Data::HsvToRgb({0.0f, t, 0.85f});
+            const auto byte = [](float v) {
+                return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+            };
+            const std::uint8_t px[4] = {byte(c.r), byte(c.g), byte(c.b), 255};
+            axis_->SetPixel32(x, 0, px);
+        }
+        if (Engine::GfxContext::Current()) axis_->Apply();
+        axisType_ = Type;
+    }
+    Bkg->texture = axis_;
+}
+
 void GradingCurve::Activate(UIpropEditor* editor, std::shared_ptr<Data::NData> data, EType type) {
     Type = type;
+    showAxis();
     ToneCurve::Activate(editor, std::move(data));
 }
 

@@ -3,7 +3,15 @@
 // hue, saturation and lightness curves that start flat at half height; at least one point stays.
 #include "ui/colour/ToneCurve.h"
 
+#include <memory>
 #include <string>
+
+namespace Engine {
+class Texture2D;
+}
+namespace Engine::UI {
+class RawImage;
+}
 
 namespace Quorvel::UI {
 
@@ -11,6 +19,10 @@ class GradingCurve : public ToneCurve {
 public:
     enum class EType { RGB = 0, R = 1, G = 2, B = 3, HH = 4, HS = 5, HL = 6, SS = 7, LS = 8, SL = 9 };
     EType Type = EType::HH;
+    // The strip under the curve showing its input: the hues, the saturations or the levels.
+    Engine::UI::RawImage* Bkg = nullptr;
+    enum class EAxis { Level = 0, Hue = 1, Saturation = 2 };
+    static EAxis AxisOf(EType type);
 
     // The type an "_editor" option names (HH for any other text), and back.
     static EType TypeOf(const std::string& option);
@@ -29,6 +41,9 @@ public:
 
 private:
     bool channelCurve() const { return static_cast<int>(Type) <= static_cast<int>(EType::B); }
+    void showAxis();
+    std::shared_ptr<Engine::Texture2D> axis_;
+    EType axisType_ = EType::HH;
 };
 
 } // namespace Quorvel::UI

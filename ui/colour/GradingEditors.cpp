@@ -23,7 +23,7 @@ using namespace TemplateParts;
 using Engine::UI::RectOf;
 
 namespace {
-constexpr float kWheel = 200, kPad = 20;
+constexpr float kWheel = 200, kPad = 20, kAxis = 10;
 
 Trackball* Wheel(Engine::SceneObject* parent, const char* name, Trackball::EMode mode, float column, const char* key) {
     Engine::SceneObject* cell = Child(parent, name);
@@ -124,11 +124,16 @@ GradingCurveEditor* GradingCurveEditor::Build(Engine::SceneObject& root) {
     Engine::SceneObject* area = Child(&root, "GridBkg");
     RectOf(area)->StretchToParent({kPad, kPad}, {-kPad, -42});
     RectOf(Img(area, "Back", {0.05f, 0.05f, 0.06f, 1}, false)->Owner())->StretchToParent();
+    Engine::SceneObject* axis = Child(area, "Axis");
+    Place(axis, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, kAxis});
+    auto* axisImage = axis->AddComponent<Engine::UI::RawImage>();
+    axisImage->raycastTarget = false;
     ColourPanelParts::Grid(area, 10, 10);
     Engine::SceneObject* o = Child(area, "Curve");
     RectOf(o)->StretchToParent();
     RectOf(Img(o, "Hit", glm::vec4(0.0f), true)->Owner())->StretchToParent();
     e->Curve = o->AddComponent<GradingCurve>();
+    e->Curve->Bkg = axisImage;
     return e;
 }
 

@@ -28,8 +28,7 @@ const char* kTones[3] = {"_shadow", "_midtone", "_highlight"};
 // Hue by angle (counter-clockwise from the right), saturation by radius.
 std::shared_ptr<Engine::Texture2D> MakeDisc() {
     return ColourPanelParts::Disc(kDisc, [](float dx, float dy) {
-        float a = std::atan2(dy, dx) / (2.0f * std::numbers::pi_v<float>);
-        if (a < 0) a += 1.0f;
+        const float a = ColourPanelParts::HueAt(dx, dy);
         const Data::Rgb rgb = Data::HsvToRgb({a, std::min(std::sqrt(dx * dx + dy * dy), 1.0f) * 0.85f, 0.8f});
         return glm::vec3(rgb.r, rgb.g, rgb.b);
     });

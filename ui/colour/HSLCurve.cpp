@@ -4,10 +4,15 @@
 #include "model/params/NData.h"
 #include "model/params/PFloat.h"
 #include "model/params/PList.h"
+#include "model/params/expr/ColorConversion.h"
 #include "ops/DataUpdater.h"
+#include "engine/gpu/Texture.h"
+#include "engine/ui/Image.h"
+#include "ui/colour/ColourPanelParts.h"
 #include "ui/curves/CurveLines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace Quorvel::UI {
@@ -15,6 +20,8 @@ namespace Quorvel::UI {
 using Engine::UI::RectOf;
 
 namespace {
+constexpr int kHueTexels = 256;
+
 std::shared_ptr<Data::PVector2> HuePoint(const std::string& name, glm::vec2 value, Data::NData* prop) {
     auto p = std::make_shared<Data::PVector2>(name, value, glm::vec2(0.0f, HSLCurve::INNER), glm::vec2(1.0f), prop);
     p->X()->Clamp = p->Y()->Clamp = true;
@@ -27,6 +34,15 @@ std::shared_ptr<Data::PList> HSLCurve::Points() const {
 }
 
 void HSLCurve::Activate(UIpropEditor* editor, std::shared_ptr<Data::NData> data) {
+    if (!hues_ && Hues) {
+        // Bright hues on the rim, the same hues dimmed inside so the white curve stays legible.
+        hues_ = ColourPanelParts::Disc(kHueTexels, [](float dx, float dy) {
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const Data::Rgb rgb = Data::HsvToRgb({ColourPanelParts::HueAt(dx, dy), 0.85f, r > kHueRing ? 0.85f : 0.2f});
+            return glm::vec3(rgb.r, rgb.g, rgb.b);
+        });
+        Hues->texture = hues_;
+    }
     bind(editor, std::move(data));
     ResetCurve();
 }

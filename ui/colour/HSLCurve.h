@@ -6,6 +6,15 @@
 // handle drag moves it; each is one undo step.
 #include "ui/colour/PointCurve.h"
 
+#include <memory>
+
+namespace Engine {
+class Texture2D;
+}
+namespace Engine::UI {
+class RawImage;
+}
+
 namespace Quorvel::UI {
 
 class HSLCurve : public PointCurve {
@@ -14,6 +23,10 @@ public:
     static constexpr float kNeutral = 0.65f;
     static constexpr size_t kMaxPoints = 9;
     static constexpr float kNearPoint = 0.08f; // of the width
+    static constexpr float kHueRing = 0.88f;   // the radius inside which the hues are dimmed
+
+    // The hues around the circle, so that a point's angle reads as its hue.
+    Engine::UI::RawImage* Hues = nullptr;
 
     void Activate(UIpropEditor* editor, std::shared_ptr<Data::NData> data);
     void ResetCurve() override;
@@ -35,6 +48,7 @@ protected:
 
 private:
     void segment(size_t index, glm::vec2 w1, glm::vec2 w2);
+    std::shared_ptr<Engine::Texture2D> hues_;
     // Every handle's index by the list's order.
     void renumber();
 };

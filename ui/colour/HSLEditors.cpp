@@ -9,6 +9,8 @@
 #include "ui/colour/HSLAdjust.h"
 #include "ui/colour/HSLCurve.h"
 
+#include <tuple>
+
 namespace Quorvel::UI {
 
 using namespace TemplateParts;
@@ -16,23 +18,33 @@ using Engine::UI::RectOf;
 
 namespace {
 constexpr float kCircle = 380, kWheel = 300, kTabs = 56;
+constexpr float kIconRing = 10.0f / 12.0f; // resources/SVG/circle.svg: r 10 in a 24 box
 
-// A disc showing the hues around it, the neutral radius marked.
+// A disc showing the hues around it, the neutral radius and the innermost radius marked.
 void BuildHSLCurve(Engine::SceneObject& root) {
     ColourPanelParts::PanelRoot(root, HSLCurveEditor::kHeight);
     auto* e = root.AddComponent<HSLCurveEditor>();
+    // The hues lie beside the curve's widget, not in it: the widget puts its line under its own
+    // children, and the line is to show over the hues.
+    Engine::SceneObject* hues = Child(&root, "Hues");
+    Place(hues, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kCircle, kCircle});
+    auto* huesImage = hues->AddComponent<Engine::UI::RawImage>();
+    huesImage->raycastTarget = false;
     Engine::SceneObject* o = Child(&root, "Curve");
     Place(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kCircle, kCircle});
-    Image* back = Img(o, "Back", {0.05f, 0.05f, 0.06f, 1}, true); // takes the clicks and drags
+    Image* back = Img(o, "Back", glm::vec4(0.0f), true); // takes the clicks and drags
     back->SetIcon("SVG/circle");
     RectOf(back->Owner())->StretchToParent();
-    Image* neutral = Img(o, "Neutral", {1, 1, 1, 0.15f}, false);
-    neutral->SetIcon("SVG/circle");
-    Place(neutral->Owner(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, glm::vec2(kCircle * HSLCurve::kNeutral));
-    Image* inner = Img(o, "Inner", {1, 1, 1, 0.1f}, false);
-    inner->SetIcon("SVG/circle");
-    Place(inner->Owner(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, glm::vec2(kCircle * HSLCurve::INNER));
+    // The circle icon draws its ring at kIconRing of its half size: sized up so that the ring
+    // lies on the radius it marks.
+    for (const auto& [name, radius, alpha] :
+         {std::tuple{"Neutral", HSLCurve::kNeutral, 0.15f}, std::tuple{"Inner", HSLCurve::INNER, 0.1f}}) {
+        Image* ring = Img(o, name, {1, 1, 1, alpha}, false);
+        ring->SetIcon("SVG/circle");
+        Place(ring->Owner(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, glm::vec2(kCircle * radius / kIconRing));
+    }
     e->Curve = o->AddComponent<HSLCurve>();
+    e->Curve->Hues = huesImage;
 }
 
 HSLAdjust* Wheel(Engine::SceneObject* parent, const char* name, HSLAdjust::EMode mode) {

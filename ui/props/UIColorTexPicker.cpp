@@ -25,6 +25,9 @@ using namespace TemplateParts;
 using Engine::UI::RectOf;
 
 namespace {
+// The area the picture may fill: insets from the picker's edges (left and bottom, right and top).
+const glm::vec2 kAreaMin{16, 92}, kAreaMax{-16, -12};
+
 glm::vec4 ToVec(const Data::Color& c) { return {c.r, c.g, c.b, c.a}; }
 
 // The layer whose prop holds the colour.
@@ -33,7 +36,7 @@ Logic::NodeBase* LayerOf(const Data::PColor& color) { return color.Node(); }
 
 UIColorTexPicker* UIColorTexPicker::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = Child(parent, "TexPicker");
-    RectOf(o)->StretchToParent({16, 92}, {-16, -12});
+    RectOf(o)->StretchToParent(kAreaMin, kAreaMax);
     auto* t = o->AddComponent<UIColorTexPicker>();
     t->Image = o->AddComponent<Engine::UI::RawImage>();
     t->Image->raycastTarget = true;
@@ -80,9 +83,23 @@ void UIColorTexPicker::Activate(const std::shared_ptr<Data::PColor>& color) {
     Image->texture = tex_;
     // Decoded media keep their first row at the top, read-back frames at the bottom.
     Image->uvRect = topDown_ ? Engine::UI::UiRect{0, 1, 1, -1} : Engine::UI::UiRect{0, 0, 1, 1};
+    fitToPicture();
     RefreshCorners();
     PosIndicator->Owner()->SetActive(false);
     Refresh();
+}
+
+void UIColorTexPicker::fitToPicture() {
+    RectTransform* self = RectOf(Owner());
+    self->StretchToParent(kAreaMin, kAreaMax);
+    const RectTransform* area = Owner()->Parent() ? RectOf(Owner()->Parent()) : nullptr;
+    if (!area || !tex_ || tex_->Width() <= 0 || tex_->Height() <= 0) return;
+    const float w = area->Width() + kAreaMax.x - kAreaMin.x, h = area->Height() + kAreaMax.y - kAreaMin.y;
+    if (w <= 0 || h <= 0) return;
+    const float aspect = static_cast<float>(tex_->Width()) / static_cast<float>(tex_->Height());
+    const glm::vec2 fitted = w / h > aspect ? glm::vec2(h * aspect, h) : glm::vec2(w, w / aspect);
+    const glm::vec2 margin = (glm::vec2(w, h) - fitted) * 0.5f;
+    self->StretchToParent(kAreaMin + margin, kAreaMax - margin);
 }
 
 void UIColorTexPicker::Deactivate() {

@@ -48,6 +48,8 @@ public:
 
 private:
     void showIndicator(glm::vec2 pos);
+    // The picture at its own proportions, as large as the picker's area allows and centred in it.
+    void fitToPicture();
     glm::vec2 texelAt(glm::vec2 pos) const;
 
     std::shared_ptr<Data::PColor> color_;

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "model/nodes/Node.h"
 #include "render/GBK.h"
+#include "render/tasks/RTNode/RTNode.h"
 
 namespace Quorvel::UI {
 
@@ -54,12 +55,17 @@ void UIColorMonitor::Refresh() {
     if (!previewWaveform_) previewWaveform_ = Engine::RenderTexture::Create(64, 64);
     const auto& source = node_->UIRT;
     if (!source) return;
+    thumbnailsSeen_ = Renderer::RTNode::ThumbnailsDrawn();
     auto& gbk = GPU::GBK::Instance();
     gbk.RenderHistogram(source, previewHistogram_, histogramBuffer_, MatHistogram.get());
     gbk.RendeWaveform(source, previewWaveform_, waveformBuffer_, MatWaveform.get());
     if (HistogramImage) HistogramImage->texture = previewHistogram_;
     if (WaveformImage) WaveformImage->texture = previewWaveform_;
     Engine::UI::Canvas::MarkDirty();
+}
+
+void UIColorMonitor::LateUpdate() {
+    if (node_ && IsOn() && Renderer::RTNode::ThumbnailsDrawn() != thumbnailsSeen_) Refresh();
 }
 
 void UIColorMonitor::Deactivate() { Show(false); }

@@ -6,6 +6,7 @@
 #include "engine/ui/EventHandlers.h"
 #include "ui/tools/UIViewTool.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace Engine {
@@ -33,6 +34,7 @@ public:
     void Deactivate() override;
     void OnClick();
     void OnPointerClick(Engine::UI::PointerEventData& e) override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
     const std::shared_ptr<Engine::ComputeBuffer>& HistogramBuffer() const { return histogramBuffer_; }
@@ -42,6 +44,9 @@ public:
 private:
     std::shared_ptr<Engine::ComputeBuffer> histogramBuffer_, waveformBuffer_;
     std::shared_ptr<Engine::RenderTexture> previewHistogram_, previewWaveform_;
+    // The thumbnail count at the last refresh: a refresh often comes before the draw that shows
+    // an edit or an undo, or the edit's draw leaves the thumbnail for later.
+    std::uint64_t thumbnailsSeen_ = 0;
 };
 
 class UIFaceDIY : public UIViewTool,

@@ -405,6 +405,7 @@ void Node::Draw(float wtime, bool setView) {
                     Renderer::OwedPictures::Owe(root, false);
                 } else {
                     RenderCommand::Copy(root.RT, root.UIRT);
+                    Renderer::RTNode::ThumbnailDrawn();
                     Renderer::OwedPictures::Drawn(root);
                 }
             }

@@ -80,7 +80,10 @@ void PayWhere(F&& pays) {
         auto layer = o.layer.lock();
         if (!layer || !layer->RT) continue;
         if (o.ownTarget) RTNode(layer.get(), true).DrawOwnPicture();
-        else if (layer->UIRT) RenderCommand::Copy(layer->RT, layer->UIRT);
+        else if (layer->UIRT) {
+            RenderCommand::Copy(layer->RT, layer->UIRT);
+            RTNode::ThumbnailDrawn();
+        }
     }
     RenderTrace::End();
 }

@@ -28,6 +28,7 @@
 #include "render/tasks/RenderTrace.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace Quorvel::Renderer {
 
@@ -210,7 +211,10 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent, bool ownRedr
                                    picture.coloured ? ColourPictures::ColourOf(picture.coloured.get()) : std::nullopt,
                                    transform->Globals())) {
         transform->Render(picture.id, node_->RT);
-        if (node_->UIRT) transform->Render(picture.id, node_->UIRT);
+        if (node_->UIRT) {
+            transform->Render(picture.id, node_->UIRT);
+            ThumbnailDrawn();
+        }
         OwedPictures::Drawn(*node_);
     }
     auto blend = RTNodeBlend::BlendOf(*node_);
@@ -239,7 +243,10 @@ void RTNode::DrawOwnPicture() {
     // Its own target and the thumbnail copied from it, as the layer's redraw by its passes leaves them.
     const Picture picture = PrepareQuadPicture(commands);
     transform->Render(picture.id, node_->RT);
-    if (node_->UIRT) RenderCommand::Copy(node_->RT, node_->UIRT);
+    if (node_->UIRT) {
+        RenderCommand::Copy(node_->RT, node_->UIRT);
+        ThumbnailDrawn();
+    }
     if (picture.temporary) RenderManager::ReleaseTempRT("rt_picture");
     RenderTrace::End();
 }
@@ -317,6 +324,7 @@ void RTNode::Render(const RenderTargetIdentifier& source, const RenderTargetIden
     // taken once per draw, when the output is drawn after the 3D layers have joined it.
     if (node_->UIRT && RefreshThumbnails() && !RootThumbnailFollows()) {
         RenderCommand::Copy(target, node_->UIRT);
+        ThumbnailDrawn();
         OwedPictures::Drawn(*node_);
     }
     if (!isSub_) RenderTrace::End();
@@ -326,6 +334,14 @@ bool RTNode::RootThumbnailFollows() const {
     const auto& project = OpenProject::Current();
     return project.Root && node_ == project.Root.get() && project.Output && project.Output->RT;
 }
+
+namespace {
+std::atomic<std::uint64_t> thumbnailsDrawn{0};
+}
+
+std::uint64_t RTNode::ThumbnailsDrawn() { return thumbnailsDrawn.load(); }
+
+void RTNode::ThumbnailDrawn() { ++thumbnailsDrawn; }
 
 bool RTNode::RefreshThumbnails() {
     if (Logic::NodeServices::Get().IsExporting()) return false;

@@ -5,6 +5,7 @@
 
 #include <glm/vec4.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,6 +64,10 @@ public:
     // Thumbnails follow the pictures except while an export or playback runs (they are refreshed
     // by the draw that comes when playback stops or a layer changes).
     static bool RefreshThumbnails();
+    // Counts every thumbnail drawn, so that a reader of thumbnails (the colour scopes) looks again
+    // once the draws an edit left for later have come.
+    static std::uint64_t ThumbnailsDrawn();
+    static void ThumbnailDrawn();
 
 private:
     // What the one quad samples: the layer's one-colour picture, its kept picture, or its passes'
