@@ -5,6 +5,7 @@
 
 #include "model/params/PColor.h"
 #include "props/effects/DataEffect.h"
+#include "render/RenderManager.h"
 #include "render/tasks/RTNode/RTNode.h"
 #include "support/LivePreview.h"
 
@@ -154,4 +155,19 @@ TEST_F(PassCount, OpaqueFillsOverCleanParentsDoNotReadThem) {
     services.IsExporting = [] { return false; };
     root->Draw(1.0f, false);
     EXPECT_EQ(root->RT->ReadRGBA8(), exported);
+}
+
+// A fill drawn by its own passes paints its own target: its program reads nothing of it, so no
+// copy of the target is made (a 3D layer's fill, which keeps its own picture, is drawn that way).
+TEST_F(PassCount, AFillPaintedIntoItsOwnTargetCopiesNothing) {
+    auto fill = Fill(root, {0.9f, 0.2f, 0.1f, 1.0f}, "A");
+    fill->Transform()->Enable3D = true; // its transform pass only copies: the fill is the one pass
+    Prepare();
+    Quorvel::Renderer::RTNode(fill.get(), false).Render(fill->RT, fill->RT);
+    Quorvel::Renderer::RenderManager::EndRender();
+    const int copies = Engine::Graphics::FeedbackCopies();
+    Quorvel::Renderer::RTNode(fill.get(), false).Render(fill->RT, fill->RT);
+    Quorvel::Renderer::RenderManager::EndRender();
+    EXPECT_EQ(Engine::Graphics::FeedbackCopies() - copies, 0);
+    ExpectPixelNear(PixelAt(fill->RT->ReadRGBA8(), kW, kW / 2, kH / 2), {230, 51, 26, 255}, 1);
 }

@@ -14,6 +14,10 @@
 
 namespace Quorvel::Renderer {
 
+namespace {
+bool SolidColour(const Data::DataEffect& effect) { return effect.DataPath == Logic::NodeFill::kSolidColor; }
+} // namespace
+
 void RCEffect::Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
     auto cmd = RenderManager::SharedCommandBuffer;
     auto* effect = dynamic_cast<Data::DataEffect*>(Prop().get());
@@ -44,7 +48,9 @@ void RCEffect::Render(const RenderTargetIdentifier& source, const RenderTargetId
     auto t = layer ? layer->Transform() : nullptr;
     const glm::vec2 ratio = t ? t->GetViewportFixRatio(false) : glm::vec2(1.0f);
     cmd->SetGlobalVector("_viewport_ratio", glm::vec4(ratio, 0.0f, 0.0f));
-    if (mask.empty() || ae->AppliesInnerMask()) {
+    // The solid colour's program reads nothing of the layer (a read would cost a copy of the
+    // target it draws into): its mask is mixed here too.
+    if (mask.empty() || (ae->AppliesInnerMask() && !SolidColour(*effect))) {
         ae->Render(*cmd, source, target, false);
     } else {
         // The effect ends in shared materials that know nothing of the mask: mix its picture here.
@@ -59,7 +65,7 @@ void RCEffect::Render(const RenderTargetIdentifier& source, const RenderTargetId
 
 bool RCEffect::PaintsOneColour() {
     auto* effect = dynamic_cast<Data::DataEffect*>(Prop().get());
-    if (!effect || effect->DataPath != Logic::NodeFill::kSolidColor || !effect->AE()) return false;
+    if (!effect || !SolidColour(*effect) || !effect->AE()) return false;
     return !(effect->HasMask() && effect->UseMask && effect->GetMask());
 }
 
