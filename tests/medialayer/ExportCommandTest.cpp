@@ -120,6 +120,7 @@ TEST_F(ExportCommand, AnAudioBandDrivesItsParameterInTheExport) {
     opacity->Set(0.0f, false);
     opacity->BandEnabled = true;
     opacity->BandAmpMult()->Set(1.0f, false);
+    opacity->BandAmplitude()->Set(10.0f, false); // the noise's band alone moves it a few hundredths
     auto audio = std::make_shared<Quorvel::Native::QVAssetAudio>();
     ASSERT_TRUE(audio->Init(noise));
     root->AddChild(Node::New<NodeMediaAudio>(audio));
