@@ -25,6 +25,7 @@
 #include "media/QVAssetImage.h"
 #include "project/ProjectHooks.h"
 #include "ui/editor/viewport/UIViewport.h"
+#include "support/ScopedValue.h"
 
 #include <array>
 #include <chrono>
@@ -490,11 +491,7 @@ TEST_F(TemplatePlayer, ATemplateSavedWithANewClipShowsThatClipInTheLibrary) {
     fs::remove(clip5, ec);
     fs::remove_all(fs::path(ProjectFolder()) / Quorvel::Env::LocalMediaFolderName, ec);
     auto& hook = Quorvel::Project::ProjectHooks::Get().ShowInfo;
-    struct Restore {
-        decltype(hook)& h;
-        std::remove_reference_t<decltype(hook)> kept = h;
-        ~Restore() { h = kept; }
-    } restore{hook};
+    QvTest::ScopedValue restore(hook);
     auto told = std::make_shared<std::vector<std::string>>();
     hook = [told](const std::string& title, const std::string&) { told->push_back(title); };
     UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::New);

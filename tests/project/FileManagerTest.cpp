@@ -10,6 +10,7 @@
 #include "project/ProjectFiles.h"
 #include "model/playback/TexProxy.h"
 #include "support/Text.h"
+#include "support/ScopedValue.h"
 
 #include <gtest/gtest.h>
 
@@ -106,11 +107,7 @@ TEST_F(FileManagerTest, ASaveWithNothingEditedWritesNothing) {
 // save: a template saved before its media had loaded gets its real picture on the way home.
 TEST_F(FileManagerTest, ASaveWithNothingEditedStillRenewsTheLibraryPicture) {
     auto& hook = Quorvel::Project::ProjectHooks::Get().ThumbnailPNG;
-    struct Restore {
-        decltype(hook)& h;
-        std::remove_reference_t<decltype(hook)> kept = h;
-        ~Restore() { h = kept; }
-    } restore{hook};
+    QvTest::ScopedValue restore(hook);
     auto shown = std::make_shared<std::string>("PNG old");
     hook = [shown](const Node&) { return *shown; };
     std::string& picture = *shown;
@@ -139,11 +136,7 @@ TEST_F(FileManagerTest, ASaveWithNothingEditedStillRenewsTheLibraryPicture) {
 // edits made after the backup are not in what they see. A readable file says nothing.
 TEST_F(FileManagerTest, OpeningFromTheBackupSaysSo) {
     auto& hook = Quorvel::Project::ProjectHooks::Get().ShowInfo;
-    struct Restore {
-        decltype(hook)& h;
-        std::remove_reference_t<decltype(hook)> kept = h;
-        ~Restore() { h = kept; }
-    } restore{hook};
+    QvTest::ScopedValue restore(hook);
     auto told = std::make_shared<std::vector<std::string>>();
     hook = [told](const std::string& title, const std::string& text) { told->push_back(title + "|" + text); };
     ASSERT_TRUE(files.SaveProject(false, false));

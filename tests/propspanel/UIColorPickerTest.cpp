@@ -69,6 +69,27 @@ protected:
         RunOps();
     }
 
+    // An image layer of `width` x `height` pixels `px` (RGBA, rows from the top) in the project,
+    // the probe on it, and the swatch's eyedropper opened for a colour from its own image.
+    UIColorPicker* EyedropperOnImage(int width, int height, const std::vector<std::uint8_t>& px) {
+        imageAsset = std::make_shared<Quorvel::Native::QVAssetImage>();
+        auto& asset = imageAsset;
+        asset->Width = width;
+        asset->Height = height;
+        asset->Texture = Engine::Texture2D::Create(width, height);
+        if (!asset->Texture->LoadRawData(px.data(), px.size())) return nullptr;
+        auto image = Node::New<Quorvel::Logic::NodeMediaImage>(asset);
+        image->TimeLine->Duration = image->TimeLine->End = 4.0f;
+        root->AddChild(image);
+        Attach(image);
+        color->PickSourceOnly = true;
+        ui->Tap(Engine::UI::UiHarness::CenterOf(swatch->Picker));
+        Settle();
+        UIColorPicker* picker = UIColorPicker::Existing();
+        return picker && picker->Mode() == UIColorPicker::EMode::TexturePicker ? picker : nullptr;
+    }
+
+    std::shared_ptr<Quorvel::Native::QVAssetImage> imageAsset; // the eyedropper's image
     std::shared_ptr<Node> layer;
     std::shared_ptr<DataRowProbe> probe;
     std::shared_ptr<PColor> color;
@@ -194,27 +215,15 @@ TEST_F(ColorPickerTest, AKeyedColourGetsItsKeyAtThePlayHeadUpdated) {
 }
 
 TEST_F(ColorPickerTest, TheEyedropperPicksFromTheLayersOwnImageForASourceColour) {
-    auto asset = std::make_shared<Quorvel::Native::QVAssetImage>();
-    asset->Width = asset->Height = 3;
-    asset->Texture = Engine::Texture2D::Create(3, 3);
     // Rows from the top: red, green, blue.
     std::vector<std::uint8_t> px;
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
             for (int c = 0; c < 4; ++c) px.push_back(c == 3 || c == row ? 255 : 0);
-    ASSERT_TRUE(asset->Texture->LoadRawData(px.data(), px.size()));
-    auto image = Node::New<Quorvel::Logic::NodeMediaImage>(asset);
-    image->TimeLine->Duration = image->TimeLine->End = 4.0f;
-    root->AddChild(image);
-    Attach(image);
-    color->PickSourceOnly = true;
-    ui->Tap(Engine::UI::UiHarness::CenterOf(swatch->Picker));
-    Settle();
-    UIColorPicker* picker = UIColorPicker::Existing();
+    UIColorPicker* picker = EyedropperOnImage(3, 3, px);
     ASSERT_NE(picker, nullptr);
-    ASSERT_EQ(picker->Mode(), UIColorPicker::EMode::TexturePicker);
     Quorvel::UI::UIColorTexPicker* t = picker->TexPicker;
-    EXPECT_EQ(t->Picture(), asset->Texture) << "used in place";
+    EXPECT_EQ(t->Picture(), imageAsset->Texture) << "used in place";
     EXPECT_FALSE(t->PictureMadeHere());
     const auto r = Engine::UI::RectOf(t->Owner())->WorldRect();
     ui->Tap({r.x + 2.0f, r.y + 2.0f}); // bottom left
@@ -247,10 +256,6 @@ TEST_F(ColorPickerTest, TheEyedropperPicksFromTheLayersOwnImageForASourceColour)
 TEST_F(ColorPickerTest, TheEyedropperKeepsThePicturesProportions) {
     for (const glm::ivec2 size : {glm::ivec2(32, 18), glm::ivec2(9, 16)}) {
         SCOPED_TRACE(size.x);
-        auto asset = std::make_shared<Quorvel::Native::QVAssetImage>();
-        asset->Width = size.x;
-        asset->Height = size.y;
-        asset->Texture = Engine::Texture2D::Create(size.x, size.y);
         // The left column red, the rest blue.
         std::vector<std::uint8_t> px;
         for (int y = 0; y < size.y; ++y)
@@ -259,17 +264,8 @@ TEST_F(ColorPickerTest, TheEyedropperKeepsThePicturesProportions) {
                                            static_cast<std::uint8_t>(x == 0 ? 0 : 255), 255};
                 px.insert(px.end(), p, p + 4);
             }
-        ASSERT_TRUE(asset->Texture->LoadRawData(px.data(), px.size()));
-        auto image = Node::New<Quorvel::Logic::NodeMediaImage>(asset);
-        image->TimeLine->Duration = image->TimeLine->End = 4.0f;
-        root->AddChild(image);
-        Attach(image);
-        color->PickSourceOnly = true;
-        ui->Tap(Engine::UI::UiHarness::CenterOf(swatch->Picker));
-        Settle();
-        UIColorPicker* picker = UIColorPicker::Existing();
+        UIColorPicker* picker = EyedropperOnImage(size.x, size.y, px);
         ASSERT_NE(picker, nullptr);
-        ASSERT_EQ(picker->Mode(), UIColorPicker::EMode::TexturePicker);
         const auto r = Engine::UI::RectOf(picker->TexPicker->Owner())->WorldRect();
         const auto area = Engine::UI::RectOf(picker->TexPicker->Owner()->Parent())->WorldRect();
         EXPECT_NEAR(r.width / r.height, static_cast<float>(size.x) / size.y, 0.02f);
