@@ -62,6 +62,12 @@ protected:
         ui->Tap(Editor()->ToolBar->Owner()->FindChild("TipBtn"));
         ui->Step();
     }
+    // The tips after a tap on the tips button, when that showed them.
+    UITipManager* ShowTips() {
+        TapTips();
+        UITipManager* tips = UITipManager::Existing();
+        return tips && tips->Shown() ? tips : nullptr;
+    }
 };
 
 TEST_F(EditorTips, TipsButtonShowsTheLandscapeTipsReversedAndHidesThemAgain) {
@@ -100,10 +106,8 @@ TEST_F(EditorTips, TipsButtonShowsTheLandscapeTipsReversedAndHidesThemAgain) {
 TEST_F(EditorTips, EveryTipsWordsFitInsideItsFrame) {
     ASSERT_NE(Open(), nullptr);
     auto check = [&](const std::string& language) {
-        TapTips();
-        UITipManager* tips = UITipManager::Existing();
-        ASSERT_NE(tips, nullptr);
-        ASSERT_TRUE(tips->Shown()) << language;
+        UITipManager* tips = ShowTips();
+        ASSERT_NE(tips, nullptr) << language;
         ASSERT_FALSE(tips->Tips().empty()) << language;
         EXPECT_TRUE(Has(Texts(tips), language == "English" ? "Undo" : "撤销")) << language;
         for (UITip* t : tips->Tips()) {
@@ -126,10 +130,8 @@ TEST_F(EditorTips, EveryTipsWordsFitInsideItsFrame) {
 TEST_F(EditorTips, NoTipsBoxCoversAnother) {
     ASSERT_NE(Open(), nullptr);
     auto check = [&](const std::string& language) {
-        TapTips();
-        UITipManager* tips = UITipManager::Existing();
-        ASSERT_NE(tips, nullptr);
-        ASSERT_TRUE(tips->Shown()) << language;
+        UITipManager* tips = ShowTips();
+        ASSERT_NE(tips, nullptr) << language;
         Engine::UI::Canvas::ForceUpdateCanvases();
         const auto shown = tips->Tips();
         EXPECT_TRUE(Has(Texts(tips), language == "English" ? "Previous frame" : "上一帧")) << language;
