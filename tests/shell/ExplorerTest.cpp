@@ -193,6 +193,24 @@ TEST_F(ExplorerTest, SearchListsMatchingLeavesAndAPickReportsTheirOwnPath) {
     EXPECT_EQ(picked, std::vector<std::string>{"Menu/Shapes/Circle"});
 }
 
+// A folder whose entries stand in their own places too (recently used ones) adds no second row
+// to a search.
+TEST_F(ExplorerTest, ASearchListsARepeatedEntryOnceFromItsOwnPlace) {
+    UIExplorer* e = Open(R"({"Name":"Menu","CanSearch":true,"Subs":[
+      {"Name":"Recent","Repeats":true,"Subs":[{"Name":"Circle"}]},
+      {"Name":"Shapes","Subs":[{"Name":"Circle"},{"Name":"Square"}]}
+    ]})");
+    e->OnSearch("circ");
+    ui->Step(2);
+    auto* rows = Engine::UI::UiHarness::Find("Editor/Explorer/Content/Navigation/Viewport/Rows");
+    ASSERT_NE(rows, nullptr);
+    int circles = 0;
+    for (auto* r : rows->Children()) circles += r->ActiveSelf() && r->Name() == "Circle";
+    EXPECT_EQ(circles, 1);
+    Tap(Row("Circle"));
+    EXPECT_EQ(picked, std::vector<std::string>{"Menu/Shapes/Circle"});
+}
+
 TEST_F(ExplorerTest, TheSearchFieldShowsAboveTheRowsItFilters) {
     Open(kMenu);
     Tap(Engine::UI::UiHarness::Find("Editor/Explorer/Header/Search"));

@@ -298,6 +298,7 @@ void UIPropItem::OnAddProp() {
         auto folder = std::make_shared<ExplorerData>();
         folder->Name = Extension::LocString("_recently_used");
         folder->ExtraParam = "Icon:folder";
+        folder->Repeats = true; // each entry is in its own category as well
         for (const std::string& p : recent) {
             auto entry = std::make_shared<ExplorerData>();
             entry->Name = p.substr(p.rfind('/') + 1);

@@ -47,6 +47,7 @@ std::shared_ptr<ExplorerData> read(const nlohmann::json& j) {
     flag("CanSearch", d->CanSearch);
     flag("EnableScroll", d->EnableScroll);
     flag("AutoDestroy", d->AutoDestroy);
+    flag("Repeats", d->Repeats);
     if (auto it = j.find("PageType"); it != j.end() && it->is_number_integer()) {
         const int v = it->get<int>();
         if (v >= 0 && v <= static_cast<int>(ExplorerData::EPage::Help))

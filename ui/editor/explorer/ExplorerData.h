@@ -28,6 +28,9 @@ public:
     bool CanSearch = false;
     bool EnableScroll = true;
     bool AutoDestroy = true;
+    // Its entries stand elsewhere in the tree too (recently used ones): a search lists them once,
+    // from there.
+    bool Repeats = false;
     float HeightScale = 1.0f;
     // Comma-separated filter keys (layer class names) that remove, or alone keep, the node.
     std::string Exclude;

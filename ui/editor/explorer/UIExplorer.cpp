@@ -260,8 +260,14 @@ void UIExplorer::OnSearch(const std::string& text) {
         holder->Parent = result.get();
     }
     // The matches keep their own parents, so a pick reports their real path.
+    const auto repeated = [](const ExplorerData& leaf) {
+        for (const ExplorerData* d = leaf.Parent; d; d = d->Parent)
+            if (d->Repeats) return true;
+        return false;
+    };
     for (const auto& leaf : Owned(origin->Root())->GetAllLeaves()) {
         if (effects && leaf->Path().find("_AssetStore") == std::string::npos) continue;
+        if (repeated(*leaf)) continue;
         if (Lower(Extension::LocString(leaf->Name)).find(needle) != std::string::npos) holder->Subs.push_back(leaf);
     }
     Activate(result, handler_, nullptr, nullptr, nullptr, true);
