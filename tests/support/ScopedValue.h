@@ -4,7 +4,8 @@
 
 namespace QvTest {
 
-template <typename T> class ScopedValue {
+template <typename T>
+class ScopedValue {
 public:
     explicit ScopedValue(T& variable) : variable_(variable), kept_(variable) {}
     ~ScopedValue() { variable_ = kept_; }
