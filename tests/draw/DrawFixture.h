@@ -6,6 +6,7 @@
 #include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
+#include "engine/serial/Serializer.h"
 #include "gpu/GpuTestContext.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
@@ -21,13 +22,16 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
+#include "project/FileManager.h"
 #include "render/RenderManager.h"
 #include "render/tasks/RenderTrace.h"
+#include "support/ScratchDataFolder.h"
 #include "support/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 namespace QvTest {
 
@@ -114,6 +118,22 @@ protected:
         s->Get<Quorvel::Data::PFloat>("_global_camera/_field_of_view")->Set(fov, false);
         const float back = std::tan(glm::radians(30.0f)) / std::tan(glm::radians(fov * 0.5f));
         s->Get<Quorvel::Data::PVector3>("_global_camera/_position")->Set(glm::vec3(0.0f, 0.0f, -back));
+    }
+    // The open project written to `name` below the test's scratch folder and read back from it as
+    // the open project, as a person reopening it gets it.
+    void Reopen(const std::string& name) {
+        const auto file = QvTest::ScratchFile(name);
+        std::ofstream(file) << Engine::Serial::Serialize(*root);
+        std::string error;
+        auto loaded = Quorvel::Project::FileManager::ReadProjectFile(file, &error);
+        ASSERT_NE(loaded, nullptr) << error;
+        ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
+        auto& project = Quorvel::OpenProject::Current();
+        project.Output->Destroy();
+        project.Output = Node::New<NodeGroup>(ENode::Normal);
+        project.Output->AddChild(loaded);
+        project.Root = loaded;
+        root = loaded;
     }
     std::vector<std::uint8_t> Output() { return Quorvel::OpenProject::Current().Output->RT->ReadRGBA8(); }
     std::vector<int> OutPixel(int x, int y) { return QvTest::PixelAt(Output(), kW, x, y); }

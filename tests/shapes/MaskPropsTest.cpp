@@ -119,19 +119,7 @@ TEST_F(MaskPropsTest, LegacyClipAndSplitPropsLoadFromAnOldProjectAndLeaveTheImag
     split->CPEdge2 = 3;
     red->Props->push_back(clip);
     red->Props->push_back(split);
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("qv-legacy-clip-" + std::to_string(::getpid()) + ".json");
-    std::ofstream(file) << Engine::Serial::Serialize(*root);
-    std::string error;
-    auto loaded = Quorvel::Project::FileManager::ReadProjectFile(file, &error);
-    std::filesystem::remove(file);
-    ASSERT_NE(loaded, nullptr) << error;
-    ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
-    Quorvel::OpenProject::Current().Output->Destroy();
-    Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
-    Quorvel::OpenProject::Current().Output->AddChild(loaded);
-    Quorvel::OpenProject::Current().Root = loaded;
-    root = loaded;
+    ASSERT_NO_FATAL_FAILURE(Reopen("legacy-clip.json"));
     auto layer = root->Children().back();
     auto clip2 = layer->GetProp<Quorvel::Data::DataHumanClip>();
     auto split2 = layer->GetProp<Quorvel::Data::DataShapeSplit>();

@@ -271,18 +271,7 @@ TEST_F(TextLayerTest, AUserFontStaysTheLayersFontWhenOtherUserFontsComeAndGo) {
         return -1;
     };
     auto reopen = [&](std::shared_ptr<DataText2>& text) {
-        const auto file = ScratchFile("userfonts/project.json");
-        fs::create_directories(file.parent_path(), ec);
-        std::ofstream(file) << Engine::Serial::Serialize(*root);
-        std::string error;
-        auto loaded = Quorvel::Project::FileManager::ReadProjectFile(file, &error);
-        ASSERT_NE(loaded, nullptr) << error;
-        ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
-        Quorvel::OpenProject::Current().Output->Destroy();
-        Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
-        Quorvel::OpenProject::Current().Output->AddChild(loaded);
-        Quorvel::OpenProject::Current().Root = loaded;
-        root = loaded;
+        ASSERT_NO_FATAL_FAILURE(Reopen("userfonts/project.json"));
         Prepare();
         auto layer = std::dynamic_pointer_cast<NodeViewText2>(root->Children().back());
         ASSERT_TRUE(layer);
@@ -775,18 +764,7 @@ TEST_F(TextLayerTest, AFirstGenerationTextLayerFromAnOldProjectDrawsItsText) {
             name != "_text_animation")
             kept.set(name, p);
     legacy->Params = kept;
-    const auto file = fs::temp_directory_path() / ("qv-old-text-" + std::to_string(::getpid()) + ".json");
-    std::ofstream(file) << Engine::Serial::Serialize(*root);
-    std::string error;
-    auto loaded = Quorvel::Project::FileManager::ReadProjectFile(file, &error);
-    fs::remove(file);
-    ASSERT_NE(loaded, nullptr) << error;
-    ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
-    Quorvel::OpenProject::Current().Output->Destroy();
-    Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
-    Quorvel::OpenProject::Current().Output->AddChild(loaded);
-    Quorvel::OpenProject::Current().Root = loaded;
-    root = loaded;
+    ASSERT_NO_FATAL_FAILURE(Reopen("old-text.json"));
     auto layer = std::dynamic_pointer_cast<Quorvel::Logic::NodeViewText>(root->Children().back());
     ASSERT_TRUE(layer);
     auto prop2 = layer->GetProp<Quorvel::Data::DataText>(true);
