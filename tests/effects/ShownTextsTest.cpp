@@ -118,6 +118,18 @@ std::string Listed(const std::vector<std::string>& missing) {
 
 class ShownTexts : public EffectTest {
 protected:
+    // A fill layer for the menus' entries to make their layers and props on, the effects made as
+    // the program makes them.
+    std::shared_ptr<Quorvel::Logic::NodeFill> Host() {
+        Quorvel::UI::NewNodeKinds::Register();
+        auto layer = Fill(root, {1, 1, 1, 1}, "Host");
+        Prepare();
+        Quorvel::Ops::OPNewProp::SetEffectFactory(
+            [](const std::string& path, Quorvel::Logic::Node& node) -> std::shared_ptr<Quorvel::Data::NData> {
+                return DataEffect::Create(path, &node);
+            });
+        return layer;
+    }
     // Keys of every menu tree, and the leaves of the new-layer and new-prop menus.
     void ReadMenus() {
         const fs::path dir = fs::path(QvTest::ResourceDir()) / "explorer";
@@ -141,13 +153,7 @@ TEST_F(ShownTexts, EveryKeyOfTheMenusCatalogueAndRowsHasAnEnglishAndAChineseText
     ReadMenus();
     ASSERT_GT(propMenu.size(), 100u);
     ASSERT_GT(layerMenu.size(), 10u);
-    Quorvel::UI::NewNodeKinds::Register();
-    auto layer = Fill(root, {1, 1, 1, 1}, "Host");
-    Prepare();
-    Quorvel::Ops::OPNewProp::SetEffectFactory(
-        [](const std::string& path, Quorvel::Logic::Node& node) -> std::shared_ptr<Quorvel::Data::NData> {
-            return DataEffect::Create(path, &node);
-        });
+    auto layer = Host();
 
     // What each new-prop entry adds to a layer; entries that make nothing (or open a browser)
     // still show their name in the menu, read above.
@@ -224,13 +230,7 @@ TEST(ShownTextsInCode, EveryKeyTheProgramLooksUpByNameHasBothTexts) {
 // called by the name of "Fracture").
 TEST_F(ShownTexts, ANewPropEntryAndTheRowItAddsReadTheSameInBothLanguages) {
     ReadMenus();
-    Quorvel::UI::NewNodeKinds::Register();
-    auto layer = Fill(root, {1, 1, 1, 1}, "Host");
-    Prepare();
-    Quorvel::Ops::OPNewProp::SetEffectFactory(
-        [](const std::string& path, Quorvel::Logic::Node& node) -> std::shared_ptr<Quorvel::Data::NData> {
-            return DataEffect::Create(path, &node);
-        });
+    auto layer = Host();
     const auto english = Texts(ELanguage::English);
     const auto chinese = Texts(ELanguage::Chinese);
     auto text = [](const std::map<std::string, std::string>& table, const std::string& key) {
