@@ -95,10 +95,7 @@ struct Editor {
     }
 };
 
-Editor& Shared() {
-    static Editor editor;
-    return editor;
-}
+Editor& Shared() { return QvBench::Shared<Editor>(); }
 
 void BM_PreviewFrame(benchmark::State& state) {
     Editor& e = Shared();

@@ -63,7 +63,7 @@ struct Fixture {
 
 // One fixture lives at a time (one harness, one open project); a different shape replaces it.
 Fixture& Shared(int groups = kGroups, int perGroup = kPerGroup) {
-    static std::unique_ptr<Fixture> f;
+    std::unique_ptr<Fixture>& f = QvBench::SharedSlot<Fixture>();
     static std::pair<int, int> shape;
     if (!f || shape != std::pair{groups, perGroup}) {
         f.reset();

@@ -60,10 +60,7 @@ struct Fixture {
     }
 };
 
-Fixture& Shared() {
-    static Fixture f;
-    return f;
-}
+Fixture& Shared() { return QvBench::Shared<Fixture>(); }
 
 // One layer in, the boxes follow; the layer out again, the boxes follow.
 void BM_NodeStripFollowsAnEditAndItsUndo(benchmark::State& state) {

@@ -75,10 +75,7 @@ struct Editor {
     }
 };
 
-Editor& Shared() {
-    static Editor editor;
-    return editor;
-}
+Editor& Shared() { return QvBench::Shared<Editor>(); }
 
 void BM_DragANumberRow(benchmark::State& state) {
     Editor& e = Shared();

@@ -85,6 +85,12 @@ void BM_PlaybackUncached(benchmark::State& state) {
         return;
     }
     Session session;
+    // The first frames compile the programs and fill the pools: left out of the figure, which
+    // otherwise is the first frame's alone (a benchmark stops at its first iteration when that
+    // one outlasts the minimum time).
+    for (int i = 0; i < 3; ++i) session.ShowOne();
+    session.fm->Clear();
+    OpenProject::Current().Root->LocalTime = 0.0f;
     for (auto _ : state) {
         // Past the end every frame is cached: start over from an empty cache.
         if (Logic::TexProxy::WritedIndex >= 58) {
@@ -118,6 +124,6 @@ void BM_PlaybackCached(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PlaybackUncached)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlaybackUncached)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_PlaybackCached)->Unit(benchmark::kMillisecond)->UseRealTime();
 QV_BENCHMARK_MAIN();
