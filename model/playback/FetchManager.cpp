@@ -367,6 +367,7 @@ std::string FetchManager::StepPlay(StateProcess& sp) {
     if (!sp.InStep(1)) {
         if (!processQueue_.empty()) return kPlay;
         curPlayFrame_ = GetCurFrame(curNode_);
+        if (curPlayFrame_ >= GetTotalFrame(curNode_) - 1) curPlayFrame_ = 0; // at the end: from the start
         lastPlayTime_ = Now();
         frameNow_ = GetFrame(curPlayFrame_);
         if (!frameNow_) {
@@ -398,8 +399,10 @@ std::string FetchManager::StepPlay(StateProcess& sp) {
 
     curPlayFrame_ += 1;
     if (curPlayFrame_ >= total) {
+        // Stopped on the last frame: the play head, the time field and the picture all stay on
+        // it, as after a pause there; the next play starts over from the first frame.
         curPlayFrame_ = 0;
-        StopPlaying(false);
+        StopPlaying(true);
         return kNone;
     }
 

@@ -604,6 +604,23 @@ TEST_F(FetchManagerTest, PropsOfTheSelectedLayerHearOfPlayAndStopAndTheTrackerSt
     EXPECT_EQ(services.audioStops, audioStops);
 }
 
+TEST_F(FetchManagerTest, PlayingToTheEndLeavesThePlayHeadOnTheLastFrameAndPlaysAgainFromTheStart) {
+    auto layer = AddLayer(0.0f, 1.0f);
+    Select(layer);
+    indicator = -1.0f;
+    auto shown = PlayThrough(kFrame * 1.01);
+    ASSERT_EQ(shown.size(), 30u);
+    EXPECT_FLOAT_EQ(indicator, (29 / 30.0f) / 1.0f) << "the play head stays on the last frame shown";
+    ASSERT_NE(fm->FrameNow(), nullptr);
+    EXPECT_EQ(fm->FrameNow()->Index, 29);
+    // Played again from there, it starts over.
+    PlaceAt(*layer, 29);
+    shown = PlayThrough(kFrame * 1.01);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(shown.size(), 30u);
+}
+
 TEST_F(FetchManagerTest, StopWithReseekPlacesThePlayHead) {
     auto group = Node::New<NodeGroup>(ENode::Normal);
     root->AddChild(group);

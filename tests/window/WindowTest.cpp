@@ -258,4 +258,36 @@ TEST_F(EditorWindow, QuitSavesAndARestartReopensTheProjectWhichPlays) {
     Quit();
 }
 
+TEST_F(EditorWindow, PlayedToTheEndThePictureAndThePlayHeadStayOnTheLastFrame) {
+    ASSERT_TRUE(StartEditor()) << editor->Log();
+    Drop(MakeVideo((editor->HomeDir() / "clip.mp4").string(), 1.0));
+    window->MoveTo(900, 500);
+    const Picture first = window->WaitForStill(10.0);
+    window->Key(XK_space);
+    bool advanced = false;
+    window->WaitFor([&](const Picture& p) { return p.Differences(first, kViewer) > 500; }, 20.0, &advanced);
+    ASSERT_TRUE(advanced) << "playing moves the video on";
+    // A second's clip: once the picture holds still for a while, playback has stopped at the end.
+    bool ended = false;
+    window->WaitFor(
+        [&](const Picture& p) {
+            Pause(1.0);
+            return window->Capture().Differences(p) == 0;
+        },
+        30.0, &ended);
+    ASSERT_TRUE(ended) << "playback stops at the end";
+    const Picture end = window->Capture();
+    Shot("played-to-the-end");
+    EXPECT_GT(end.Differences(first, kViewer), 500) << "the viewer keeps the last frame, not the first";
+    // One frame back, then forward again: the steps go from the last frame, not from the first.
+    window->Key(XK_Left);
+    const Picture back = window->WaitForStill(10.0);
+    EXPECT_GT(back.Differences(end, kViewer), 0) << "Left shows the frame before the last";
+    EXPECT_GT(back.Differences(first, kViewer), 500) << "Left does not jump to the start";
+    window->Key(XK_Right);
+    const Picture forward = window->WaitForStill(10.0);
+    EXPECT_EQ(forward.Differences(end, kViewer), 0) << "Right comes back to the last frame";
+    Quit();
+}
+
 } // namespace QvTest
