@@ -357,7 +357,7 @@ TEST_F(ColourTest, TheMenuImportReadsThePickedFile) {
     EXPECT_TRUE(DataColorGrading::OnPropMenu(prop, DataColorGrading::kMenuImportCube));
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].title, "_select_files");
-    EXPECT_TRUE(requests[0].extensions.empty());
+    EXPECT_EQ(requests[0].extensions, std::vector<std::string>{"cube"}) << "only look-up tables are listed";
     EXPECT_TRUE(prop->CubeFile.empty());
     EXPECT_EQ(panels, 1);
 
