@@ -6,6 +6,7 @@
 #include "project/GltfCheck.h"
 #include "project/ModelFolderIO.h"
 
+#include <assimp/IOStream.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <pthread.h>
@@ -77,6 +78,26 @@ std::string ModelImporter::SideFileRoot(const std::string& modelPath) {
     for (fs::path p = file.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
         if (p.filename() == Env::LocalModelFolderName) return p.string();
     return file.parent_path().string();
+}
+
+bool ModelImporter::ReadSideFile(const std::string& modelPath, const std::string& name, std::string& bytes,
+                                 std::string* why) {
+    bytes.clear();
+    ModelFolderIO io(SideFileRoot(modelPath), kMaxFileBytes);
+    const std::string file = (fs::absolute(modelPath).parent_path() / name).string();
+    Assimp::IOStream* stream = io.Open(file.c_str());
+    if (!stream) {
+        if (why) *why = io.Refusal().empty() ? "the file " + name + " cannot be opened" : io.Refusal();
+        return false;
+    }
+    bytes.resize(stream->FileSize());
+    const bool read = bytes.empty() || stream->Read(bytes.data(), 1, bytes.size()) == bytes.size();
+    io.Close(stream);
+    if (!read) {
+        bytes.clear();
+        if (why) *why = "the file " + name + " could not be read to its end";
+    }
+    return read;
 }
 
 const aiScene* ModelImporter::Read(const std::string& path, unsigned postProcess, std::string* error) {

@@ -32,8 +32,8 @@ void ModelLayers::CreateData(Logic::NodeView& layer, const std::string& name) {
     if (!view) return;
     auto prop = view->CreateData(name, &layer);
     if (dynamic_cast<Logic::NodeViewModelCustom*>(&layer)) {
-        prop->AddImportedModelParams();
         LoadImported(layer, *view);
+        prop->AddImportedModelParams(view->AnimationStates());
     }
     layer.Props->push_back(prop);
     layer.SelectedPropId = static_cast<int>(layer.Props->size()) - 1;
@@ -46,6 +46,7 @@ void ModelLayers::SetData(Logic::NodeView& layer) {
     auto prop = layer.GetProp<Data::DataViewModel>(true);
     if (!view || !prop) return;
     LoadImported(layer, *view);
+    if (view->Model) prop->FitAnimationList(view->AnimationStates());
     view->SetData(&layer, prop);
 }
 
