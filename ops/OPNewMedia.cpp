@@ -142,10 +142,11 @@ std::string OPNewModel::ImportModelFile(const std::string& picked, const std::st
     if (!copied.missing.empty()) {
         std::string list;
         for (const auto& m : copied.missing) list += "\n" + m;
-        Project::ProjectHooks::Get().ShowInfo(
-            "_model_files_missing_title",
-            Extension::LocString(copied.requiredMissing ? "_model_files_missing_refused" : "_model_files_missing") +
-                list);
+        Project::ProjectHooks::Get().ShowInfo("_model_files_missing_title",
+                                              Extension::LocString(copied.requiredMissing
+                                                                       ? "_model_files_missing_refused"
+                                                                       : "_model_files_missing") +
+                                                  list);
     }
     // Without its buffers or material library the model has nothing to show: no empty layer.
     if (copied.requiredMissing) {

@@ -43,7 +43,8 @@ std::shared_ptr<Engine::PixelImage> BottomFirst(std::shared_ptr<Engine::PixelIma
     for (int y = 0; y < img->height / 2; ++y)
         std::swap_ranges(img->pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)),
                          img->pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y + 1)),
-                         img->pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(img->height - 1 - y)));
+                         img->pixels.begin() +
+                             static_cast<std::ptrdiff_t>(row * static_cast<size_t>(img->height - 1 - y)));
     return img;
 }
 
@@ -317,9 +318,8 @@ std::vector<float> SkinnedModel::MorphWeights(int m, int anim, float seconds) co
     if (anim < 0 || anim >= static_cast<int>(animations.size()) || !mesh.Morphed()) return w;
     for (const auto& ch : animations[static_cast<size_t>(anim)].morphs) {
         if (ch.node != mesh.node) continue;
-        w = Sample(ch.weights, seconds, [](const std::vector<float>& a, const std::vector<float>& b, float f) {
-            return Lerp(a, b, f);
-        });
+        w = Sample(ch.weights, seconds,
+                   [](const std::vector<float>& a, const std::vector<float>& b, float f) { return Lerp(a, b, f); });
         w.resize(mesh.morphWeights.size(), 0.0f);
     }
     return w;

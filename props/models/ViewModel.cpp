@@ -160,9 +160,9 @@ bool ViewModel::LoadModel(const std::string& path, std::string* error) {
         r.mesh->SetIndices(src.indices);
         r.localToWorld = r.skinned ? fit : fit * bind[static_cast<size_t>(src.node)];
         const bool known = src.material >= 0 && src.material < static_cast<int>(model->materials.size());
-        r.materials.push_back(ImportedMaterial(known ? model->materials[static_cast<size_t>(src.material)]
-                                                     : ModelMaterial{},
-                                               !src.colours.empty()));
+        r.materials.push_back(
+            ImportedMaterial(known ? model->materials[static_cast<size_t>(src.material)] : ModelMaterial{},
+                             !src.colours.empty()));
         Renderers.push_back(std::move(r));
     }
     return true;

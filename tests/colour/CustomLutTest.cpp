@@ -52,11 +52,11 @@ class CustomLutTest : public DrawTest {
 protected:
     void SetUp() override {
         DrawTest::SetUp();
-        Quorvel::Logic::PlaybackServices::Get().ErrorDialog =
-            [this](const std::string& title, const std::string& text, const std::string&) {
-                dialogs.push_back(title);
-                texts.push_back(text);
-            };
+        Quorvel::Logic::PlaybackServices::Get().ErrorDialog = [this](const std::string& title, const std::string& text,
+                                                                     const std::string&) {
+            dialogs.push_back(title);
+            texts.push_back(text);
+        };
         work = fs::temp_directory_path() / ("qv-lut-" + std::to_string(::getpid()));
         fs::create_directories(work);
     }

@@ -39,10 +39,10 @@ void WriteFile(const fs::path& file, const std::string& bytes) {
 // weights 0 and 1, and a morph target that moves the square's right edge two units right.
 std::string AnimationBytes() {
     std::string b;
-    PutBytes<float>(b, {0, 1});                         // 0: 8
-    PutBytes<float>(b, {-1.5f, 0, 0, -0.5f, 0, 0});     // 8: 24
-    PutBytes<float>(b, {1.5f, 0, 0, 1.5f, 1, 0});       // 32: 24
-    PutBytes<float>(b, {0, 1});                         // 56: 8
+    PutBytes<float>(b, {0, 1});                               // 0: 8
+    PutBytes<float>(b, {-1.5f, 0, 0, -0.5f, 0, 0});           // 8: 24
+    PutBytes<float>(b, {1.5f, 0, 0, 1.5f, 1, 0});             // 32: 24
+    PutBytes<float>(b, {0, 1});                               // 56: 8
     PutBytes<float>(b, {0, 0, 0, 2, 0, 0, 2, 0, 0, 0, 0, 0}); // 64: 48
     return b;
 }
@@ -66,19 +66,20 @@ const char* kViewsAndAccessors =
 void WriteTwoClips(const fs::path& file) {
     WriteFile(file.parent_path() / "quad.bin", QuadBytes());
     WriteFile(file.parent_path() / "moves.bin", AnimationBytes());
-    WriteFile(file, std::string(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],)"
-                                R"("nodes":[{"name":"Red","mesh":0,"translation":[-1.5,0,0]},)"
-                                R"({"name":"Blue","mesh":1,"translation":[1.5,0,0]}],)"
-                                R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"material":0}]},)"
-                                R"({"primitives":[{"attributes":{"POSITION":0},"indices":1,"material":1}]}],)"
-                                R"("materials":[{"pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1]}},)"
-                                R"({"pbrMetallicRoughness":{"baseColorFactor":[0,0,1,1]}}],)"
-                                R"("animations":[)"
-                                R"({"name":"Slide","channels":[{"sampler":0,"target":{"node":0,"path":"translation"}}],)"
-                                R"("samplers":[{"input":2,"output":3}]},)"
-                                R"({"name":"Lift","channels":[{"sampler":0,"target":{"node":1,"path":"translation"}}],)"
-                                R"("samplers":[{"input":2,"output":4}]}],)") +
-                        kViewsAndAccessors);
+    WriteFile(file,
+              std::string(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0,1]}],)"
+                          R"("nodes":[{"name":"Red","mesh":0,"translation":[-1.5,0,0]},)"
+                          R"({"name":"Blue","mesh":1,"translation":[1.5,0,0]}],)"
+                          R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"material":0}]},)"
+                          R"({"primitives":[{"attributes":{"POSITION":0},"indices":1,"material":1}]}],)"
+                          R"("materials":[{"pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1]}},)"
+                          R"({"pbrMetallicRoughness":{"baseColorFactor":[0,0,1,1]}}],)"
+                          R"("animations":[)"
+                          R"({"name":"Slide","channels":[{"sampler":0,"target":{"node":0,"path":"translation"}}],)"
+                          R"("samplers":[{"input":2,"output":3}]},)"
+                          R"({"name":"Lift","channels":[{"sampler":0,"target":{"node":1,"path":"translation"}}],)"
+                          R"("samplers":[{"input":2,"output":4}]}],)") +
+                  kViewsAndAccessors);
 }
 
 // A red square whose right edge a morph target moves; `weight` without animation, and a clip that
@@ -86,15 +87,16 @@ void WriteTwoClips(const fs::path& file) {
 void WriteMorph(const fs::path& file, float weight) {
     WriteFile(file.parent_path() / "quad.bin", QuadBytes());
     WriteFile(file.parent_path() / "moves.bin", AnimationBytes());
-    WriteFile(file, std::string(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
-                                R"("nodes":[{"name":"Wing","mesh":0}],)"
-                                R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"material":0,)"
-                                R"("targets":[{"POSITION":6}]}],"weights":[)") +
-                        std::to_string(weight) +
-                        R"(]}],"materials":[{"pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1]}}],)"
-                        R"("animations":[{"name":"Spread","channels":[{"sampler":0,"target":{"node":0,"path":"weights"}}],)"
-                        R"("samplers":[{"input":2,"output":5}]}],)" +
-                        kViewsAndAccessors);
+    WriteFile(file,
+              std::string(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
+                          R"("nodes":[{"name":"Wing","mesh":0}],)"
+                          R"("meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"material":0,)"
+                          R"("targets":[{"POSITION":6}]}],"weights":[)") +
+                  std::to_string(weight) +
+                  R"(]}],"materials":[{"pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1]}}],)"
+                  R"("animations":[{"name":"Spread","channels":[{"sampler":0,"target":{"node":0,"path":"weights"}}],)"
+                  R"("samplers":[{"input":2,"output":5}]}],)" +
+                  kViewsAndAccessors);
 }
 
 // Where pixels of one colour lie in a picture (rows from the bottom): their extent.
@@ -183,7 +185,9 @@ TEST_F(ImportedModelAnimation, MorphWeightsFollowTheClipAndKeepTheirOwnValueWith
     WriteMorph(ModelsFile("spread.gltf"), 1.0f);
     ASSERT_NE(Add(ModelsFile("spread.gltf")), nullptr);
     const Extent spread = Of(Render(0.0f), 0);
-    const auto aspect = [](const Extent& e) { return static_cast<float>(e.Width()) / static_cast<float>(e.y1 - e.y0 + 1); };
+    const auto aspect = [](const Extent& e) {
+        return static_cast<float>(e.Width()) / static_cast<float>(e.y1 - e.y0 + 1);
+    };
     EXPECT_NEAR(aspect(spread) / aspect(square), 2.0f, 0.25f);
 }
 

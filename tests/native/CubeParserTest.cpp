@@ -82,11 +82,12 @@ TEST(CubeParser, AByteOrderMarkIsSkippedAndARefusalSaysWhy) {
     const struct {
         const char* text;
         int why;
-    } cases[] = {{"LUT_1D_SIZE 2\n0 0 0\n1 1 1\n", QV_CUBE_ONE_DIMENSIONAL},
-                 {"LUT_1D_INPUT_RANGE 0 1\n", QV_CUBE_ONE_DIMENSIONAL},
-                 {"DOMAIN_MIN 0 2 0\nDOMAIN_MAX 1 1 1\nLUT_3D_SIZE 2\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n",
-                  QV_CUBE_EMPTY_DOMAIN},
-                 {"LUT_3D_SIZE 2\n0 0\n", QV_CUBE_DAMAGED}};
+    } cases[] = {
+        {"LUT_1D_SIZE 2\n0 0 0\n1 1 1\n", QV_CUBE_ONE_DIMENSIONAL},
+        {"LUT_1D_INPUT_RANGE 0 1\n", QV_CUBE_ONE_DIMENSIONAL},
+        {"DOMAIN_MIN 0 2 0\nDOMAIN_MAX 1 1 1\nLUT_3D_SIZE 2\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n",
+         QV_CUBE_EMPTY_DOMAIN},
+        {"LUT_3D_SIZE 2\n0 0\n", QV_CUBE_DAMAGED}};
     for (const auto& k : cases) {
         EXPECT_EQ(qv_cube_parse_why(Write(dir, "bad.cube", k.text).c_str(), &why), nullptr) << k.text;
         EXPECT_EQ(why, k.why) << k.text;

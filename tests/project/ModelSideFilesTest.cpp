@@ -103,9 +103,9 @@ TEST(ModelSideFiles, AMissingFileIsNamedAndAModelWithoutItsBufferIsNotAdded) {
 TEST(ModelSideFiles, NamesLeadingOutOfTheModelsFolderAreNotCopied) {
     Import f;
     f.dir.Write("secret.png", Png(1, 2, 3));
-    f.Put("Sneaky.gltf", QuadGltf("Sneaky.bin", "../secret.png", false,
-                                  R"(,"images":[{"uri":"../secret.png"},{"uri":")" + f.dir.File("secret.png") +
-                                      R"("}])"));
+    f.Put("Sneaky.gltf",
+          QuadGltf("Sneaky.bin", "../secret.png", false,
+                   R"(,"images":[{"uri":"../secret.png"},{"uri":")" + f.dir.File("secret.png") + R"("}])"));
     f.Put("Sneaky.bin", QuadBytes());
     ShownInfo shown;
     EXPECT_EQ(fs::path(OPNewModel::ImportModelFile(f.Pick("Sneaky.gltf"), f.models.string())),
@@ -138,7 +138,8 @@ TEST(ModelSideFiles, ACompressedModelIsRefusedSayingTheCompressionIsNotSupported
     Import f;
     f.Put("Quad.bin", QuadBytes());
     UseEnglishStrings();
-    for (const char* compression : {"EXT_meshopt_compression", "KHR_meshopt_compression", "KHR_draco_mesh_compression"}) {
+    for (const char* compression :
+         {"EXT_meshopt_compression", "KHR_meshopt_compression", "KHR_draco_mesh_compression"}) {
         const std::string name = std::string(compression) + ".gltf";
         f.Put(name, QuadGltf("Quad.bin", "", false,
                              std::string(R"(,"extensionsUsed":[")") + compression + R"("],"extensionsRequired":[")" +

@@ -33,7 +33,9 @@ inline std::string Base64(const std::string& in) {
     static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     for (size_t i = 0; i < in.size(); i += 3) {
-        auto at = [&](size_t j) { return j < in.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(in[j])) : 0u; };
+        auto at = [&](size_t j) {
+            return j < in.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(in[j])) : 0u;
+        };
         const std::uint32_t n = (at(i) << 16) | (at(i + 1) << 8) | at(i + 2);
         out += k[(n >> 18) & 63];
         out += k[(n >> 12) & 63];
@@ -56,10 +58,10 @@ void PutBytes(std::string& b, std::initializer_list<T> values) {
 // coloured red, green, blue and white (as vertex colours): 160 bytes.
 inline std::string QuadBytes() {
     std::string b;
-    PutBytes<float>(b, {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}); // 0: 48
-    PutBytes<float>(b, {0, 1, 1, 1, 1, 0, 0, 0});                 // 48: 32
+    PutBytes<float>(b, {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});         // 0: 48
+    PutBytes<float>(b, {0, 1, 1, 1, 1, 0, 0, 0});                         // 48: 32
     PutBytes<float>(b, {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1}); // 80: 64
-    PutBytes<std::uint16_t>(b, {0, 1, 2, 0, 2, 3, 0, 0});                // 144: 16
+    PutBytes<std::uint16_t>(b, {0, 1, 2, 0, 2, 3, 0, 0});                 // 144: 16
     return b;
 }
 
@@ -69,10 +71,12 @@ inline std::string QuadBytes() {
 inline std::string QuadGltf(const std::string& bufferUri, const std::string& imageUri, bool colours,
                             const std::string& extra = "") {
     const std::string attributes = std::string(R"("POSITION":0,"TEXCOORD_0":1)") + (colours ? R"(,"COLOR_0":2)" : "");
-    const std::string material =
-        imageUri.empty() ? R"({"name":"Plain"})" : R"({"name":"Skin","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}})";
-    const std::string images =
-        imageUri.empty() ? "" : R"(,"textures":[{"source":0}],"images":[{"uri":")" + imageUri + R"("}])";
+    const std::string material = imageUri.empty()
+                                     ? R"({"name":"Plain"})"
+                                     : R"({"name":"Skin","pbrMetallicRoughness":{"baseColorTexture":{"index":0}}})";
+    const std::string images = imageUri.empty()
+                                   ? ""
+                                   : R"(,"textures":[{"source":0}],"images":[{"uri":")" + imageUri + R"("}])";
     return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"name":"Quad","mesh":0}],)"
            R"("meshes":[{"name":"Quad","primitives":[{"attributes":{)" +
            attributes + R"(},"indices":3,"material":0}]}],"materials":[)" + material + "]" + images +
