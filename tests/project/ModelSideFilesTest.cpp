@@ -2,11 +2,15 @@
 // pictures (in folders of their own, with escaped names), an OBJ's material library and its
 // textures. Missing ones are named to the user; names leading out of the model's folder are not
 // followed; a compressed model the importer cannot decode is refused in words.
+#include "ProjectFixture.h"
+
+#include "core/Env.h"
 #include "core/TempDir.h"
 #include "engine/ui/PngFile.h"
 #include "ops/OPNewMedia.h"
 #include "project/ModelLoader.h"
 #include "project/ModelSideFiles.h"
+#include "project/ProjectCleaner.h"
 #include "project/ProjectHooks.h"
 #include "support/ModelFiles.h"
 #include "support/Text.h"
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace QvTest;
 namespace fs = std::filesystem;
@@ -155,4 +160,25 @@ TEST(ModelSideFiles, ACompressedModelIsRefusedSayingTheCompressionIsNotSupported
     ModelData m;
     std::string error;
     EXPECT_TRUE(ModelLoader::Load(f.Pick("optional.gltf"), m, &error)) << error;
+}
+
+class ModelSideFilesInAProject : public ProjectTest {};
+
+// A clean of the project keeps what a used model names, also in folders of its own below the
+// Models folder, and still removes what nothing names there.
+TEST_F(ModelSideFilesInAProject, TheCleanKeepsThePicturesAUsedModelNames) {
+    const fs::path models = Folder() / Quorvel::Env::LocalModelFolderName;
+    const auto put = [&](const fs::path& file, const std::string& bytes) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    };
+    put(models / "Duck.gltf", QuadGltf("Duck0.bin", "maps/Duck%20Skin.png", false));
+    put(models / "Duck0.bin", QuadBytes());
+    put(models / "maps" / "Duck Skin.png", Png(1, 1, 1));
+    put(models / "maps" / "old.png", Png(2, 2, 2));
+    AddFile(static_cast<int>(Quorvel::Project::MediaRef::Kind::Model), (models / "Duck.gltf").string());
+    Quorvel::Project::ProjectCleaner::Clean(*Quorvel::OpenProject::Current().Root);
+    EXPECT_TRUE(fs::exists(models / "maps" / "Duck Skin.png"));
+    EXPECT_TRUE(fs::exists(models / "Duck0.bin"));
+    EXPECT_FALSE(fs::exists(models / "maps" / "old.png"));
 }
