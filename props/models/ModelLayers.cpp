@@ -27,6 +27,24 @@ void ModelLayers::LoadImported(Logic::NodeView& layer, ViewModel& view) {
                                                                  layer.Name + "\"\n" + why);
 }
 
+void ModelLayers::Collect(const std::shared_ptr<Logic::Node>& node, std::vector<Project::MediaRef>& out) {
+    auto layer = std::dynamic_pointer_cast<Logic::NodeViewModelCustom>(node);
+    if (!layer || layer->AssetPath.empty()) return;
+    Project::MediaRef ref;
+    ref.kind = Project::MediaRef::Kind::Model;
+    ref.node = node;
+    std::weak_ptr<Logic::NodeViewModelCustom> weak = layer;
+    ref.getPath = [weak] {
+        auto l = weak.lock();
+        return l ? l->ModelPath() : std::string();
+    };
+    ref.setPath = [weak](const std::string& path) {
+        if (auto l = weak.lock()) l->AssetPath = path;
+    };
+    ref.load = [] { return true; };
+    out.push_back(std::move(ref));
+}
+
 void ModelLayers::CreateData(Logic::NodeView& layer, const std::string& name) {
     auto* view = ViewOf(layer);
     if (!view) return;

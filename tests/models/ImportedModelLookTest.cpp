@@ -6,9 +6,11 @@
 #include "core/Env.h"
 #include "engine/gpu/Material.h"
 #include "engine/ui/PngFile.h"
+#include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "model/params/PEnum.h"
 #include "engine/resources/Resources.h"
+#include "project/ProjectCleaner.h"
 #include "props/models/DataViewModel.h"
 #include "props/models/SkinnedModel.h"
 #include "props/models/ViewModel.h"
@@ -169,4 +171,19 @@ TEST_F(ImportedModelLook, SmoothnessComesFromTheMetallicGlossPictureOrTheAlbedos
         }
         layer->Hided = true;
     }
+}
+
+// The project's file work sees an imported model layer's files: a clean keeps the model, its
+// buffer and its picture, and removes a model no layer uses.
+TEST_F(ImportedModelLook, TheCleanKeepsTheFilesOfAnImportedModel) {
+    WriteFile(ModelsFile("quad.bin"), QuadBytes());
+    WriteFile(ModelsFile("maps/skin.png"), Quarters());
+    WriteFile(ModelsFile("quad.gltf"), QuadGltf("quad.bin", "maps/skin.png", false));
+    WriteFile(ModelsFile("unused.gltf"), QuadGltf("quad.bin", "", false));
+    ASSERT_NE(Add(ModelsFile("quad.gltf")), nullptr);
+    root->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectGUID = "looks";
+    Quorvel::Project::ProjectCleaner::Clean(*root);
+    for (const char* kept : {"quad.gltf", "quad.bin", "maps/skin.png"})
+        EXPECT_TRUE(fs::exists(ModelsFile(kept))) << kept;
+    EXPECT_FALSE(fs::exists(ModelsFile("unused.gltf")));
 }

@@ -180,5 +180,6 @@ TEST_F(ModelSideFilesInAProject, TheCleanKeepsThePicturesAUsedModelNames) {
     Quorvel::Project::ProjectCleaner::Clean(*Quorvel::OpenProject::Current().Root);
     EXPECT_TRUE(fs::exists(models / "maps" / "Duck Skin.png"));
     EXPECT_TRUE(fs::exists(models / "Duck0.bin"));
+    EXPECT_TRUE(fs::exists(models / "Duck.gltf"));
     EXPECT_FALSE(fs::exists(models / "maps" / "old.png"));
 }
