@@ -26,14 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ModelsFile(const std::string& name) {
-    return fs::path(Quorvel::Env::ProjectBaseDir()) / "moves" / Quorvel::Env::LocalModelFolderName / name;
-}
-
-void WriteFile(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+fs::path ModelsFile(const std::string& name) { return ModelsFileOf("moves", name); }
 
 // The second buffer: key times 0 and 1 s, a slide of one unit right, a lift of one unit up, morph
 // weights 0 and 1, and a morph target that moves the square's right edge two units right.

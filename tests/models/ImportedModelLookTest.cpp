@@ -27,14 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ModelsFile(const std::string& name) {
-    return fs::path(Quorvel::Env::ProjectBaseDir()) / "looks" / Quorvel::Env::LocalModelFolderName / name;
-}
-
-void WriteFile(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+fs::path ModelsFile(const std::string& name) { return ModelsFileOf("looks", name); }
 
 // A 2 x 2 picture: red and green on top, blue and yellow below.
 std::string Quarters(unsigned char alpha = 255) {
