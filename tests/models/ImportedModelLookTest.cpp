@@ -180,3 +180,39 @@ TEST_F(ImportedModelLook, TheCleanKeepsTheFilesOfAnImportedModel) {
         EXPECT_TRUE(fs::exists(ModelsFile(kept))) << kept;
     EXPECT_FALSE(fs::exists(ModelsFile("unused.gltf")));
 }
+
+namespace {
+void Replace(std::string& s, const std::string& from, const std::string& to) {
+    const size_t at = s.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    s.replace(at, from.size(), to);
+}
+std::string Le32(std::uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xff);
+    return s;
+}
+} // namespace
+
+// A binary glTF carries its picture in its own buffer.
+TEST_F(ImportedModelLook, AGlbsOwnPictureIsDrawn) {
+    std::string bin = QuadBytes() + Quarters();
+    while (bin.size() % 4) bin += '\0';
+    std::string json = QuadGltf("BIN", "IMG", false);
+    Replace(json, R"({"uri":"BIN","byteLength":160})", R"({"byteLength":)" + std::to_string(bin.size()) + "}");
+    Replace(json, R"({"uri":"IMG"})", R"({"bufferView":4,"mimeType":"image/png"})");
+    Replace(json, R"({"buffer":0,"byteOffset":144,"byteLength":12}])",
+            R"({"buffer":0,"byteOffset":144,"byteLength":12},{"buffer":0,"byteOffset":160,"byteLength":)" +
+                std::to_string(Quarters().size()) + "}]");
+    while (json.size() % 4) json += ' ';
+    const std::string glb = "glTF" + Le32(2) + Le32(static_cast<std::uint32_t>(12 + 8 + json.size() + 8 + bin.size())) +
+                            Le32(static_cast<std::uint32_t>(json.size())) + "JSON" + json +
+                            Le32(static_cast<std::uint32_t>(bin.size())) + std::string("BIN\0", 4) + bin;
+    WriteFile(ModelsFile("packed.glb"), glb);
+    ASSERT_NE(Add(ModelsFile("packed.glb")), nullptr);
+    const auto out = Render(0.0f);
+    std::set<int> hues;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) hues.insert(Hue(PixelAt(out, kW, x, y)));
+    EXPECT_TRUE(hues.count(0) && hues.count(1) && hues.count(2) && hues.count(3)) << "its four colours";
+}
