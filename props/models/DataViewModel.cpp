@@ -4,11 +4,12 @@
 #include "core/Config.h"
 #include "core/Extension.h"
 #include "engine/gpu/RenderTexture.h"
+#include "model/params/PEnum.h"
 #include "model/params/ParamTable.h"
-
-#include <algorithm>
 #include "props/models/ModelParams.h"
 #include "props/models/ViewModel.h"
+
+#include <algorithm>
 
 namespace Quorvel::Data {
 
@@ -39,13 +40,17 @@ void DataViewModel::SetShader(const Engine::RenderTargetIdentifier& source, Engi
 }
 
 namespace {
+// One option per animation state: "Animation 1", "Animation 2", ...
+Options StateOptions(int states) {
+    Options options;
+    for (int i = 1; i <= states; ++i) options.push_back(Extension::LocString("_animation") + " " + std::to_string(i));
+    return options;
+}
 // "_animation" with "_enable", the state to play and how far into it, after the prop's lists.
 void AddAnimationList(DataViewModel& prop, int states, bool on, int state) {
     ParamTable t(prop);
     auto a = t.SwitchedList("_animation", "_enable", on);
-    Options options;
-    for (int i = 1; i <= states; ++i) options.push_back(Extension::LocString("_animation") + " " + std::to_string(i));
-    a.Choice("_animation", std::clamp(state, 0, states - 1), options).Influence(EParamInfluencer::None);
+    a.Choice("_animation", std::clamp(state, 0, states - 1), StateOptions(states)).Influence(EParamInfluencer::None);
     a.Float("_evolution", 0, 0, 1).Clamp();
 }
 } // namespace
@@ -56,7 +61,13 @@ void DataViewModel::FitAnimationList(int animationStates) {
         if (animationStates > 0) AddAnimationList(*this, animationStates, false, 0);
         return;
     }
-    if (animationStates > 0 && GetParam("_animation/_evolution")) return;
+    // A list of this version keeps its keys; a model file replaced by one with other clips
+    // changes only the options.
+    if (auto choice = Get<PEnum>("_animation/_animation"); animationStates > 0 && choice) {
+        choice->Enums = StateOptions(animationStates);
+        choice->Max = static_cast<float>(animationStates - 1);
+        return;
+    }
     const bool on = BoolOf(*this, "_animation/_enable");
     const int clip = IntOf(*this, "_animation/_clip");
     Params.erase("_animation");

@@ -214,4 +214,13 @@ TEST_F(ImportedModelAnimation, AModelWithoutClipsHasNoAnimationListAndStoredList
     EXPECT_EQ(pair->GetParam("_animation/_clip"), nullptr);
     EXPECT_EQ(Quorvel::Data::IntOf(*pair, "_animation/_animation"), 1) << "the stored clip is the one chosen";
     EXPECT_TRUE(Quorvel::Data::BoolOf(*pair, "_animation/_enable"));
+
+    // A list of this version keeps its keys when read again; its options follow the model's clips.
+    auto evolution = pair->Get<Quorvel::Data::PFloat>("_animation/_evolution");
+    evolution->ForceAddKeyFrame(0.5f);
+    auto choice = pair->Get<Quorvel::Data::PEnum>("_animation/_animation");
+    choice->Enums = std::vector<std::string>{"Animation 1", "Animation 2", "Animation 3"};
+    Quorvel::Logic::ModelViewHooks::Get().SetData(*layer);
+    EXPECT_EQ(pair->Get<Quorvel::Data::PFloat>("_animation/_evolution"), evolution);
+    EXPECT_EQ(choice->Enums->size(), 2u);
 }
