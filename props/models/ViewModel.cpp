@@ -24,6 +24,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quorvel::Models {
@@ -190,12 +191,13 @@ std::shared_ptr<Engine::Mesh> ViewModel::Bake(size_t i, int clip, float seconds,
     const ModelRenderer& r = Renderers[i];
     if (!Model || r.source < 0) return r.mesh;
     const SkinMesh& src = Model->meshes[static_cast<size_t>(r.source)];
-    if (!(src.Skinned() ? clip >= 0 || src.Morphed() : src.Morphed())) return r.mesh;
+    const std::vector<float> weights = Model->MorphWeights(r.source, clip, seconds);
+    const bool morphs = std::any_of(weights.begin(), weights.end(), [](float w) { return w != 0.0f; });
+    if (!(src.Skinned() ? clip >= 0 || morphs : morphs)) return r.mesh;
     if (Buffers.size() != Renderers.size()) {
         Buffers.clear();
         for (size_t k = 0; k < Renderers.size(); ++k) Buffers.push_back(Engine::Mesh::Create());
     }
-    const std::vector<float> weights = Model->MorphWeights(r.source, clip, seconds);
     std::vector<glm::vec3> p, n;
     // A skinned mesh is baked into model space; an unskinned one keeps its own space and its node.
     if (src.Skinned()) Model->Skin(r.source, pose, p, n, weights);
