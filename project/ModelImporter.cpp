@@ -1,6 +1,7 @@
 #include "project/ModelImporter.h"
 
 #include "core/Env.h"
+#include "core/Extension.h"
 #include "engine/log/Log.h"
 #include "engine/platform/BoundedFile.h"
 #include "project/GltfCheck.h"
@@ -104,14 +105,18 @@ const aiScene* ModelImporter::Read(const std::string& path, unsigned postProcess
     importer_ = std::make_unique<Assimp::Importer>();
     // The caller reports a refused model (it knows the layer); only a side file left out of a
     // model that still loads is logged here.
+    // The reason is shown to the user under the layer's name.
     auto fail = [&](const std::string& why) -> const aiScene* {
-        if (error) *error = "can't load model " + path + ": " + why;
+        if (error) *error = why;
         importer_.reset();
         return nullptr;
     };
     const std::string ext = LowerExtension(path);
     std::string why;
     {
+        std::error_code ec;
+        if (!fs::exists(path, ec))
+            return fail(Extension::LocString("_model_file_missing") + " " + fs::path(path).filename().string());
         Engine::BoundedFile file;
         if (!file.Open(path, kMaxFileBytes, &why)) return fail("the file " + why);
         const GltfCheck::Limits limits{kMaxJsonDepth, kMaxNodeDepth, kMaxNodes, kMaxFileBytes};
