@@ -19,12 +19,15 @@ std::int64_t QVFile::Read(qv_file* ctx, std::int64_t offset, std::vector<std::ui
 
 void QVFile::Close(qv_file* ctx) { qv_file_close(ctx); }
 
-bool QVFile::ParseCubeFile(const std::string& path, std::vector<glm::vec4>& table, int& size) {
+bool QVFile::ParseCubeFile(const std::string& path, std::vector<glm::vec4>& table, int& size, CubeInfo* info) {
     Engine::Log::Info("parse cube file:" + path);
     table.clear();
     size = 0;
-    qv_cube* cube = qv_cube_parse(path.c_str());
+    int why = QV_CUBE_DAMAGED;
+    qv_cube* cube = qv_cube_parse_why(path.c_str(), &why);
+    if (info) *info = CubeInfo{glm::vec3(0.0f), glm::vec3(1.0f), static_cast<ECubeRefusal>(why)};
     if (!cube) return false;
+    if (info) qv_cube_domain(cube, &info->domainMin.x, &info->domainMax.x);
     int n = qv_cube_size(cube);
     const float* rows = qv_cube_table(cube);
     if (n <= 0 || !rows) {

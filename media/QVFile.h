@@ -5,11 +5,21 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 struct qv_file;
 
 namespace Quorvel::Native {
+
+// Why a .cube file gives no table.
+enum class ECubeRefusal { None = 0, Damaged = 1, OneDimensional = 2, EmptyDomain = 3 };
+
+// What a .cube file says beside its rows: the inputs its table spans and, for a refused file, why.
+struct CubeInfo {
+    glm::vec3 domainMin{0.0f}, domainMax{1.0f};
+    ECubeRefusal refusal = ECubeRefusal::None;
+};
 
 class QVFile {
 public:
@@ -23,7 +33,8 @@ public:
 
     // Rows of a .cube file as colours (alpha 1) in file order and the entries per axis; false,
     // with an empty table and size 0, when the file cannot be parsed.
-    static bool ParseCubeFile(const std::string& path, std::vector<glm::vec4>& table, int& size);
+    static bool ParseCubeFile(const std::string& path, std::vector<glm::vec4>& table, int& size,
+                              CubeInfo* info = nullptr);
 };
 
 } // namespace Quorvel::Native

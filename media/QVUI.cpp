@@ -62,7 +62,7 @@ void QVUI::PickMedia(Logic::EMedia media, Picked picked, bool, bool multiple) {
     });
 }
 
-void QVUI::PickCubeFile(Picked picked) { Pick({kSelectFiles, {}, true, Logic::EMedia::File}, std::move(picked)); }
+void QVUI::PickCubeFile(Picked picked) { Pick({kSelectFiles, {"cube"}, true, Logic::EMedia::File}, std::move(picked)); }
 
 void QVUI::PickFontFile(Picked picked) {
     Pick({kSelectFiles, {"ttf", "otf", "ttc"}, true, Logic::EMedia::File}, std::move(picked));

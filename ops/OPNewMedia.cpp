@@ -3,6 +3,7 @@
 #include "core/AppServices.h"
 #include "core/Context.h"
 #include "core/Env.h"
+#include "core/Extension.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "media/QVUI.h"
@@ -12,6 +13,8 @@
 #include "ops/EditorHooks.h"
 #include "project/FileManager.h"
 #include "project/ModelLoader.h"
+#include "project/ModelSideFiles.h"
+#include "project/ProjectHooks.h"
 #include "project/ProjectArchive.h"
 #include "project/ProjectFiles.h"
 
@@ -97,8 +100,8 @@ void OPNewModel::Pick() {
 }
 
 // A model layer finds its file directly in the project's models folder (the folder two levels
-// above the file names the project), so every model lands there: a plain file with its
-// companions, an archive with the files of the model's own folder.
+// above the file names the project), so every model lands there: a plain file with the files it
+// names, an archive with the files of the model's own folder.
 std::string OPNewModel::ImportModelFile(const std::string& picked, const std::string& modelsFolder) {
     std::error_code ec;
     const fs::path src(picked);
@@ -133,16 +136,24 @@ std::string OPNewModel::ImportModelFile(const std::string& picked, const std::st
         return !model.empty() && fs::is_regular_file(model, ec) ? model.string() : "";
     }
     if (!Project::ModelLoader::IsModelFile(picked)) return "";
-    fs::create_directories(models, ec);
-    // The model and its companion files named like it (an OBJ's material library, a glTF's buffer).
-    fs::copy_file(src, models / src.filename(), fs::copy_options::overwrite_existing, ec);
-    for (const char* companion : {".mtl", ".bin"}) {
-        const fs::path c = fs::path(src).replace_extension(companion);
-        if (fs::is_regular_file(c, ec))
-            fs::copy_file(c, models / c.filename(), fs::copy_options::overwrite_existing, ec);
+    // The model with every file it names (buffers, images, material libraries, textures); the
+    // user reads which of them were not found beside it.
+    const auto copied = Project::ModelSideFiles::CopyInto(picked, modelsFolder);
+    if (!copied.missing.empty()) {
+        std::string list;
+        for (const auto& m : copied.missing) list += "\n" + m;
+        Project::ProjectHooks::Get().ShowInfo("_model_files_missing_title",
+                                              Extension::LocString(copied.requiredMissing
+                                                                       ? "_model_files_missing_refused"
+                                                                       : "_model_files_missing") +
+                                                  list);
     }
-    const fs::path copy = models / src.filename();
-    return fs::exists(copy, ec) ? copy.string() : "";
+    // Without its buffers or material library the model has nothing to show: no empty layer.
+    if (copied.requiredMissing) {
+        if (!copied.model.empty()) fs::remove(copied.model, ec);
+        return "";
+    }
+    return copied.model;
 }
 
 std::vector<NodePtr> OPNewModel::Make(const std::vector<std::string>& files) {

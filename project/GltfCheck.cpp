@@ -1,5 +1,6 @@
 #include "project/GltfCheck.h"
 
+#include "core/Extension.h"
 #include "engine/platform/BoundedFile.h"
 
 #include <nlohmann/json.hpp>
@@ -125,7 +126,22 @@ bool CheckTree(const std::vector<std::vector<std::size_t>>& children, const Gltf
     return true;
 }
 
+// Geometry compressions the importer cannot decode: a file that requires one has no plain
+// vertices to fall back on.
+constexpr const char* kCompressions[] = {"EXT_meshopt_compression", "KHR_meshopt_compression",
+                                         "KHR_draco_mesh_compression"};
+
 } // namespace
+
+std::string GltfCheck::RequiredCompression(const nlohmann::json& doc) {
+    auto required = doc.find("extensionsRequired");
+    if (required == doc.end() || !required->is_array()) return "";
+    for (const auto& e : *required)
+        if (e.is_string())
+            for (const char* c : kCompressions)
+                if (e.get<std::string>() == c) return c;
+    return "";
+}
 
 bool GltfCheck::CheckJson(const std::string& json, const Limits& limits, std::string& why) {
     DepthSax sax(limits.jsonDepth);
@@ -137,6 +153,10 @@ bool GltfCheck::CheckJson(const std::string& json, const Limits& limits, std::st
     const auto doc = nlohmann::json::parse(json, nullptr, false);
     if (!doc.is_object()) {
         why = "its JSON is not an object";
+        return false;
+    }
+    if (const std::string compression = RequiredCompression(doc); !compression.empty()) {
+        why = Extension::LocString("_model_compression_not_supported") + " (" + compression + ")";
         return false;
     }
     if (auto buffers = doc.find("buffers"); buffers != doc.end())
@@ -154,7 +174,7 @@ bool GltfCheck::CheckJson(const std::string& json, const Limits& limits, std::st
     return nodes == doc.end() || CheckTree(NodeGraph(*nodes), limits, why);
 }
 
-bool GltfCheck::Check(Engine::BoundedFile& file, bool binary, const Limits& limits, std::string& why) {
+bool GltfCheck::JsonText(Engine::BoundedFile& file, bool binary, std::string& json, std::string& why) {
     const std::uint64_t size = file.Size();
     auto read = [&](std::uint64_t at, std::uint64_t bytes) {
         std::string out(static_cast<std::size_t>(bytes), '\0');
@@ -162,12 +182,12 @@ bool GltfCheck::Check(Engine::BoundedFile& file, bool binary, const Limits& limi
         return out;
     };
     if (!binary) {
-        const std::string json = read(0, size);
+        json = read(0, size);
         if (json.size() != size) {
             why = "the file could not be read to its end";
             return false;
         }
-        return CheckJson(json, limits, why);
+        return true;
     }
     // Header: "glTF", version, length; version 2 then has chunks (length, type, data), the JSON
     // first; version 1 one scene of sceneLength bytes after a 20-byte header.
@@ -187,9 +207,10 @@ bool GltfCheck::Check(Engine::BoundedFile& file, bool binary, const Limits& limi
             why = "its scene claims more bytes than the file has";
             return false;
         }
-        return CheckJson(read(20, Le32(header, 12)), limits, why);
+        json = read(20, Le32(header, 12));
+        return true;
     }
-    std::string json;
+    json.clear();
     for (std::uint64_t at = 12; at < length;) {
         const std::string chunkHeader = at + 8 <= length ? read(at, 8) : std::string();
         if (chunkHeader.size() != 8) {
@@ -204,7 +225,12 @@ bool GltfCheck::Check(Engine::BoundedFile& file, bool binary, const Limits& limi
         if (at == 12) json = read(at + 8, chunk);
         at += 8 + chunk;
     }
-    return CheckJson(json, limits, why);
+    return true;
+}
+
+bool GltfCheck::Check(Engine::BoundedFile& file, bool binary, const Limits& limits, std::string& why) {
+    std::string json;
+    return JsonText(file, binary, json, why) && CheckJson(json, limits, why);
 }
 
 } // namespace Quorvel::Project

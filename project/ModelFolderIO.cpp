@@ -1,6 +1,8 @@
 #include "project/ModelFolderIO.h"
 
+#include "core/Extension.h"
 #include "engine/platform/BoundedFile.h"
+#include "project/ModelSideFiles.h"
 #include "project/ProjectFiles.h"
 
 #include <assimp/IOStream.hpp>
@@ -48,18 +50,36 @@ void ModelFolderIO::Refuse(const std::string& file, const std::string& why) cons
     if (refusal_.empty()) refusal_ = "the file " + file + " it names was not read: it " + why;
 }
 
-bool ModelFolderIO::Exists(const char* file) const {
-    if (!file || !Allowed(file)) return false;
+std::string ModelFolderIO::OnDisk(const std::string& file) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(file, ec);
+    if (std::filesystem::exists(file, ec) || file.find('%') == std::string::npos) return file;
+    return ModelSideFiles::DecodeUri(file);
+}
+
+bool ModelFolderIO::Exists(const char* file) const {
+    if (!file) return false;
+    const std::string path = OnDisk(file);
+    if (!Allowed(path)) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
 }
 
 Assimp::IOStream* ModelFolderIO::Open(const char* file, const char* mode) {
-    if (!file || !mode || std::string(mode).find_first_of("wa+") != std::string::npos || !Allowed(file)) return nullptr;
+    if (!file || !mode || std::string(mode).find_first_of("wa+") != std::string::npos) return nullptr;
+    const std::string path = OnDisk(file);
+    if (!Allowed(path)) return nullptr;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        // The user is told which file of the model is missing, in words.
+        if (refusal_.empty())
+            refusal_ = Extension::LocString("_model_file_missing") + " " +
+                       std::filesystem::path(path).lexically_normal().lexically_relative(root_).generic_string();
+        return nullptr;
+    }
     auto bounded = std::make_unique<Engine::BoundedFile>();
     std::string why;
-    if (!bounded->Open(file, maxBytes_, &why)) {
-        Refuse(file, why);
+    if (!bounded->Open(path, maxBytes_, &why)) {
+        Refuse(path, why);
         return nullptr;
     }
     return new BoundedStream(std::move(bounded));

@@ -21,6 +21,9 @@ public:
     // The first refusal, for the importer's error or log ("" when none).
     const std::string& Refusal() const { return refusal_; }
 
+    // The file a name stands for: itself, or its percent-decoded form when only that exists.
+    static std::string OnDisk(const std::string& file);
+
 private:
     bool Allowed(const std::string& file) const;
     void Refuse(const std::string& file, const std::string& why) const;

@@ -1,11 +1,13 @@
 #include "project/ModelImporter.h"
 
 #include "core/Env.h"
+#include "core/Extension.h"
 #include "engine/log/Log.h"
 #include "engine/platform/BoundedFile.h"
 #include "project/GltfCheck.h"
 #include "project/ModelFolderIO.h"
 
+#include <assimp/IOStream.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <pthread.h>
@@ -79,18 +81,42 @@ std::string ModelImporter::SideFileRoot(const std::string& modelPath) {
     return file.parent_path().string();
 }
 
+bool ModelImporter::ReadSideFile(const std::string& modelPath, const std::string& name, std::string& bytes,
+                                 std::string* why) {
+    bytes.clear();
+    ModelFolderIO io(SideFileRoot(modelPath), kMaxFileBytes);
+    const std::string file = (fs::absolute(modelPath).parent_path() / name).string();
+    Assimp::IOStream* stream = io.Open(file.c_str());
+    if (!stream) {
+        if (why) *why = io.Refusal().empty() ? "the file " + name + " cannot be opened" : io.Refusal();
+        return false;
+    }
+    bytes.resize(stream->FileSize());
+    const bool read = bytes.empty() || stream->Read(bytes.data(), 1, bytes.size()) == bytes.size();
+    io.Close(stream);
+    if (!read) {
+        bytes.clear();
+        if (why) *why = "the file " + name + " could not be read to its end";
+    }
+    return read;
+}
+
 const aiScene* ModelImporter::Read(const std::string& path, unsigned postProcess, std::string* error) {
     importer_ = std::make_unique<Assimp::Importer>();
     // The caller reports a refused model (it knows the layer); only a side file left out of a
     // model that still loads is logged here.
+    // The reason is shown to the user under the layer's name.
     auto fail = [&](const std::string& why) -> const aiScene* {
-        if (error) *error = "can't load model " + path + ": " + why;
+        if (error) *error = why;
         importer_.reset();
         return nullptr;
     };
     const std::string ext = LowerExtension(path);
     std::string why;
     {
+        std::error_code ec;
+        if (!fs::exists(path, ec))
+            return fail(Extension::LocString("_model_file_missing") + " " + fs::path(path).filename().string());
         Engine::BoundedFile file;
         if (!file.Open(path, kMaxFileBytes, &why)) return fail("the file " + why);
         const GltfCheck::Limits limits{kMaxJsonDepth, kMaxNodeDepth, kMaxNodes, kMaxFileBytes};

@@ -37,6 +37,10 @@ public:
 
     // The folder a model's side files must lie in: its nearest ancestor named Models, else its own folder.
     static std::string SideFileRoot(const std::string& modelPath);
+    // The bytes of the file `name` (relative to the model's folder) that a model names, read by the
+    // same rule as the importer's side files; false with the reason.
+    static bool ReadSideFile(const std::string& modelPath, const std::string& name, std::string& bytes,
+                             std::string* why = nullptr);
 
 private:
     std::unique_ptr<Assimp::Importer> importer_;

@@ -6,6 +6,7 @@
 #include "model/nodes/Node.h"
 #include "project/MediaRegistry.h"
 #include "project/ModelLoader.h"
+#include "project/ModelSideFiles.h"
 #include "project/ProjectFiles.h"
 
 #include <set>
@@ -48,6 +49,9 @@ int ProjectCleaner::Clean(const Logic::Node& root) {
         const fs::path p = Normal(path);
         used.insert(p);
         if (ref.kind == MediaRef::Kind::Model && p.parent_path() != models) modelFolders.insert(p.parent_path());
+        // The buffers and textures a model names may lie in folders of their own below it.
+        if (ref.kind == MediaRef::Kind::Model)
+            for (const auto& side : ModelSideFiles::Of(path)) used.insert(Normal(p.parent_path() / side.name));
         if (ref.kind == MediaRef::Kind::Font && !ProjectFiles::IsInside(folder, p) && fs::is_regular_file(p, ec)) {
             fs::create_directories(fonts, ec);
             const fs::path dst = fonts / p.filename();

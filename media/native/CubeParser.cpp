@@ -48,6 +48,7 @@ bool Numbers(std::string_view s, float* values, int count) {
 class Parser {
 public:
     explicit Parser(const char* path) : path_(path) {}
+    int Why() const { return why_; }
 
     qv_cube* Run() {
         std::ifstream in(path_, std::ios::binary);
@@ -59,6 +60,8 @@ public:
         std::string raw;
         while (std::getline(in, raw)) {
             ++line_;
+            // Editors on some systems begin a UTF-8 text with a byte-order mark.
+            if (line_ == 1 && raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
             if (!Line(*cube, Trim(raw))) {
                 delete cube;
                 return nullptr;
@@ -127,33 +130,45 @@ private:
             }
             return true;
         }
-        if (key == "LUT_1D_SIZE" || key == "LUT_1D_INPUT_RANGE") return Error("1D look-up tables are not supported");
+        if (key == "LUT_1D_SIZE" || key == "LUT_1D_INPUT_RANGE") {
+            why_ = QV_CUBE_ONE_DIMENSIONAL;
+            return Error("1D look-up tables are not supported");
+        }
         return Error("unknown keyword");
     }
 
     const char* path_;
     int line_ = 0;
+    int why_ = QV_CUBE_DAMAGED;
 };
 
 } // namespace
 
-extern "C" qv_cube* qv_cube_parse(const char* path) {
+extern "C" qv_cube* qv_cube_parse_why(const char* path, int* why) {
+    if (why) *why = QV_CUBE_DAMAGED;
     if (!path || !*path) {
         Quorvel::Native::LogLine(AV_LOG_ERROR, "cube: no file name given");
         return nullptr;
     }
-    qv_cube* cube = Parser(path).Run();
-    if (cube) {
-        for (int c = 0; c < 3; ++c) {
-            if (!(cube->domainMax[c] > cube->domainMin[c])) {
-                Quorvel::Native::LogLine(AV_LOG_ERROR, "cube: \"%s\": empty input domain", path);
-                delete cube;
-                return nullptr;
-            }
+    Parser parser(path);
+    qv_cube* cube = parser.Run();
+    if (!cube) {
+        if (why) *why = parser.Why();
+        return nullptr;
+    }
+    for (int c = 0; c < 3; ++c) {
+        if (!(cube->domainMax[c] > cube->domainMin[c])) {
+            Quorvel::Native::LogLine(AV_LOG_ERROR, "cube: \"%s\": empty input domain", path);
+            if (why) *why = QV_CUBE_EMPTY_DOMAIN;
+            delete cube;
+            return nullptr;
         }
     }
+    if (why) *why = QV_CUBE_OK;
     return cube;
 }
+
+extern "C" qv_cube* qv_cube_parse(const char* path) { return qv_cube_parse_why(path, nullptr); }
 
 extern "C" int qv_cube_size(qv_cube* c) { return c ? c->size : 0; }
 extern "C" const float* qv_cube_table(qv_cube* c) { return c ? c->table.data() : nullptr; }

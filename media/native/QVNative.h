@@ -201,6 +201,9 @@ typedef struct qv_cube qv_cube;
 // Parses a ".cube" 3D LUT (LUT_3D_SIZE 2 to 256). Null (logged with the line) when the file is
 // missing, malformed, 1D only, or its row count does not match its size.
 qv_cube* qv_cube_parse(const char* path);
+// The same, with why a file was refused in *why (QV_CUBE_OK for a table).
+enum { QV_CUBE_OK = 0, QV_CUBE_DAMAGED = 1, QV_CUBE_ONE_DIMENSIONAL = 2, QV_CUBE_EMPTY_DOMAIN = 3 };
+qv_cube* qv_cube_parse_why(const char* path, int* why);
 int qv_cube_size(qv_cube* c);           // entries per axis
 const float* qv_cube_table(qv_cube* c); // size^3 rows of r, g, b in file order (red fastest)
 // The input domain (DOMAIN_MIN / DOMAIN_MAX, default 0 and 1) per channel.

@@ -10,6 +10,7 @@
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
 #include "props/colour/DataCustomLut.h"
+#include "props/colour/LutTexture.h"
 
 #include <algorithm>
 #include <cctype>
@@ -47,6 +48,25 @@ std::vector<Data::Color> ToColors(const std::vector<glm::vec4>& table) {
     out.reserve(table.size());
     for (const auto& c : table) out.emplace_back(c.r, c.g, c.b, 1.0f);
     return out;
+}
+// A user's .cube file as a tile's table, indexed by inputs 0 to 1 whatever range its DOMAIN lines
+// give; false with the reason.
+bool ReadCube(const std::string& path, std::vector<Data::Color>& colours, int& size, Native::ECubeRefusal& why) {
+    std::vector<glm::vec4> table;
+    Native::CubeInfo info;
+    bool read = false;
+    try {
+        read = Native::QVFile::ParseCubeFile(path, table, size, &info);
+    } catch (const std::exception&) {}
+    why = read ? Native::ECubeRefusal::None : info.refusal;
+    if (!read || size == 0 || table.empty()) return false;
+    std::vector<float> rows(reinterpret_cast<const float*>(table.data()),
+                            reinterpret_cast<const float*>(table.data()) + table.size() * 4);
+    ResampleToUnitDomain(rows, 4, size, info.domainMin, info.domainMax);
+    colours.clear();
+    colours.reserve(table.size());
+    for (size_t i = 0; i < table.size(); ++i) colours.emplace_back(rows[i * 4], rows[i * 4 + 1], rows[i * 4 + 2], 1.0f);
+    return true;
 }
 } // namespace
 
@@ -105,14 +125,11 @@ std::vector<CustomLutBrowser::Tile> CustomLutBrowser::Tiles(const std::string& t
                 WarnUnreadable();
                 continue;
             }
-            std::vector<glm::vec4> table;
+            std::vector<Data::Color> table;
             int size = 0;
-            if (!Native::QVFile::ParseCubeFile(path.string(), table, size)) continue;
-            if (size == 0 || table.empty()) {
-                WarnUnreadable();
-                continue;
-            }
-            tiles.push_back({EType::Lut, name, CubeNameOf(name), ToColors(table), size});
+            Native::ECubeRefusal why = Native::ECubeRefusal::None;
+            if (!ReadCube(path.string(), table, size, why)) continue;
+            tiles.push_back({EType::Lut, name, CubeNameOf(name), std::move(table), size});
         }
         tiles.push_back({EType::Add, "", "", {}, 0});
         return tiles;
@@ -149,15 +166,12 @@ std::vector<fs::path> CustomLutBrowser::Import(Data::DataCustomLut& prop, const 
     std::error_code ec;
     fs::create_directories(CustomDir(), ec);
     for (const auto& picked : paths) {
-        std::vector<glm::vec4> table;
+        std::vector<Data::Color> table;
         int size = 0;
-        bool read = false;
-        try {
-            read = Native::QVFile::ParseCubeFile(picked, table, size);
-        } catch (const std::exception&) {}
-        if (!read) {
+        Native::ECubeRefusal why = Native::ECubeRefusal::None;
+        if (!ReadCube(picked, table, size, why)) {
             // Said, not skipped in silence: the user picked this file and sees no new tile.
-            ErrorDialog("_info_open_cube_failed_title", "_info_read_cube_failed_info");
+            ErrorDialog("_info_open_cube_failed_title", CubeRefusalKey(why));
             continue;
         }
         const fs::path from(picked);

@@ -5,6 +5,7 @@
 // table imported from a ".cube" file, which then replaces every other setting.
 #include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
+#include "media/QVFile.h"
 #include "model/params/NData.h"
 #include "render/IRenderProperty.h"
 
@@ -97,6 +98,8 @@ class DataColorGrading : public NData, public Renderer::IRenderProperty {
     // The lines (counted from 0) of the last table built whose rows held a value that is not a
     // number: each such row was taken with zeros from that value on.
     const std::vector<int>& CubeZeroedLines() const { return cubeZeroedLines_; }
+    // Why the last GenerateCubetex gave no table (None after a table was built).
+    Native::ECubeRefusal CubeRefusal() const { return cubeRefusal_; }
     // Trimmed, then cut at the first "#".
     static std::string FilterLine(const std::string& line);
     // True when the rest of a DOMAIN line holds exactly three numbers; the values are not used.
@@ -122,6 +125,7 @@ private:
 
     std::shared_ptr<Engine::Texture3D> cubeTex_;
     std::vector<int> cubeZeroedLines_;
+    Native::ECubeRefusal cubeRefusal_ = Native::ECubeRefusal::None; // why the last build gave no table
     std::shared_ptr<Engine::RenderTexture> internalLogLut_;
     mutable ParamMap uiParams_;
 };

@@ -14,6 +14,7 @@
 #include "model/params/AnimParam.h"
 #include "ops/EditorHooks.h"
 #include "props/colour/ColourHooks.h"
+#include "props/colour/LutTexture.h"
 
 #include <algorithm>
 #include <charconv>
@@ -122,12 +123,24 @@ struct CubeRows {
     int size = -1;
     std::vector<float> rgb;  // three floats per row
     std::vector<int> zeroed; // lines of rows read with zeros from a value that is not a number on
+    glm::vec3 domainMin{0.0f}, domainMax{1.0f};
+    Native::ECubeRefusal refusal = Native::ECubeRefusal::None;
 };
+
+// Three floats after a DOMAIN keyword; false when the line holds anything else.
+bool DomainValues(const std::string& line, glm::vec3& out) {
+    const auto parts = SplitAtSpaces(TrimStart(std::string_view(line).substr(std::min<size_t>(line.size(), 10))));
+    bool valid = parts.size() == 3;
+    for (size_t c = 0; valid && c < 3; ++c) valid = ParseFloat(parts[c], out[static_cast<int>(c)]);
+    return valid;
+}
 
 bool ReadCubeRows(const std::string& text, CubeRows& cube) {
     long long expected = -1;
     bool stopped = false;
-    const std::vector<std::string> lines = SplitLines(text);
+    // Editors on some systems begin a UTF-8 text with a byte-order mark.
+    std::vector<std::string> lines = SplitLines(text);
+    if (!lines.empty() && lines.front().rfind("\xEF\xBB\xBF", 0) == 0) lines.front().erase(0, 3);
     for (size_t n = 0; n < lines.size() && !stopped; ++n) {
         const int i = static_cast<int>(n);
         const std::string line = DataColorGrading::FilterLine(lines[n]);
@@ -149,8 +162,12 @@ bool ReadCubeRows(const std::string& text, CubeRows& cube) {
         }
         if (StartsWith(line, "DOMAIN_MIN") || StartsWith(line, "DOMAIN_MAX")) {
             if (!DataColorGrading::ParseDomain(i, line, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f))) stopped = true;
+            else DomainValues(line, StartsWith(line, "DOMAIN_MIN") ? cube.domainMin : cube.domainMax);
             continue;
         }
+        // Read as a row, such a line stops the reading; the user is told the real reason.
+        if (StartsWith(line, "LUT_1D_SIZE") || StartsWith(line, "LUT_1D_INPUT_RANGE"))
+            cube.refusal = Native::ECubeRefusal::OneDimensional;
         const auto parts = SplitAtSpaces(line);
         if (parts.size() != 3) {
             InvalidLine(i);
@@ -176,8 +193,17 @@ bool ReadCubeRows(const std::string& text, CubeRows& cube) {
     if (rows != expected) {
         Engine::Log::Error("Wrong table size - Expected " + std::to_string(expected) + " elements, got " +
                            std::to_string(rows));
+        if (cube.refusal == Native::ECubeRefusal::None) cube.refusal = Native::ECubeRefusal::Damaged;
         return false;
     }
+    // A table made for other inputs than 0 to 1 (a log or extended range) is read as its file
+    // means it: resampled at the inputs the apply pass indexes by.
+    if (!glm::all(glm::greaterThan(cube.domainMax, cube.domainMin))) {
+        Engine::Log::Error("DOMAIN_MIN is not below DOMAIN_MAX");
+        cube.refusal = Native::ECubeRefusal::EmptyDomain;
+        return false;
+    }
+    Colour::ResampleToUnitDomain(cube.rgb, 3, cube.size, cube.domainMin, cube.domainMax);
     return true;
 }
 
@@ -220,9 +246,8 @@ std::string DataColorGrading::FilterLine(const std::string& line) {
 }
 
 bool DataColorGrading::ParseDomain(int lineNumber, const std::string& line, glm::vec4 domain) {
-    const auto parts = SplitAtSpaces(TrimStart(std::string_view(line).substr(std::min<size_t>(line.size(), 10))));
-    bool valid = parts.size() == 3;
-    for (size_t c = 0; valid && c < 3; ++c) valid = ParseFloat(parts[c], domain[static_cast<int>(c)]);
+    glm::vec3 values(domain);
+    const bool valid = DomainValues(line, values);
     if (!valid) InvalidLine(lineNumber);
     return valid;
 }
@@ -230,10 +255,13 @@ bool DataColorGrading::ParseDomain(int lineNumber, const std::string& line, glm:
 void DataColorGrading::DestroyCubeTex() { cubeTex_.reset(); }
 
 bool DataColorGrading::GenerateCubetex() {
+    cubeRefusal_ = Native::ECubeRefusal::Damaged;
     if (CubeFile.empty()) return false;
     try {
         CubeRows cube;
-        if (!ReadCubeRows(CubeFile, cube)) return false;
+        const bool read = ReadCubeRows(CubeFile, cube);
+        cubeRefusal_ = cube.refusal;
+        if (!read) return false;
         DestroyCubeTex();
         cubeZeroedLines_ = cube.zeroed;
         const int n = cube.size;
@@ -356,7 +384,7 @@ void DataColorGrading::ImportPickedCube(const std::vector<std::string>& paths) {
             // and says so: the picture would not change and the log is not where users look.
             CubeFile = previous;
             Colour::ColourHooks::Get().Warn(Extension::LocString("_info_open_cube_failed_title"),
-                                            Extension::LocString("_info_read_cube_failed_info"));
+                                            Extension::LocString(Colour::CubeRefusalKey(cubeRefusal_)));
         }
         if (auto* layer = Layer()) layer->Draw(-1.0f, true);
     }

@@ -4,9 +4,12 @@
 #include "core/Config.h"
 #include "core/Extension.h"
 #include "engine/gpu/RenderTexture.h"
+#include "model/params/PEnum.h"
 #include "model/params/ParamTable.h"
 #include "props/models/ModelParams.h"
 #include "props/models/ViewModel.h"
+
+#include <algorithm>
 
 namespace Quorvel::Data {
 
@@ -36,7 +39,42 @@ void DataViewModel::SetShader(const Engine::RenderTargetIdentifier& source, Engi
         if (p) p->SetShader(&cmd, src);
 }
 
-void DataViewModel::AddImportedModelParams() {
+namespace {
+// One option per animation state: "Animation 1", "Animation 2", ...
+Options StateOptions(int states) {
+    Options options;
+    for (int i = 1; i <= states; ++i) options.push_back(Extension::LocString("_animation") + " " + std::to_string(i));
+    return options;
+}
+// "_animation" with "_enable", the state to play and how far into it, after the prop's lists.
+void AddAnimationList(DataViewModel& prop, int states, bool on, int state) {
+    ParamTable t(prop);
+    auto a = t.SwitchedList("_animation", "_enable", on);
+    a.Choice("_animation", std::clamp(state, 0, states - 1), StateOptions(states)).Influence(EParamInfluencer::None);
+    a.Float("_evolution", 0, 0, 1).Clamp();
+}
+} // namespace
+
+void DataViewModel::FitAnimationList(int animationStates) {
+    const auto list = GetParam("_animation");
+    if (!list) {
+        if (animationStates > 0) AddAnimationList(*this, animationStates, false, 0);
+        return;
+    }
+    // A list of this version keeps its keys; a model file replaced by one with other clips
+    // changes only the options.
+    if (auto choice = Get<PEnum>("_animation/_animation"); animationStates > 0 && choice) {
+        choice->Enums = StateOptions(animationStates);
+        choice->Max = static_cast<float>(animationStates - 1);
+        return;
+    }
+    const bool on = BoolOf(*this, "_animation/_enable");
+    const int clip = IntOf(*this, "_animation/_clip");
+    Params.erase("_animation");
+    if (animationStates > 0) AddAnimationList(*this, animationStates, on, clip);
+}
+
+void DataViewModel::AddImportedModelParams(int animationStates) {
     constexpr auto kNone = EParamInfluencer::None;
     ParamTable t(*this);
     auto m = t.List("_material");
@@ -53,11 +91,7 @@ void DataViewModel::AddImportedModelParams() {
     m.Float("_diffusion", 0.2f, 0, 1).Clamp().ShownWhen("_type", {1, 2, 3});
     m.Choice("_reflection_mode", 0, {"_Multiply", "_Add"}).Influence(kNone).ShownWhen("_type", {1, 2, 3});
     m.Color("_tint", 1, 1, 1, 1);
-    auto a = t.List("_animation");
-    a.Switch("_enable", true);
-    a.Float("_clip", 0, 0, 16).Clamp().SnapToInt().Influence(kNone);
-    a.Float("_speed", 1, 0, 4).AboveZero();
-    a.Float("_offset", 0, 0, 10);
+    if (animationStates > 0) AddAnimationList(*this, animationStates, false, 0);
 }
 
 } // namespace Quorvel::Data

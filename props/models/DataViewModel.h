@@ -31,8 +31,12 @@ class DataViewModel : public NData, public Renderer::IRenderProperty {
     std::shared_ptr<Engine::Material> GetMaterial() override { return nullptr; }
     Renderer::ERenderCommand GetCommand() override { return Renderer::ERenderCommand::ViewRender; }
 
-    // The lists an imported model's layer adds: its material look and its animation playback.
-    void AddImportedModelParams();
+    // The lists an imported model's layer adds: its material look and, for a model with animation
+    // states, the choice of one and where in it the model stands.
+    void AddImportedModelParams(int animationStates);
+    // A stored layer's animation list fitted to its model: gone when the model has no states; the
+    // list of earlier versions (a clip played at a speed) becomes the choice of that clip.
+    void FitAnimationList(int animationStates);
 };
 
 } // namespace Quorvel::Data

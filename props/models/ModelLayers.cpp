@@ -21,10 +21,28 @@ void ModelLayers::LoadImported(Logic::NodeView& layer, ViewModel& view) {
     std::string error;
     if (!path.empty() && view.LoadModel(path, &error)) return;
     const std::string why = error.empty() ? path : error;
-    Engine::Log::Error("the model of layer \"" + layer.Name + "\" was not read: " + why);
+    Engine::Log::Error("the model " + path + " of layer \"" + layer.Name + "\" was not read: " + why);
     // The project opens without the model; the person opening it is told which layer lost it.
     Project::ProjectHooks::Get().ShowInfo("_model_not_read", Extension::LocString("_model_not_read_text") + " \"" +
                                                                  layer.Name + "\"\n" + why);
+}
+
+void ModelLayers::Collect(const std::shared_ptr<Logic::Node>& node, std::vector<Project::MediaRef>& out) {
+    auto layer = std::dynamic_pointer_cast<Logic::NodeViewModelCustom>(node);
+    if (!layer || layer->AssetPath.empty()) return;
+    Project::MediaRef ref;
+    ref.kind = Project::MediaRef::Kind::Model;
+    ref.node = node;
+    std::weak_ptr<Logic::NodeViewModelCustom> weak = layer;
+    ref.getPath = [weak] {
+        auto l = weak.lock();
+        return l ? l->ModelPath() : std::string();
+    };
+    ref.setPath = [weak](const std::string& path) {
+        if (auto l = weak.lock()) l->AssetPath = path;
+    };
+    ref.load = [] { return true; };
+    out.push_back(std::move(ref));
 }
 
 void ModelLayers::CreateData(Logic::NodeView& layer, const std::string& name) {
@@ -32,8 +50,8 @@ void ModelLayers::CreateData(Logic::NodeView& layer, const std::string& name) {
     if (!view) return;
     auto prop = view->CreateData(name, &layer);
     if (dynamic_cast<Logic::NodeViewModelCustom*>(&layer)) {
-        prop->AddImportedModelParams();
         LoadImported(layer, *view);
+        prop->AddImportedModelParams(view->AnimationStates());
     }
     layer.Props->push_back(prop);
     layer.SelectedPropId = static_cast<int>(layer.Props->size()) - 1;
@@ -46,6 +64,7 @@ void ModelLayers::SetData(Logic::NodeView& layer) {
     auto prop = layer.GetProp<Data::DataViewModel>(true);
     if (!view || !prop) return;
     LoadImported(layer, *view);
+    if (view->Model) prop->FitAnimationList(view->AnimationStates());
     view->SetData(&layer, prop);
 }
 

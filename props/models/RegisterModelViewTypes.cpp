@@ -57,6 +57,11 @@ void RegisterModelViewTypes() {
 
     Project::MediaRegistry::SetModelFactory(
         [](const std::string& path) { return Logic::Node::New<Logic::NodeViewModelCustom>(path); });
+    static bool collecting = false; // the registry keeps every collector it is given
+    if (!collecting)
+        Project::MediaRegistry::AddCollector(Logic::NodeViewModelCustom::StaticType().Name(),
+                                             &Models::ModelLayers::Collect);
+    collecting = true;
 
     auto& hooks = Logic::ModelViewHooks::Get();
     hooks.HideSourceTexture = [](const NData& prop) {

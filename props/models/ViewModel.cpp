@@ -7,6 +7,7 @@
 #include "engine/gpu/Material.h"
 #include "engine/log/Log.h"
 #include "engine/mesh/Mesh.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "model/nodes/Node.h"
@@ -23,6 +24,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quorvel::Models {
@@ -39,6 +41,34 @@ constexpr int kDepth = static_cast<int>(ERenderMode::Depth);
 std::shared_ptr<Engine::Material> StandardMaterial(const glm::vec4& color) {
     auto mat = std::make_shared<Engine::Material>(*RenderManager::GetMat("model_standard", "Quorvel/3D/"));
     mat->SetColor("_Color", color);
+    return mat;
+}
+
+std::shared_ptr<Engine::Texture2D> TextureOf(const std::shared_ptr<Engine::PixelImage>& img) {
+    if (!img || img->width <= 0 || img->height <= 0) return nullptr;
+    auto tex = Engine::Texture2D::Create(img->width, img->height, Engine::TextureFormat::RGBA8);
+    if (!tex || !tex->LoadRawData(img->pixels.data(), img->pixels.size())) return nullptr;
+    tex->SetFilterMode(Engine::FilterMode::Bilinear);
+    tex->SetWrapMode(Engine::WrapMode::Repeat);
+    tex->Apply();
+    return tex;
+}
+
+// An imported material: its colour, its albedo picture and its metallic-gloss picture. Smoothness
+// comes from the albedo's alpha when the metallic-gloss picture is missing or smaller than 10 x 10.
+std::shared_ptr<Engine::Material> ImportedMaterial(const ModelMaterial& m, bool vertexColours) {
+    auto mat = StandardMaterial(m.color);
+    if (auto albedo = TextureOf(m.albedo)) {
+        mat->SetTexture("_MainTex", albedo);
+        mat->SetInt("_has_main_tex", 1);
+    }
+    const bool gloss = m.metallicGloss && m.metallicGloss->width >= 10 && m.metallicGloss->height >= 10;
+    if (auto metallic = gloss ? TextureOf(m.metallicGloss) : nullptr) {
+        mat->SetTexture("_MetallicGlossMap", metallic);
+        mat->SetInt("_has_metallic_gloss", 1);
+    }
+    mat->SetInt("_smoothness_from_albedo", gloss ? 0 : 1);
+    mat->SetInt("_has_vertex_color", vertexColours ? 1 : 0);
     return mat;
 }
 
@@ -112,6 +142,7 @@ bool ViewModel::LoadModel(const std::string& path, std::string* error) {
     const float extent = std::max({size.x, size.y, size.z, 1e-6f});
     const glm::mat4 fit = glm::scale(glm::mat4(1.0f), glm::vec3(kModelFit / extent)) *
                           glm::translate(glm::mat4(1.0f), -(model->boundsMin + model->boundsMax) * 0.5f);
+    Fit = fit;
     const std::vector<glm::mat4> bind = model->Pose(-1, 0.0f);
     for (size_t i = 0; i < model->meshes.size(); ++i) {
         const SkinMesh& src = model->meshes[i];
@@ -126,44 +157,56 @@ bool ViewModel::LoadModel(const std::string& path, std::string* error) {
         r.mesh->SetVertices(src.positions);
         r.mesh->SetNormals(src.normals);
         r.mesh->SetUVs(src.uvs);
+        r.mesh->SetColors(src.colours);
         r.mesh->SetIndices(src.indices);
         r.localToWorld = r.skinned ? fit : fit * bind[static_cast<size_t>(src.node)];
-        const glm::vec4 colour = src.material >= 0 && src.material < static_cast<int>(model->materials.size())
-                                     ? model->materials[static_cast<size_t>(src.material)].color
-                                     : glm::vec4(1.0f);
-        r.materials.push_back(StandardMaterial(colour));
+        const bool known = src.material >= 0 && src.material < static_cast<int>(model->materials.size());
+        r.materials.push_back(
+            ImportedMaterial(known ? model->materials[static_cast<size_t>(src.material)] : ModelMaterial{},
+                             !src.colours.empty()));
         Renderers.push_back(std::move(r));
     }
     return true;
 }
 
-float ViewModel::AnimationTime(float t) const {
+int ViewModel::AnimationStates() const { return Model ? static_cast<int>(Model->animations.size()) : 0; }
+
+int ViewModel::PlayingClip() const {
     auto data = Data();
-    if (!data || !Model || Model->animations.empty()) return 0.0f;
-    const int clip = std::clamp(Data::IntOf(*data, "_animation/_clip"), 0,
-                                static_cast<int>(Model->animations.size()) - 1);
-    const double duration = Model->animations[static_cast<size_t>(clip)].durationSeconds;
-    double s = Data::FloatOf(*data, "_animation/_offset") +
-               static_cast<double>(t) * Data::FloatOf(*data, "_animation/_speed", 1);
-    if (duration > 0) s = std::fmod(std::max(s, 0.0), duration); // clips loop
-    return static_cast<float>(s);
+    if (!data || AnimationStates() == 0 || !data->GetParam("_animation/_animation") ||
+        !Data::BoolOf(*data, "_animation/_enable"))
+        return -1;
+    const int clip = Data::IntOf(*data, "_animation/_animation");
+    return clip >= 0 && clip < AnimationStates() ? clip : -1;
 }
 
-std::shared_ptr<Engine::Mesh> ViewModel::Bake(size_t i, float t) {
+float ViewModel::ClipTime(int clip) const {
+    auto data = Data();
+    if (!data || clip < 0 || clip >= AnimationStates()) return 0.0f;
+    return static_cast<float>(Data::FloatOf(*data, "_animation/_evolution") *
+                              Model->animations[static_cast<size_t>(clip)].durationSeconds);
+}
+
+std::shared_ptr<Engine::Mesh> ViewModel::Bake(size_t i, int clip, float seconds, const std::vector<glm::mat4>& pose) {
     const ModelRenderer& r = Renderers[i];
-    if (!Model || !r.skinned || r.source < 0) return r.mesh;
+    if (!Model || r.source < 0) return r.mesh;
+    const SkinMesh& src = Model->meshes[static_cast<size_t>(r.source)];
+    const std::vector<float> weights = Model->MorphWeights(r.source, clip, seconds);
+    const bool morphs = std::any_of(weights.begin(), weights.end(), [](float w) { return w != 0.0f; });
+    if (!(src.Skinned() ? clip >= 0 || morphs : morphs)) return r.mesh;
     if (Buffers.size() != Renderers.size()) {
         Buffers.clear();
         for (size_t k = 0; k < Renderers.size(); ++k) Buffers.push_back(Engine::Mesh::Create());
     }
-    auto data = Data();
-    const int clip = data ? Data::IntOf(*data, "_animation/_clip") : 0;
     std::vector<glm::vec3> p, n;
-    Model->Skin(r.source, Model->Pose(clip, AnimationTime(t)), p, n);
+    // A skinned mesh is baked into model space; an unskinned one keeps its own space and its node.
+    if (src.Skinned()) Model->Skin(r.source, pose, p, n, weights);
+    else Model->Morph(r.source, weights, p, n);
     auto& baked = Buffers[i];
     baked->SetVertices(std::move(p));
     baked->SetNormals(std::move(n));
     baked->SetUVs(r.mesh->UVs());
+    baked->SetColors(src.colours);
     baked->SetIndices(r.mesh->Indices(0));
     return baked;
 }
@@ -195,8 +238,12 @@ void ViewModel::DrawColorImported(const ModelRenderer& r, const std::shared_ptr<
         if (pano->texture) cmd.SetGlobalTexture("_panoramic_texture", pano->texture);
         cmd.SetGlobalInt("_panoramic_upside_down", pano->upsideDown ? 1 : 0);
     }
-    if (Data::FloatOf(d, "_material/_model_tex") == 0.0f)
-        if (auto main = mat.GetTexture("_MainTex")) cmd.SetGlobalTexture("_model_tex", main);
+    // The model's own picture unless the picker names another layer's.
+    const bool own = Data::FloatOf(d, "_material/_model_tex") == 0.0f;
+    const auto main = mat.GetTexture("_MainTex");
+    if (own && main) cmd.SetGlobalTexture("_model_tex", main);
+    cmd.SetGlobalInt("_has_model_tex", !own || main ? 1 : 0);
+    cmd.SetGlobalInt("_has_vertex_color", mat.GetInt("_has_vertex_color", 0));
     cmd.SetGlobalVector("_color", mat.GetVector("_Color", glm::vec4(1.0f)));
     glm::mat4 w = glm::inverse(node_->GetWorldTransMat3D(node_->CCurTime));
     if (d.GetParam("_material/_light_direction"))
@@ -212,7 +259,10 @@ void ViewModel::Render3D(int mode) {
     if (!cmd || !node_ || !data) return;
     data->SetShader(Engine::RenderTargetIdentifier(node_->RT), *cmd);
     const bool imported = Logic::IsKind(node_, "Quorvel.Logic.NodeViewModelCustom");
-    const bool animate = data->GetParam("_animation") && Data::BoolOf(*data, "_animation/_enable");
+    // The chosen clip moves the nodes, the bones and the morph weights alike.
+    const int clip = PlayingClip();
+    const float seconds = ClipTime(clip);
+    const std::vector<glm::mat4> pose = Model ? Model->Pose(clip, seconds) : std::vector<glm::mat4>();
     const float fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
     const glm::mat4 world = node_->GetWorldTransMat3D(node_->CCurTime);
     const glm::mat4 prevWorld = node_->GetWorldTransMat3D(node_->CCurTime - 1.0f / fps);
@@ -231,9 +281,12 @@ void ViewModel::Render3D(int mode) {
             continue;
         }
         ResetTransform();
-        const bool baked = r.skinned && animate;
-        std::shared_ptr<Engine::Mesh> mesh = baked ? Bake(i, node_->CCurTime) : r.mesh;
-        glm::mat4 m = world * r.localToWorld, p = prevWorld * r.localToWorld;
+        std::shared_ptr<Engine::Mesh> mesh = Bake(i, clip, seconds, pose);
+        const bool baked = r.skinned && mesh != r.mesh;
+        glm::mat4 local = r.localToWorld;
+        if (Model && r.source >= 0 && !r.skinned)
+            local = Fit * pose[static_cast<size_t>(Model->meshes[static_cast<size_t>(r.source)].node)];
+        glm::mat4 m = world * local, p = prevWorld * local;
         if (baked) {
             m = m * GetBakeFixMat();
             p = p * GetBakeFixMat();

@@ -59,6 +59,7 @@ public:
     // One baked mesh per renderer; made on first need.
     std::vector<std::shared_ptr<Engine::Mesh>> Buffers;
     std::shared_ptr<SkinnedModel> Model; // an imported model's file contents
+    glm::mat4 Fit{1.0f};                 // the imported model's bind pose fitted around the origin
 
     std::shared_ptr<Data::DataViewModel> Data() const { return data_.lock(); }
     Logic::Node* Layer() const { return node_; }
@@ -79,12 +80,18 @@ public:
     // Divides out the local scale of the first renderer (baked meshes carry it already).
     glm::mat4 GetBakeFixMat() const;
 
-    // Reads a model file into the renderers: one per mesh, scaled to a unit size and centred.
+    // Reads a model file into the renderers: one per mesh, scaled to a unit size and centred, each
+    // with its material's pictures and colours.
     bool LoadModel(const std::string& path, std::string* error = nullptr);
-    // The model-space pose time of the layer's animation settings at layer time `t`.
-    float AnimationTime(float t) const;
-    // The baked mesh of renderer i at layer time t (the renderer's shared mesh when unskinned).
-    std::shared_ptr<Engine::Mesh> Bake(size_t i, float t);
+    // The animation states (clips) of an imported model; 0 without one.
+    int AnimationStates() const;
+    // The state the layer plays ("_animation/_animation" while "_animation/_enable" is on), -1
+    // for none, and the time in it: "_animation/_evolution" of the clip's length.
+    int PlayingClip() const;
+    float ClipTime(int clip) const;
+    // The mesh of renderer i in the pose (skinned) or with the morph weights of `clip` at `seconds`
+    // (the renderer's shared mesh when neither moves it).
+    std::shared_ptr<Engine::Mesh> Bake(size_t i, int clip, float seconds, const std::vector<glm::mat4>& pose);
 
 private:
     glm::mat4 RootMatrix() const;

@@ -105,7 +105,8 @@ TEST_F(ColourTest, AcceptedFilesFillTheTableWithRedFastest) {
     const Case cases[] = {
         {"plain", SmallCube()},
         {"title, domain and comments",
-         SmallCube("TITLE \"Look\"\n# made by hand\nDOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 2\n\nLUT_3D_SIZE 2 # size\n")},
+         SmallCube("TITLE \"Look\"\n# made by hand\nDOMAIN_MIN 0 0 0\nDOMAIN_MAX 1 1 1\n\nLUT_3D_SIZE 2 # size\n")},
+        {"a byte-order mark", SmallCube("\xEF\xBB\xBFLUT_3D_SIZE 2\n")},
         {"blanks around lines", "   LUT_3D_SIZE 2\t\n" +
                                     std::string("\t0 0.5 0.25  \n1 0.5 0.25\n2 0.5 0.25\n3 0.5 0.25\n") +
                                     "4 0.5 0.25\n5 0.5 0.25\n6 0.5 0.25\n 7 0.5 0.25\n"},
@@ -135,11 +136,41 @@ TEST_F(ColourTest, AcceptedFilesFillTheTableWithRedFastest) {
     }
 }
 
+// A table for the inputs -1 to 3 of red, 0 to 2 of green and blue, each row F of its input with F
+// linear: the table the grade indexes by (inputs 0 to 1) holds F at those inputs. An empty range is
+// refused saying so.
+TEST_F(ColourTest, ATableForAnotherInputRangeIsReadAtTheInputsItMeans) {
+    const auto f = [](glm::vec3 x) { return glm::vec3(0.25f * x.r + 0.3f, 1.0f - 0.4f * x.g, 0.5f * x.b); };
+    const glm::vec3 lo(-1, 0, 0), hi(3, 2, 2);
+    std::string text = "DOMAIN_MIN -1 0 0\nDOMAIN_MAX 3 2 2\nLUT_3D_SIZE 3\n";
+    for (int b = 0; b < 3; ++b)
+        for (int g = 0; g < 3; ++g)
+            for (int r = 0; r < 3; ++r) {
+                const glm::vec3 v = f(lo + (hi - lo) * glm::vec3(r, g, b) * 0.5f);
+                text += std::to_string(v.r) + " " + std::to_string(v.g) + " " + std::to_string(v.b) + "\n";
+            }
+    auto prop = std::make_shared<DataColorGrading>(nullptr);
+    prop->CubeFile = text;
+    ASSERT_TRUE(prop->GenerateCubetex());
+    const auto v = prop->CubeTex()->GetPixelsFloat();
+    for (int z = 0; z < 3; ++z)
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const glm::vec3 want = f(glm::vec3(x, y, z) * 0.5f);
+                const size_t at = static_cast<size_t>((z * 3 + y) * 3 + x) * 4;
+                for (int c = 0; c < 3; ++c) EXPECT_NEAR(v[at + c], want[c], 2e-3f) << x << y << z << " channel " << c;
+            }
+    prop->CubeFile = "DOMAIN_MIN 0 0 1\nDOMAIN_MAX 1 1 1\n" + SmallCube();
+    EXPECT_FALSE(prop->GenerateCubetex());
+    EXPECT_EQ(prop->CubeRefusal(), Quorvel::Native::ECubeRefusal::EmptyDomain);
+}
+
 TEST_F(ColourTest, MalformedFilesAreRefusedWithTheirMessagesAndChangeNothing) {
     struct Case {
         const char* what;
         std::string text;
         std::vector<std::string> messages;
+        const char* said = "_info_read_cube_failed_info"; // the reason the user reads
     };
     std::string twoSpaces = "LUT_3D_SIZE 2\n0 0 0\n0  0 0\n";
     std::string shortTable = SmallCube();
@@ -152,7 +183,8 @@ TEST_F(ColourTest, MalformedFilesAreRefusedWithTheirMessagesAndChangeNothing) {
          {"Invalid data on line 2", "Wrong table size - Expected 8 elements, got 1"}},
         {"a 1D table",
          "LUT_1D_SIZE 4\n0 0 0\n",
-         {"Invalid data on line 0", "Wrong table size - Expected -1 elements, got 0"}},
+         {"Invalid data on line 0", "Wrong table size - Expected -1 elements, got 0"},
+         "_info_cube_1d_not_supported"},
         {"size 1",
          "LUT_3D_SIZE 1\n0 0 0\n",
          {"LUT size out of range", "Wrong table size - Expected -1 elements, got 0"}},
@@ -203,7 +235,7 @@ TEST_F(ColourTest, MalformedFilesAreRefusedWithTheirMessagesAndChangeNothing) {
         // The refusal is said in a dialog, not only in the log.
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_EQ(warnings[0].first, Quorvel::Extension::LocString("_info_open_cube_failed_title"));
-        EXPECT_EQ(warnings[0].second, Quorvel::Extension::LocString("_info_read_cube_failed_info"));
+        EXPECT_EQ(warnings[0].second, Quorvel::Extension::LocString(c.said));
         EXPECT_NE(warnings[0].first, "_info_open_cube_failed_title") << "in words";
         EXPECT_EQ(prop->CubeTex(), table);
         EXPECT_EQ(prop->CubeFile, text);
@@ -325,7 +357,7 @@ TEST_F(ColourTest, TheMenuImportReadsThePickedFile) {
     EXPECT_TRUE(DataColorGrading::OnPropMenu(prop, DataColorGrading::kMenuImportCube));
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].title, "_select_files");
-    EXPECT_TRUE(requests[0].extensions.empty());
+    EXPECT_EQ(requests[0].extensions, std::vector<std::string>{"cube"}) << "only look-up tables are listed";
     EXPECT_TRUE(prop->CubeFile.empty());
     EXPECT_EQ(panels, 1);
 

@@ -52,8 +52,11 @@ class CustomLutTest : public DrawTest {
 protected:
     void SetUp() override {
         DrawTest::SetUp();
-        Quorvel::Logic::PlaybackServices::Get().ErrorDialog = [this](const std::string& title, const std::string&,
-                                                                     const std::string&) { dialogs.push_back(title); };
+        Quorvel::Logic::PlaybackServices::Get().ErrorDialog = [this](const std::string& title, const std::string& text,
+                                                                     const std::string&) {
+            dialogs.push_back(title);
+            texts.push_back(text);
+        };
         work = fs::temp_directory_path() / ("qv-lut-" + std::to_string(::getpid()));
         fs::create_directories(work);
     }
@@ -64,7 +67,7 @@ protected:
         fs::remove_all(CustomLutBrowser::CustomDir(), ec);
         DrawTest::TearDown();
     }
-    std::vector<std::string> dialogs;
+    std::vector<std::string> dialogs, texts;
     fs::path work;
 };
 } // namespace
@@ -131,6 +134,53 @@ TEST_F(CustomLutTest, ImportingATakenNameKeepsBothFilesAndOtherExtensionsAreRefu
     // Deleting a user file removes it; the prop keeps its table.
     EXPECT_TRUE(CustomLutBrowser::Delete(tiles[0]));
     EXPECT_EQ(CustomLutBrowser::Tiles("_custom").size(), 2u);
+}
+
+// A table written for the inputs 0 to 2 (DOMAIN_MAX 2 2 2), saved by an editor that starts the
+// text with a byte-order mark: each row holds F of its input, F linear so that the grade of a
+// pixel c is F(c) exactly when the file's range is applied (and F(2c) when it is not).
+TEST_F(CustomLutTest, ACubeForAnotherInputRangeWithAByteOrderMarkGradesAsItsFileMeans) {
+    const auto f = [](glm::vec3 x) { return glm::vec3(0.5f * x.r + 0.1f, 1.0f - 0.45f * x.g, 0.2f + 0.3f * x.b); };
+    {
+        std::ofstream out(work / "Wide.cube", std::ios::binary);
+        out << "\xEF\xBB\xBFTITLE \"wide\"\nDOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 2\nLUT_3D_SIZE 5\n";
+        for (int b = 0; b < 5; ++b)
+            for (int g = 0; g < 5; ++g)
+                for (int r = 0; r < 5; ++r) {
+                    const glm::vec3 v = f(glm::vec3(r, g, b) * 0.5f);
+                    out << v.r << " " << v.g << " " << v.b << "\n";
+                }
+    }
+    const glm::vec4 colour(0.8f, 0.3f, 0.6f, 1);
+    auto layer = Fill(root, colour, "L");
+    auto lut = std::make_shared<DataCustomLut>(layer.get());
+    layer->Props->push_back(lut);
+    ASSERT_EQ(CustomLutBrowser::Import(*lut, {(work / "Wide.cube").string()}).size(), 1u) << "the mark is no refusal";
+    const auto tiles = CustomLutBrowser::Tiles("_custom");
+    const int at = CustomLutBrowser::SelectedIndex(tiles, "Wide");
+    ASSERT_GE(at, 0);
+    CustomLutBrowser::Select(*lut, tiles[static_cast<size_t>(at)]);
+    Prepare();
+    root->Draw(0.0f, false);
+    const auto px = OutPixel(kW / 2, kH / 2);
+    const glm::vec3 in = glm::round(glm::vec3(colour) * 255.0f) / 255.0f;
+    const glm::vec3 want = f(in) * 255.0f;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(px[k], want[k], 3.0f) << "channel " << k;
+}
+
+TEST_F(CustomLutTest, A1DTableIsRefusedSayingSo) {
+    std::ofstream(work / "Curve.cube") << "TITLE \"camera\"\nLUT_1D_SIZE 2\n0 0 0\n1 1 1\n";
+    DataCustomLut prop(nullptr);
+    EXPECT_TRUE(CustomLutBrowser::Import(prop, {(work / "Curve.cube").string()}).empty());
+    EXPECT_EQ(dialogs, std::vector<std::string>{"_info_open_cube_failed_title"});
+    EXPECT_EQ(texts, std::vector<std::string>{"_info_cube_1d_not_supported"});
+    // A range that holds no inputs cannot be applied either.
+    texts.clear();
+    std::string flat = "DOMAIN_MIN 0 1 0\nDOMAIN_MAX 1 1 1\nLUT_3D_SIZE 2\n";
+    for (int i = 0; i < 8; ++i) flat += "0.5 0.5 0.5\n";
+    std::ofstream(work / "Flat.cube") << flat;
+    EXPECT_TRUE(CustomLutBrowser::Import(prop, {(work / "Flat.cube").string()}).empty());
+    EXPECT_EQ(texts, std::vector<std::string>{"_info_cube_empty_domain"});
 }
 
 TEST_F(CustomLutTest, ADamagedCubeIsRefusedWithTheDialogAndNothingStored) {

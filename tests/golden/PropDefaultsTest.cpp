@@ -228,7 +228,7 @@ const std::vector<Kind>& Kinds() {
         {"DataViewModel",
          [](Node* n) {
              auto d = std::make_shared<DataViewModel>(DataViewModel::kCustomName, n, AEParamList{});
-             d->AddImportedModelParams();
+             d->AddImportedModelParams(2);
              return d;
          }},
         {"DataTimeDisplacement", Plain<DataTimeDisplacement>()},

@@ -185,7 +185,7 @@ TEST(QVUI, PickersHandThePathsOnThenMarkTheGalleryReturn) {
 
     QVUI::PickCubeFile([](std::vector<std::string>) {});
     EXPECT_EQ(asked.back().title, "_select_files");
-    EXPECT_TRUE(asked.back().extensions.empty()) << "any file type";
+    EXPECT_EQ(asked.back().extensions, std::vector<std::string>{"cube"}) << "only look-up tables are listed";
     QVUI::PickZipFile([](std::vector<std::string>) {});
     EXPECT_EQ(asked.back().extensions, std::vector<std::string>{"zip"});
 

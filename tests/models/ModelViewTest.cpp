@@ -1,7 +1,7 @@
 // Imported models: a glTF with two bones and a turning joint, written here, is read with its
 // skin and animation; the layer's view bakes the pose at the layer's time, so two times render
 // differently and the same time renders the same picture again. The prop's own rules too.
-#include "draw/DrawFixture.h"
+#include "ModelLayerFixture.h"
 
 #include "core/Env.h"
 #include "engine/scene/SceneObject.h"
@@ -27,41 +27,18 @@ using Quorvel::Models::SkinnedModel;
 using Quorvel::Models::ViewModel;
 
 namespace {
-std::string Base64(const std::vector<std::uint8_t>& in) {
-    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < in.size(); i += 3) {
-        const std::uint32_t n = (in[i] << 16) | ((i + 1 < in.size() ? in[i + 1] : 0) << 8) |
-                                (i + 2 < in.size() ? in[i + 2] : 0);
-        out += k[(n >> 18) & 63];
-        out += k[(n >> 12) & 63];
-        out += i + 1 < in.size() ? k[(n >> 6) & 63] : '=';
-        out += i + 2 < in.size() ? k[n & 63] : '=';
-    }
-    return out;
-}
-
-template <class T>
-void Put(std::vector<std::uint8_t>& b, std::initializer_list<T> values) {
-    for (T v : values) {
-        std::uint8_t bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T));
-        b.insert(b.end(), bytes, bytes + sizeof(T));
-    }
-}
-
 // A strip 0.4 wide and 2 high: its lower two rows follow bone 0 at the origin, its top row
 // bone 1 at (0, 1, 0), which turns 90 degrees about z over the first second.
 std::string WriteSkinnedStrip(const std::string& path) {
-    std::vector<std::uint8_t> b;
-    Put<float>(b, {-0.2f, 0, 0, 0.2f, 0, 0, -0.2f, 1, 0, 0.2f, 1, 0, -0.2f, 2, 0, 0.2f, 2, 0});     // 0: 72
-    Put<std::uint8_t>(b, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}); // 72: 24
-    for (int v = 0; v < 6; ++v) Put<float>(b, {1, 0, 0, 0});                                        // 96: 96
-    Put<std::uint16_t>(b, {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4});                                    // 192: 24
-    Put<float>(b, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});                                // 216: 128
-    Put<float>(b, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1});
-    Put<float>(b, {0, 1});                                       // 344: 8
-    Put<float>(b, {0, 0, 0, 1, 0, 0, 0.70710678f, 0.70710678f}); // 352: 32
+    std::string b;
+    PutBytes<float>(b, {-0.2f, 0, 0, 0.2f, 0, 0, -0.2f, 1, 0, 0.2f, 1, 0, -0.2f, 2, 0, 0.2f, 2, 0});     // 0: 72
+    PutBytes<std::uint8_t>(b, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}); // 72: 24
+    for (int v = 0; v < 6; ++v) PutBytes<float>(b, {1, 0, 0, 0});                                        // 96: 96
+    PutBytes<std::uint16_t>(b, {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4});                                    // 192: 24
+    PutBytes<float>(b, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});                                // 216: 128
+    PutBytes<float>(b, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1});
+    PutBytes<float>(b, {0, 1});                                       // 344: 8
+    PutBytes<float>(b, {0, 0, 0, 1, 0, 0, 0.70710678f, 0.70710678f}); // 352: 32
     const std::string json = R"({
  "asset": {"version": "2.0"},
  "scene": 0, "scenes": [{"nodes": [0, 1]}],
@@ -127,27 +104,6 @@ TEST(SkinnedModel, TheBonesAndTheAnimationMoveTheTopRow) {
     EXPECT_FALSE(error.empty());
 }
 
-class ModelLayerTest : public DrawTest {
-protected:
-    void SetUp() override {
-        DrawTest::SetUp();
-        Quorvel::Logic::ViewServices::Get().Instantiate = [](const std::string& name, auto cb) {
-            cb(Engine::Templates::Instantiate(name));
-        };
-    }
-    void TearDown() override {
-        Quorvel::Logic::ViewServices::Reset();
-        DrawTest::TearDown();
-    }
-    // Zoomed in so that the unit-sized model fills the small output.
-    std::vector<std::uint8_t> Render(float t) {
-        CameraView(6.0f);
-        root->Draw(t, false);
-        CameraView(60.0f);
-        return Output();
-    }
-};
-
 TEST_F(ModelLayerTest, AnImportedBoneAnimationRendersItsPoseAtEachTime) {
     WriteSkinnedStrip(ModelFile());
     auto layer = Node::New<Quorvel::Logic::NodeViewModelCustom>(ModelFile());
@@ -164,15 +120,22 @@ TEST_F(ModelLayerTest, AnImportedBoneAnimationRendersItsPoseAtEachTime) {
     layer->Transform()->Enable3D = true;
     Prepare();
 
+    // Off at first, as every new layer: the strip stands straight.
+    ASSERT_NE(prop->GetParam("_animation/_evolution"), nullptr);
+    const auto off = Render(0.0f);
+    prop->Get<Quorvel::Data::PBool>("_animation/_enable")->SetBoolean(true);
     const auto at0 = Render(0.0f);
-    const auto at1 = Render(0.5f), again = Render(0.5f);
+    auto evolution = prop->Get<Quorvel::Data::PFloat>("_animation/_evolution");
+    evolution->Set(0.5f, false);
+    const auto at1 = Render(0.0f), again = Render(0.7f);
     int red = 0;
     for (size_t i = 0; i < at1.size(); i += 4) red += at1[i] > 100 && at1[i + 1] < 60 ? 1 : 0;
     EXPECT_GT(red, 10) << "the red strip is drawn";
+    EXPECT_EQ(at0, off) << "the clip's start is the straight strip";
     EXPECT_NE(at0, at1) << "the bent pose differs from the straight one";
-    EXPECT_EQ(at1, again) << "the same time renders the same pose";
+    EXPECT_EQ(at1, again) << "the evolution, not the layer's time, gives the pose";
 
-    // With the animation off the strip stays straight at every time.
+    // With the animation off the strip stays straight at every evolution.
     prop->Get<Quorvel::Data::PBool>("_animation/_enable")->SetBoolean(false);
     EXPECT_EQ(Render(0.5f), at0);
 

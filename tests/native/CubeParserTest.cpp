@@ -70,6 +70,30 @@ TEST(CubeParser, SizesAndDomainsAcrossTheRange) {
     qv_cube_free(c);
 }
 
+// An editor's byte-order mark is no keyword; the reason of a refusal reaches the caller.
+TEST(CubeParser, AByteOrderMarkIsSkippedAndARefusalSaysWhy) {
+    const fs::path dir = TempDir("cubewhy");
+    int why = -1;
+    qv_cube* c = qv_cube_parse_why(Write(dir, "bom.cube", "\xEF\xBB\xBF" + Identity(2, "TITLE \"t\"\n")).c_str(), &why);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(why, QV_CUBE_OK);
+    EXPECT_EQ(qv_cube_size(c), 2);
+    qv_cube_free(c);
+    const struct {
+        const char* text;
+        int why;
+    } cases[] = {
+        {"LUT_1D_SIZE 2\n0 0 0\n1 1 1\n", QV_CUBE_ONE_DIMENSIONAL},
+        {"LUT_1D_INPUT_RANGE 0 1\n", QV_CUBE_ONE_DIMENSIONAL},
+        {"DOMAIN_MIN 0 2 0\nDOMAIN_MAX 1 1 1\nLUT_3D_SIZE 2\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n0 0 0\n",
+         QV_CUBE_EMPTY_DOMAIN},
+        {"LUT_3D_SIZE 2\n0 0\n", QV_CUBE_DAMAGED}};
+    for (const auto& k : cases) {
+        EXPECT_EQ(qv_cube_parse_why(Write(dir, "bad.cube", k.text).c_str(), &why), nullptr) << k.text;
+        EXPECT_EQ(why, k.why) << k.text;
+    }
+}
+
 TEST(CubeParser, MalformedOrWrongSizedFilesAreRefusedWithTheLine) {
     const fs::path dir = TempDir("cubebad");
     std::string tooFew = Identity(3);

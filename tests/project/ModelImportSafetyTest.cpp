@@ -5,6 +5,7 @@
 #include "project/ModelImporter.h"
 #include "project/ModelLoader.h"
 #include "support/ModelFiles.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,7 @@ TEST(ModelImportSafety, SideFilesAreReadOnlyFromInsideTheModelsFolder) {
 }
 
 TEST(ModelImportSafety, FilesThatAreNotRegularOrTooLargeAreRefusedWithoutReading) {
+    UseEnglishStrings();
     ModelFolder f;
     ASSERT_EQ(::mkfifo((f.models / "fifo.obj").c_str(), 0600), 0);
     fs::create_directories(f.models / "folder.obj");
@@ -109,7 +111,7 @@ TEST(ModelImportSafety, FilesThatAreNotRegularOrTooLargeAreRefusedWithoutReading
         {huge, "more than the"},
         {glb, "claims 1073741824 bytes"},
         {truncated, "claims 1073741824 bytes"},
-        {(f.models / "missing.gltf").string(), "cannot be opened"},
+        {(f.models / "missing.gltf").string(), "This file of the model is missing: missing.gltf"},
     };
     for (const auto& c : cases) {
         ModelData m;

@@ -1,7 +1,8 @@
 // An imported model with a lighting look: "_material" 1 a matcap ("_mat_cap"), 2 an environment
 // cube map ("_cube") and 3 a panorama ("_panoramic_texture") along the reflected view ray, the
 // light turned by "_WorldToObject"; mixed into "_color" by "_diffusion" (multiply or add by
-// "_reflection_mode") and tinted by "_tint".
+// "_reflection_mode") and tinted by "_tint". "_color" is the material's colour times its picture
+// ("_model_tex" when "_has_model_tex") and its vertex colours (when "_has_vertex_color").
 #state ztest LEqual
 #state zwrite on
 #state cull off
@@ -11,9 +12,11 @@
 out vec2 v_uv;
 out vec3 v_normal;
 out vec3 v_view;
+out vec4 v_color;
 void main() {
     vec4 world = qv_ObjectToWorld * vec4(qv_Vertex, 1.0);
     v_uv = qv_UV;
+    v_color = qv_Color;
     v_normal = normalize(mat3(qv_ObjectToWorld) * qv_Normal);
     vec4 eye = qv_MatrixV * world;
     v_view = normalize((inverse(qv_MatrixV) * vec4(eye.xyz, 0.0)).xyz);
@@ -23,6 +26,10 @@ void main() {
 in vec2 v_uv;
 in vec3 v_normal;
 in vec3 v_view;
+in vec4 v_color;
+uniform sampler2D _model_tex;
+uniform int _has_model_tex;
+uniform int _has_vertex_color;
 uniform sampler2D _mat_cap;
 uniform samplerCube _cube;
 uniform sampler2D _panoramic_texture;
@@ -47,8 +54,10 @@ void main() {
         light = texture(_panoramic_texture, pano).rgb;
     }
     light *= max(_reflection, 0.0);
-    vec3 base = _color.rgb;
+    vec4 colour = _color * (_has_model_tex == 1 ? texture(_model_tex, v_uv) : vec4(1.0)) *
+                  (_has_vertex_color == 1 ? v_color : vec4(1.0));
+    vec3 base = colour.rgb;
     vec3 rgb = _reflection_mode == 1 ? base + light * _diffusion : base * mix(vec3(1.0), light, _diffusion);
     vec4 tint = _tint == vec4(0.0) ? vec4(1.0) : _tint;
-    qv_FragColor = vec4(rgb, _color.a) * tint;
+    qv_FragColor = vec4(rgb, colour.a) * tint;
 }
