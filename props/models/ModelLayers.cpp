@@ -21,7 +21,7 @@ void ModelLayers::LoadImported(Logic::NodeView& layer, ViewModel& view) {
     std::string error;
     if (!path.empty() && view.LoadModel(path, &error)) return;
     const std::string why = error.empty() ? path : error;
-    Engine::Log::Error("the model " + path + " of layer \"" + layer.Name + "\" was not read: " + why);
+    Engine::Log::Error("the model of layer \"" + layer.Name + "\" was not read (" + path + "): " + why);
     // The project opens without the model; the person opening it is told which layer lost it.
     Project::ProjectHooks::Get().ShowInfo("_model_not_read", Extension::LocString("_model_not_read_text") + " \"" +
                                                                  layer.Name + "\"\n" + why);
