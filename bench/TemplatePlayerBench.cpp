@@ -2,7 +2,8 @@
 // player opened on the layer, as the editor's replace action opens it): pixels drawn per frame
 // and frames per second, at the player's own preview scale and at the full scale it drew at
 // before it had one (argument: the scale in percent). Counters px_per_frame and player_fps (the
-// layer's steps per second of wall time; the player steps at most 25 times a second).
+// layer's steps per second of wall time). The harness's clock moves a fixed step per frame, so
+// the player's 25-a-second pace does not cap the figure: it is what the player can draw.
 #include "core/Config.h"
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
