@@ -31,7 +31,9 @@ bool TPScan::Open(const std::string& videoPath, std::string* error, bool inOrder
     auto back = [&](double seconds) {
         return std::max<std::int64_t>(0, total - static_cast<std::int64_t>(seconds * fps_));
     };
-    windows_ = {{std::max<std::int64_t>(0, total - 10), total}, {back(2.0), total}, {back(4.0), back(2.0)},
+    windows_ = {{std::max<std::int64_t>(0, total - 10), total},
+                {back(2.0), total},
+                {back(4.0), back(2.0)},
                 {back(6.0), back(4.0)}};
     window_ = 0;
     lastTime_ = -1.0;

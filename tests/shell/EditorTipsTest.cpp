@@ -110,7 +110,8 @@ TEST_F(EditorTips, TheStripsTipsShowAndThePropertiesTipFollowsTheClipEditor) {
     auto* strip = dynamic_cast<Quorvel::UI::UIPropNodeContainer*>(Quorvel::UI::UINodeContainer::Instance());
     ASSERT_NE(strip, nullptr);
     ASSERT_FALSE(strip->Expanded);
-    const std::string timeline = "Edit the clips in time", layers = "Your layers: tap one to select it, drag to reorder",
+    const std::string timeline = "Edit the clips in time",
+                      layers = "Your layers: tap one to select it, drag to reorder",
                       properties = "Edit the layer's properties here";
     UITipManager* tips = ShowTips();
     ASSERT_NE(tips, nullptr);

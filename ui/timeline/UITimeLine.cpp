@@ -180,8 +180,8 @@ void UITimeLine::OnTimeScrollBarChanged(float value) {
 
 void UITimeLine::UpdateInfo(float) {
     Time->Refresh();
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->ToolBar && app->ToolBar->Time &&
-                                                    Config::Instance().Orientation() == EOrientation::Landscape)
+    if (UICanvasApp* app = UICanvasApp::Instance();
+        app && app->ToolBar && app->ToolBar->Time && Config::Instance().Orientation() == EOrientation::Landscape)
         app->ToolBar->Time->Refresh();
 }
 

@@ -103,8 +103,8 @@ UIToolBar* UIToolBar::Create(SceneObject* parent) {
     RectOf(t->ToolsBtns)->StretchToParent();
     const float tool = 48.0f;
     Button* add = ShellWidgets::IconButton(t->ToolsBtns, "NewLayerBtn", "SVG/add", tool, [t] { t->OnNewLayer(); });
-    Button* layers =
-        ShellWidgets::IconButton(t->ToolsBtns, "LayerManagerBtn", "SVG/root", tool, [t] { t->OnLayerManager(); });
+    Button* layers = ShellWidgets::IconButton(t->ToolsBtns, "LayerManagerBtn", "SVG/root", tool,
+                                              [t] { t->OnLayerManager(); });
     ShellWidgets::PlaceH(add->Owner(), -LandscapeMeterRight - LandscapeMeterWidth - 8.0f - 2 * tool - 4.0f, tool, tool);
     ShellWidgets::PlaceH(layers->Owner(), -LandscapeMeterRight - LandscapeMeterWidth - 4.0f - tool, tool, tool);
     t->ExportBtns = CreateUiObject("ExportBtns", region);
