@@ -1,7 +1,7 @@
 #pragma once
 // The editor's transport and project buttons: play and pause, one-frame and key jumps, the
 // time-line zoom, the bookmark at the play head, the tips switch, export and home (save and
-// close the project).
+// close the project); in landscape also the play head's time field and the tool buttons.
 #include "engine/scene/Component.h"
 
 namespace Engine::UI {
