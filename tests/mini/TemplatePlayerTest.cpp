@@ -112,8 +112,7 @@ TEST_F(TemplatePlayer, TheImporterReadsAFramePerFrameShowingItsProgressAndReadsT
     }
     ASSERT_EQ(importer->State(), "_Finished");
     EXPECT_TRUE(importer->IsShown()) << "the panel shows while it reads";
-    for (const char* s : {"_FindFetch", "_FindFirstFrame", "_DecodeFetch", "_Decode"})
-        EXPECT_TRUE(states.count(s)) << s;
+    for (const char* s : {"_FindFirstFrame", "_Decode"}) EXPECT_TRUE(states.count(s)) << s;
     ASSERT_GT(reading.size(), 4u) << "a frame per step, not the whole video at once";
     EXPECT_LT(reading.front(), 0.5f);
     EXPECT_TRUE(std::is_sorted(reading.begin(), reading.end())) << "the bar only moves on";

@@ -105,23 +105,30 @@ std::string UITemplateImporter::StepFetch(const char* then) {
     return scan_.Fetch() ? std::string(then) : current;
 }
 
+// Each read asks for the next frame at once: the decoder works on it until the next engine
+// frame, which reads it when it has arrived (else waits in the fetch state).
 std::string UITemplateImporter::StepFind() {
+    if (!scan_.Fetch()) return kFindFetch;
     const MINI::TPScan::EPhase phase = scan_.Read();
     ProgressBar->SetValueWithoutNotify(scan_.Progress());
-    if (phase == MINI::TPScan::EPhase::Search) return kFindFetch;
-    if (phase != MINI::TPScan::EPhase::Collect) {
+    if (phase != MINI::TPScan::EPhase::Search && phase != MINI::TPScan::EPhase::Collect) {
         result_ = EResult::NoCode;
         return kNoCode;
     }
+    scan_.Fetch();
+    if (phase == MINI::TPScan::EPhase::Search) return kFind;
     Info->SetText(Extension::LocString("_decoding"));
     ProgressBar->SetValueWithoutNotify(0.0f);
-    return kDecodeFetch;
+    return kDecode;
 }
 
 std::string UITemplateImporter::StepDecode() {
+    if (!scan_.Fetch()) return kDecodeFetch;
     const MINI::TPScan::EPhase phase = scan_.Read();
     ProgressBar->SetValueWithoutNotify(scan_.Progress());
-    return phase == MINI::TPScan::EPhase::Collect ? kDecodeFetch : kFinished;
+    if (phase != MINI::TPScan::EPhase::Collect) return kFinished;
+    scan_.Fetch();
+    return kDecode;
 }
 
 std::string UITemplateImporter::StepFinished() {

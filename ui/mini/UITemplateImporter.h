@@ -45,7 +45,8 @@ public:
 
 private:
     void Build();
-    // One video frame per engine frame: asked for in the fetch states, read in the next.
+    // One video frame per engine frame: read once it has arrived (the fetch states wait for it),
+    // the next one asked for at once.
     std::string StepFetch(const char* then);
     std::string StepFind();
     std::string StepDecode();
