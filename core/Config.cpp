@@ -1,6 +1,8 @@
 #include "core/Config.h"
 
+#include "core/AppServices.h"
 #include "core/Env.h"
+#include "core/URLManager.h"
 #include "core/StringTable/StringTable.h"
 
 #include "engine/base/Numbers.h"
@@ -38,6 +40,15 @@ Config::Host& Config::Hooks() {
 Config& Config::Instance() {
     static Config config;
     return config;
+}
+
+std::string Config::URLMINI() {
+    constexpr const char* kKey = "mini_guide";
+    const auto& services = AppServices::Get();
+    if (URLManager* urls = services.URL ? services.URL() : nullptr; urls && urls->Loaded()) return urls->Get(kKey);
+    URLManager own; // before the application loads its map (tests, tools)
+    own.Load();
+    return own.Get(kKey);
 }
 
 int Config::GetMaxRes() {

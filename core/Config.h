@@ -59,6 +59,9 @@ public:
     // Project sharing by cloud store: not in the Android universal store, else only for the
     // Chinese interface.
     static bool ShareProjectAvailable();
+    // The MINI guide page on the maker's web site for the interface language (the URL map's
+    // "mini_guide"), "" when the map has none.
+    static std::string URLMINI();
     static const std::vector<std::string>& MatCapMaterials();
     static const std::vector<std::string>& RelectionEnvMaterials();
 

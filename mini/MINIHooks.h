@@ -32,6 +32,8 @@ struct MINIHooks {
     // The template player in replace mode for one media layer of the open project: a new file
     // picked, fitted to the layer's slot and saved as one undoable step.
     std::function<void(const std::shared_ptr<Logic::NodeMedia>&)> ReplaceMedia;
+    // The MINI preview's play indicator at a fraction of its layer's duration.
+    std::function<void(float p)> SetPreviewIndicator;
     // The one way the editor opens it: for a media layer, nothing for any other.
     static void OpenReplace(const std::shared_ptr<Logic::Node>& layer);
     static MINIHooks& Get();

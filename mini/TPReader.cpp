@@ -3,32 +3,15 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cmath>
-#include <functional>
 
-#include "media/native/QVNative.h"
-#include "mini/TPCoder.h"
 #include "mini/TPFormat.h"
+#include "mini/TPScan.h"
 
 namespace Quorvel::MINI {
 
 using namespace TPFormat;
 
 namespace {
-
-// Frames from `first` on (to `end`, exclusive; to the stream's end when end < 0), each handed
-// to `visit` with its index until it returns true.
-void DecodeFrom(qv_vdec* d, double fps, std::int64_t first, std::int64_t end,
-                const std::function<bool(std::int64_t, const std::uint8_t*)>& visit) {
-    double time = 0.0;
-    const std::uint8_t* px = qv_vdec_seek(d, static_cast<double>(first) / fps, 1, &time);
-    while (px) {
-        const std::int64_t index = std::llround(time * fps);
-        if (end >= 0 && index >= end) return;
-        if (index >= first && visit(index, px)) return;
-        px = qv_vdec_next(d, &time);
-    }
-}
 
 struct Candidate {
     const std::vector<std::uint8_t>* chunk;
@@ -172,51 +155,16 @@ TPReader::Result TPReader::Assemble(const Collected& reads) {
 }
 
 TPReader::Result TPReader::Read(const std::string& videoPath) {
+    // The steps a screen runs one per frame, here in order on this thread.
+    TPScan scan;
     Result result;
-    qv_vdec* d = qv_vdec_open(videoPath.c_str(), 1.0f, 0);
-    qv_video_info info{};
-    if (!d || !qv_vdec_info(d, &info) || !(info.fps > 0.0) || info.width <= 0 || info.height <= 0) {
-        qv_vdec_close(d);
-        result.Error = "can't open the video " + videoPath;
-        return result;
+    if (!scan.Open(videoPath, &result.Error, true)) return result;
+    TPScan::EPhase phase = scan.Phase();
+    while (phase == TPScan::EPhase::Search || phase == TPScan::EPhase::Collect) {
+        scan.Fetch();
+        phase = scan.Read();
     }
-    TPCoder coder;
-    coder.InitDecoder(info.width, info.height);
-    const double fps = info.fps;
-    const auto total = static_cast<std::int64_t>(std::floor(info.duration * fps));
-    auto back = [&](double seconds) {
-        return std::max<std::int64_t>(0, total - static_cast<std::int64_t>(seconds * fps));
-    };
-    // The last ten frames, then the last 2 s, the 2 s before those and the 2 s before those.
-    const std::pair<std::int64_t, std::int64_t> windows[] = {{std::max<std::int64_t>(0, total - 10), total},
-                                                             {back(2.0), total},
-                                                             {back(4.0), back(2.0)},
-                                                             {back(6.0), back(4.0)}};
-    std::int64_t hitFrame = -1;
-    int hitIndex = 0;
-    for (const auto& [from, to] : windows) {
-        if (from >= to) continue;
-        DecodeFrom(d, fps, from, to, [&](std::int64_t index, const std::uint8_t* px) {
-            auto reads = coder.Decode(px, 3);
-            if (reads.empty()) return false;
-            hitFrame = index;
-            hitIndex = reads.front().Index;
-            return true;
-        });
-        if (hitFrame >= 0) break;
-    }
-    Collected collected;
-    if (hitFrame >= 0) {
-        // Frame 0 of the code lies at most 2k frames before frame k (every frame doubled).
-        coder.InitDecoder(info.width, info.height);
-        DecodeFrom(d, fps, std::max<std::int64_t>(0, hitFrame - 2 * static_cast<std::int64_t>(hitIndex) - 2), -1,
-                   [&](std::int64_t, const std::uint8_t* px) {
-                       for (auto& r : coder.Decode(px, 3)) collected[r.Index].push_back(std::move(r));
-                       return false;
-                   });
-    }
-    qv_vdec_close(d);
-    return Assemble(collected);
+    return scan.Finish();
 }
 
 } // namespace Quorvel::MINI

@@ -31,7 +31,11 @@ std::string Failed(std::string* error, const std::string& why) {
 
 std::shared_ptr<Logic::NodeGroup> TemplateImporter::ReadRoot(const std::string& videoPath, std::string* error,
                                                              TPReader::EResult* status) {
-    TPReader::Result read = TPReader::Read(videoPath);
+    return RootOf(TPReader::Read(videoPath), error, status);
+}
+
+std::shared_ptr<Logic::NodeGroup> TemplateImporter::RootOf(const TPReader::Result& read, std::string* error,
+                                                           TPReader::EResult* status) {
     if (status) *status = read.Status;
     auto fail = [&](const std::string& why) {
         Failed(error, why);
@@ -60,7 +64,10 @@ std::shared_ptr<Logic::NodeGroup> TemplateImporter::ReadRoot(const std::string& 
 
 std::string TemplateImporter::ImportNew(const std::string& videoPath, std::string* error) {
     auto root = ReadRoot(videoPath, error);
-    if (!root) return "";
+    return root ? SaveAsNew(root, error) : "";
+}
+
+std::string TemplateImporter::SaveAsNew(const std::shared_ptr<Logic::NodeGroup>& root, std::string* error) {
     auto setting = root->GetProp<Data::DataProjectSetting>();
     if (!setting) return Failed(error, "the template holds no project settings");
     setting->ProjectGUID = Logic::NewGuid();

@@ -20,8 +20,13 @@ public:
     // reason in `error` and the reader's verdict (no code, or code that does not read) in `status`.
     static std::shared_ptr<Logic::NodeGroup> ReadRoot(const std::string& videoPath, std::string* error,
                                                       TPReader::EResult* status = nullptr);
+    // The same for what a reader already read from the video.
+    static std::shared_ptr<Logic::NodeGroup> RootOf(const TPReader::Result& read, std::string* error,
+                                                    TPReader::EResult* status = nullptr);
     // The new project's folder, or "" with the reason in `error`.
     static std::string ImportNew(const std::string& videoPath, std::string* error);
+    // Makes a root read from a video a project of its own and saves it: its folder, or "".
+    static std::string SaveAsNew(const std::shared_ptr<Logic::NodeGroup>& root, std::string* error);
 };
 
 } // namespace Quorvel::MINI

@@ -165,3 +165,47 @@ TEST_F(FacePanelTest, TagsShowOneGroupAndADoubleTapPutsAPointBack) {
 }
 
 } // namespace
+
+#include "core/Context.h"
+#include "mini/MINIHooks.h"
+#include "model/OpenProject.h"
+
+namespace {
+
+// Choosing another face in MINI mode brings the MINI preview's play indicator back to the layer's
+// time; in the editor it leaves the MINI preview alone.
+TEST_F(FacePanelTest, ChoosingAnotherFaceInMINIMovesThePreviewsPlayIndicator) {
+    FaceDIYEditor* e = OpenFace();
+    ASSERT_NE(e, nullptr);
+    ASSERT_GE(e->FaceRects.size(), 2u);
+    auto& hooks = Quorvel::MINI::MINIHooks::Get();
+    const auto saved = hooks.SetPreviewIndicator;
+    std::vector<float> moved;
+    hooks.SetPreviewIndicator = [&moved](float p) { moved.push_back(p); };
+    auto context = Quorvel::OpenProject::Current().Context;
+    ASSERT_NE(context, nullptr);
+    const auto state = context->UIState();
+    layer->SetLocalTimeP(0.4f);
+
+    struct Case {
+        Quorvel::EUIState state;
+        int rect;
+        size_t moves; // calls of the indicator after the choice
+    } cases[] = {
+        {Quorvel::EUIState::Prop, 1, 0}, // the editor: the preview cache is cleared instead
+        {Quorvel::EUIState::MINI, 0, 1},
+        {Quorvel::EUIState::MINI, 0, 1}, // the same face again: nothing to move
+        {Quorvel::EUIState::MINI, 1, 2},
+    };
+    for (const auto& c : cases) {
+        context->SetUIState(c.state);
+        e->SelectRect(e->FaceRects[static_cast<size_t>(c.rect)]);
+        EXPECT_EQ(face->FaceIndex, c.rect);
+        EXPECT_EQ(moved.size(), c.moves) << "face " << c.rect;
+    }
+    for (float p : moved) EXPECT_FLOAT_EQ(p, layer->GetLocalTimeP());
+    context->SetUIState(state);
+    hooks.SetPreviewIndicator = saved;
+}
+
+} // namespace

@@ -38,7 +38,7 @@ TEST_F(URLMaps, GetAndOpenByLanguage) {
     en.Load();
     ASSERT_TRUE(en.Loaded());
     for (const char* key : {"guide", "faq", "terms", "privacy", "changelog", "optical_flow", "expression_doc",
-                            "expression_example", "custom_model", "website", "data_audiofilter"})
+                            "expression_example", "custom_model", "website", "data_audiofilter", "mini_guide"})
         EXPECT_TRUE(en.Get(key).starts_with("https://")) << key;
     EXPECT_EQ(en.Get("no_such_key"), "");
     en.Open("faq");
@@ -49,6 +49,7 @@ TEST_F(URLMaps, GetAndOpenByLanguage) {
     URLManager cn;
     cn.Load();
     EXPECT_NE(cn.Get("guide"), en.Get("guide"));
+    EXPECT_NE(cn.Get("mini_guide"), en.Get("mini_guide")) << "one MINI guide per interface language";
     setenv("LC_ALL", "en_US.UTF-8", 1);
     EXPECT_NE(cn.Get("guide"), en.Get("guide")) << "loaded once; not reloaded when the language changes";
 }

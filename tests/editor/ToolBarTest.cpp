@@ -7,6 +7,12 @@
 #include "model/playback/FetchManager.h"
 #include "ui/UiShots.h"
 #include "ui/editor/bars/UIToolBar.h"
+#include "core/Context.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Label.h"
+#include "model/nodes/NodeGroup.h"
+#include "ui/timeline/UITimeEditorHeader.h"
+#include "ui/timeline/layers/UILayerManager.h"
 
 namespace QvTest {
 
@@ -48,11 +54,27 @@ TEST_F(ToolBar, ControlsDoNotOverlapInEitherOrientation) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pane);
         ASSERT_NE(Open(c.w, c.h), nullptr);
-        const char* controls[] = {"BookMarkBtn",           "TipBtn",           "PlayBtns/ZoomSlider",
-                                  "PlayBtns/JumpPrevIcon", "PlayBtns/PlayBtn", "PlayBtns/JumpNextIcon",
-                                  "AudioMonitor",          "ExportBtn",        "HomeBtn"};
+        std::vector<std::string> controls = {"BookMarkBtn",
+                                             "TipBtn",
+                                             "PlayBtns/ZoomSlider",
+                                             "PlayBtns/JumpPrevIcon",
+                                             "PlayBtns/JumpPrevFrameIcon",
+                                             "PlayBtns/PlayBtn",
+                                             "PlayBtns/JumpNextFrameIcon",
+                                             "PlayBtns/JumpNextIcon",
+                                             "AudioMonitor",
+                                             "ExportBtn",
+                                             "HomeBtn"};
+        const bool landscape = std::string(c.pane).find("Landscape") != std::string::npos;
+        // Landscape adds the time field and the tool buttons; portrait shows neither.
+        for (const char* name : {"PlayBtns/Time", "ToolsBtns/NewLayerBtn", "ToolsBtns/LayerManagerBtn"}) {
+            Engine::SceneObject* o = Find(std::string(c.pane) + "ToolBar/" + name);
+            ASSERT_NE(o, nullptr) << name;
+            EXPECT_EQ(o->ActiveInHierarchy(), landscape) << name;
+            if (landscape) controls.push_back(name);
+        }
         std::vector<Engine::UI::UiRect> rects;
-        for (const char* name : controls) {
+        for (const auto& name : controls) {
             Engine::SceneObject* o = Find(std::string(c.pane) + "ToolBar/" + name);
             ASSERT_NE(o, nullptr) << name;
             rects.push_back(Engine::UI::RectOf(o)->WorldRect());
@@ -62,6 +84,50 @@ TEST_F(ToolBar, ControlsDoNotOverlapInEitherOrientation) {
                 EXPECT_FALSE(rects[i].Overlaps(rects[j])) << controls[i] << " and " << controls[j];
         Quit();
     }
+}
+
+// Landscape's time field shows the play head's world time and takes a typed one; its tool
+// buttons open the new-layer menu and the layer manager, and make way for the export buttons.
+TEST_F(ToolBar, TheLandscapeTimeFieldFollowsThePlayHeadAndItsToolsOpenTheirPanels) {
+    ASSERT_NE(Open(), nullptr);
+    const std::string pane = "EditorCanvas/LandscapeRight/";
+    Quorvel::UI::UIToolBar* bar = Editor()->ToolBar;
+    ASSERT_NE(bar->Time, nullptr);
+    ASSERT_TRUE(bar->Time->Owner()->ActiveInHierarchy());
+    auto root = Quorvel::OpenProject::Current().Root;
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(bar->Time->Text->Text(), "0:00:00:00");
+    for (int i = 0; i < 3; ++i) TapBar(pane, "PlayBtns/JumpNextFrameIcon");
+    EXPECT_EQ(bar->Time->Text->Text(), "0:00:00:03") << "three frames on";
+
+    // A typed time moves the play head there (and the time line's own field with it).
+    ui->Tap(bar->Time->Owner());
+    ui->Step();
+    ASSERT_TRUE(bar->Time->InputField->Owner()->ActiveSelf());
+    ui->Key(Engine::Key::A, true);
+    ui->Type("0:00:04:15");
+    ui->Key(Engine::Key::Return);
+    ui->Step(3);
+    EXPECT_NEAR(root->LocalTime, 4.5f, 0.5f / 30.0f);
+    EXPECT_EQ(bar->Time->Text->Text(), "0:00:04:15");
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-tool-bar-landscape.png")));
+
+    TapBar(pane, "ToolsBtns/NewLayerBtn");
+    ASSERT_NE(Editor()->NodeMenu(), nullptr) << "the new-layer menu";
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->AddForGroup, root);
+    ui->Key(Engine::Key::Escape);
+    ui->Step(3);
+    EXPECT_EQ(Editor()->NodeMenu(), nullptr);
+    TapBar(pane, "ToolsBtns/LayerManagerBtn");
+    ASSERT_NE(Quorvel::UI::UILayerManager::Instance(), nullptr);
+    EXPECT_TRUE(Quorvel::UI::UILayerManager::Instance()->IsOpen());
+    Quorvel::UI::UILayerManager::Instance()->Deactivate();
+    ui->Step(3);
+
+    bar->SetExport(true);
+    EXPECT_FALSE(bar->ToolsBtns->ActiveSelf());
+    bar->SetExport(false);
+    EXPECT_TRUE(bar->ToolsBtns->ActiveSelf()) << "back in landscape after the export screen";
 }
 
 } // namespace QvTest

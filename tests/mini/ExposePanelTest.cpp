@@ -122,3 +122,34 @@ TEST_F(ExposePanel, AKeyedParameterOnlyWarns) {
 }
 
 } // namespace QvTest
+
+#include "core/Config.h"
+#include "engine/platform/Platform.h"
+
+namespace QvTest {
+
+// The panel's help button opens the MINI guide page of the interface language in the browser.
+TEST_F(ExposePanel, TheHelpButtonOpensTheMINIGuideOfTheInterfaceLanguage) {
+    auto layer = MakeLayer();
+    ASSERT_NE(layer, nullptr);
+    std::vector<std::string> opened;
+    Engine::Platform::SetURLOpener([&opened](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    UIMINIExposeEditor* e = UIMINIExposeEditor::Instance();
+    e->Activate(TransformParam(layer, "_opacity"));
+    ui->Step(2);
+    ASSERT_NE(e->Help, nullptr);
+    ui->Tap(e->Help->Owner());
+    ui->Step();
+    Engine::Platform::SetURLOpener(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], Quorvel::Config::URLMINI());
+    EXPECT_EQ(opened[0].rfind("https://", 0), 0u) << opened[0];
+    EXPECT_NE(opened[0].find("/en/"), std::string::npos) << "the English interface's page";
+    e->Deactivate();
+    ui->Step(2);
+}
+
+} // namespace QvTest

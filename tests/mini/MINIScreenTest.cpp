@@ -450,3 +450,29 @@ TEST_F(MINIScreen, ASeekOnAMainTextLayerShowsThePictureOfThatTime) {
 }
 
 } // namespace QvTest
+
+#include "mini/MINIHooks.h"
+
+namespace QvTest {
+
+// A panel of the screen (the face panel choosing another face) moves the preview's play
+// indicator through the MINI hooks: it lands at that fraction of the strip.
+TEST_F(MINIScreen, PanelsMoveThePreviewsPlayIndicatorThroughTheHooks) {
+    MakeTemplate();
+    UIMINICanvas* m = OpenMINI(folder, clip);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->Preview, nullptr);
+    auto& move = Quorvel::MINI::MINIHooks::Get().SetPreviewIndicator;
+    ASSERT_TRUE(move);
+    auto x = [&] { return Engine::UI::RectOf(m->Preview->Indicator->Owner())->AnchoredPosition().x; };
+    move(0.0f);
+    const float start = x();
+    move(1.0f);
+    const float end = x();
+    ASSERT_GT(end, start);
+    move(0.25f);
+    EXPECT_NEAR(x(), start + 0.25f * (end - start), 0.5f);
+    EXPECT_TRUE(m->Preview->Time->Owner()->ActiveSelf()) << "the time shows beside it";
+}
+
+} // namespace QvTest

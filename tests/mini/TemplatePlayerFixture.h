@@ -5,6 +5,10 @@
 
 #include "model/ProjectConfig.h"
 #include "model/params/ConstParams.h"
+#include "ui/mini/UITemplateImporter.h"
+
+#include <chrono>
+#include <thread>
 
 namespace QvTest {
 
@@ -38,6 +42,15 @@ protected:
         ctx->ForceHighResolution = false;
         Quorvel::OpenProject::Current().Output->ResetRTRecursive(false);
         return out;
+    }
+    // Steps while the importer's panel shows: it reads one video frame per frame, waiting for
+    // the decoder between them.
+    void RunImporter(int frames = 6000) {
+        auto* importer = Quorvel::UI::UITemplateImporter::Existing();
+        for (int i = 0; i < frames && importer && importer->IsShown(); ++i) {
+            ui->Step();
+            if (importer->State().ends_with("Fetch")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     void WaitLoaded(int frames = 600) {
         for (int i = 0; i < frames && Quorvel::Project::FileManager::Main().IsLoading(); ++i) ui->Step();

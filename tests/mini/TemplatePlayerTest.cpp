@@ -27,7 +27,9 @@
 #include "ui/editor/viewport/UIViewport.h"
 #include "support/ScopedValue.h"
 
+#include <algorithm>
 #include <array>
+#include <set>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -67,6 +69,7 @@ TEST_F(TemplatePlayer, AnExportedTemplateWithAMainLayerOpensInMINIMode) {
     pickAnswer = Clip("mine.mp4", 2.0f);
     const int picksBefore = picks;
     UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::New);
+    RunImporter();
     UIMINICanvas* m = nullptr;
     for (int i = 0; i < 600 && !((m = UIMINICanvas::Existing()) && m->IsShown() && m->Main()); ++i) ui->Step();
     if (!(m && m->IsShown()))
@@ -87,6 +90,46 @@ TEST_F(TemplatePlayer, AnExportedTemplateWithAMainLayerOpensInMINIMode) {
     ExpectLibraryPicture(*ui, *Quorvel::OpenProject::Current().Root);
 }
 
+// The importer reads one video frame per engine frame: its panel shows while it works, its bar
+// moves through the search and through the reading of the code frames, and a new project is
+// made from that one read (the video is not read again).
+TEST_F(TemplatePlayer, TheImporterReadsAFramePerFrameShowingItsProgressAndReadsTheVideoOnce) {
+    OpenEditor();
+    const std::string video = ExportTemplate(true);
+    ASSERT_FALSE(video.empty());
+    pickAnswer = Clip("mine.mp4", 2.0f);
+    UITemplateImporter* importer = UITemplateImporter::Instance();
+    importer->Activate(video, UITemplateImporter::EMode::New);
+    std::set<std::string> states;
+    std::vector<float> reading; // the bar while the code frames are read
+    int steps = 0;
+    for (; steps < 6000 && importer->IsShown() && importer->State() != "_Finished"; ++steps) {
+        ui->Step();
+        states.insert(importer->State());
+        if (importer->State() == "_Decode" || importer->State() == "_DecodeFetch")
+            reading.push_back(importer->Progress());
+        if (importer->State().ends_with("Fetch")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(importer->State(), "_Finished");
+    EXPECT_TRUE(importer->IsShown()) << "the panel shows while it reads";
+    for (const char* s : {"_FindFirstFrame", "_Decode"}) EXPECT_TRUE(states.count(s)) << s;
+    ASSERT_GT(reading.size(), 4u) << "a frame per step, not the whole video at once";
+    EXPECT_LT(reading.front(), 0.5f);
+    EXPECT_TRUE(std::is_sorted(reading.begin(), reading.end())) << "the bar only moves on";
+    EXPECT_TRUE(std::any_of(reading.begin(), reading.end(), [](float p) { return p > 0.0f && p < 1.0f; }));
+    EXPECT_FLOAT_EQ(importer->Progress(), 1.0f) << "every code frame read";
+
+    // The code is read: the new project is made without the video.
+    std::error_code ec;
+    fs::rename(video, video + ".gone", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    RunImporter();
+    UIMINICanvas* m = nullptr;
+    for (int i = 0; i < 600 && !((m = UIMINICanvas::Existing()) && m->IsShown() && m->Main()); ++i) ui->Step();
+    ASSERT_TRUE(m && m->IsShown()) << "the template opened in MINI mode";
+    EXPECT_EQ(importer->Result(), UITemplateImporter::EResult::Succeed);
+}
+
 TEST_F(TemplatePlayer, AnExportedTemplateOpensInThePlayerAndALongerClipFillsItsSlotFromTheMiddle) {
     OpenEditor();
     const std::string video = ExportTemplate();
@@ -95,6 +138,7 @@ TEST_F(TemplatePlayer, AnExportedTemplateOpensInThePlayerAndALongerClipFillsItsS
     // Read back through the importer's panel: no main layer, so the template player opens.
     UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::New);
     EXPECT_TRUE(UITemplateImporter::Existing()->IsShown());
+    RunImporter();
     for (int i = 0; i < 100 && !(UITP::Existing() && UITP::Existing()->IsShown()); ++i) ui->Step();
     UITP* tp = UITP::Existing();
     ASSERT_NE(tp, nullptr);
@@ -157,7 +201,7 @@ TEST_F(TemplatePlayer, TheImporterAddsATemplateToTheOpenProjectAsOneGroupLayer) 
     auto root = Quorvel::OpenProject::Current().Root;
     const size_t before = root->ChildList->size();
     UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::Import);
-    for (int i = 0; i < 100 && UITemplateImporter::Existing()->IsShown(); ++i) ui->Step();
+    RunImporter();
     WaitLoaded();
     for (int i = 0; i < 30; ++i) ui->Step();
     if (root->ChildList->size() != before + 1)
@@ -177,7 +221,7 @@ TEST_F(TemplatePlayer, AVideoWithoutCodeAsksToPickAnother) {
     AppHooks::Get().Ask = [&](bool, const std::string& title, const std::string&, const std::string&,
                               const std::string&, std::function<void()>) { asked = title; };
     UITemplateImporter::Instance()->Activate(plain, UITemplateImporter::EMode::New);
-    for (int i = 0; i < 20 && asked.empty(); ++i) ui->Step();
+    RunImporter();
     EXPECT_EQ(asked, Quorvel::Extension::LocString("_template_decode_no_code_title"));
     EXPECT_EQ(UITemplateImporter::Existing()->Result(), UITemplateImporter::EResult::NoCode);
     EXPECT_FALSE(UITemplateImporter::Existing()->IsShown());
@@ -213,6 +257,7 @@ TEST_F(TemplatePlayer, ThePreviewShowsTheTemplatesPictureInEveryWayItOpens) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         c.open();
+        RunImporter();
         for (int i = 0; i < 100 && !(UITP::Existing() && UITP::Existing()->IsShown()); ++i) ui->Step();
         UITP* tp = UITP::Existing();
         ASSERT_TRUE(tp && tp->IsShown());
@@ -228,6 +273,15 @@ TEST_F(TemplatePlayer, ThePreviewShowsTheTemplatesPictureInEveryWayItOpens) {
         // The test clip's bars are bright: a black or empty preview reads (near) 0.
         auto out = Engine::ReadBack::ToTexture2D(Quorvel::OpenProject::Current().Output->RT);
         ASSERT_NE(out, nullptr);
+        // The player previews at its own scale of the project's size (sides kept even).
+        int fullW = 0, fullH = 0;
+        Quorvel::ProjectConfig::Instance().GetRes(fullW, fullH, true);
+        auto scaled = [](int side) {
+            const int s = static_cast<int>(static_cast<float>(side) * UITP::DownSampleFactor);
+            return s + s % 2;
+        };
+        EXPECT_EQ(out->Width(), scaled(fullW)) << "of " << fullW;
+        EXPECT_EQ(out->Height(), scaled(fullH)) << "of " << fullH;
         std::uint8_t px[4], other[4];
         out->GetPixel32(out->Width() / 4, out->Height() / 2, px);
         out->GetPixel32(out->Width() * 3 / 4, out->Height() / 2, other);
@@ -495,6 +549,7 @@ TEST_F(TemplatePlayer, ATemplateSavedWithANewClipShowsThatClipInTheLibrary) {
     auto told = std::make_shared<std::vector<std::string>>();
     hook = [told](const std::string& title, const std::string&) { told->push_back(title); };
     UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::New);
+    RunImporter();
     for (int i = 0; i < 100 && !(UITP::Existing() && UITP::Existing()->IsShown()); ++i) ui->Step();
     UITP* tp = UITP::Existing();
     ASSERT_TRUE(tp && tp->IsShown());

@@ -3,6 +3,9 @@
 // step, closing without saving gives the layer its own file, placement and keys back.
 #include "MINIScreenFixture.h"
 
+#include "engine/gpu/RenderTexture.h"
+#include "model/ProjectConfig.h"
+
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -154,6 +157,13 @@ TEST_F(TemplateReplace, ClosingWithoutSavingGivesTheLayerItsOwnFilePlacementAndK
         EXPECT_FLOAT_EQ(layer->TimeLine->Duration, before.Duration);
         EXPECT_FLOAT_EQ(KeyTime(), beforeKey);
         EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoStack().size(), undoBefore) << "nothing to undo";
+        // The player's smaller preview goes with it: the editor draws at its own size again.
+        int w = 0, h = 0;
+        Quorvel::ProjectConfig::Instance().GetRes(w, h, false);
+        const auto& rt = Quorvel::OpenProject::Current().Output->RT;
+        ASSERT_NE(rt, nullptr);
+        EXPECT_EQ(rt->Width(), w);
+        EXPECT_EQ(rt->Height(), h);
     }
 }
 

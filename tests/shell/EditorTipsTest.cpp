@@ -34,6 +34,7 @@
 #include "ui/timeline/UITimeLineTrim.h"
 #include "ui/timeline/layers/UINodeContainer.h"
 #include "ui/timeline/layers/UIPropNode.h"
+#include "ui/timeline/layers/UIPropNodeContainer.h"
 
 namespace QvTest {
 
@@ -82,7 +83,7 @@ TEST_F(EditorTips, TipsButtonShowsTheLandscapeTipsReversedAndHidesThemAgain) {
     const auto texts = Texts(tips);
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front(), "Add a bookmark") << "the list is shown reversed";
-    EXPECT_EQ(texts.back(), "Add a layer") << "the root shows no layer tips: the add button comes first";
+    EXPECT_EQ(texts.back(), "Edit the clips in time") << "the root shows no layer tips: the strip's come first";
     EXPECT_TRUE(Has(texts, "Undo"));
     EXPECT_TRUE(Has(texts, "Previous frame")) << "landscape has the frame steps";
     EXPECT_FALSE(Has(texts, "Zoom the timeline"));
@@ -100,6 +101,48 @@ TEST_F(EditorTips, TipsButtonShowsTheLandscapeTipsReversedAndHidesThemAgain) {
     TapTips();
     EXPECT_FALSE(tips->Shown());
     EXPECT_FALSE(Editor()->ToolBar->TipsOn());
+}
+
+// The node strip's tips: the clip editor's expand icon and the root's box always; the property
+// list's once a layer is chosen or a layer is open in the clip editor.
+TEST_F(EditorTips, TheStripsTipsShowAndThePropertiesTipFollowsTheClipEditor) {
+    ASSERT_NE(Open(), nullptr);
+    auto* strip = dynamic_cast<Quorvel::UI::UIPropNodeContainer*>(Quorvel::UI::UINodeContainer::Instance());
+    ASSERT_NE(strip, nullptr);
+    ASSERT_FALSE(strip->Expanded);
+    const std::string timeline = "Edit the clips in time",
+                      layers = "Your layers: tap one to select it, drag to reorder",
+                      properties = "Edit the layer's properties here";
+    UITipManager* tips = ShowTips();
+    ASSERT_NE(tips, nullptr);
+    auto texts = Texts(tips);
+    EXPECT_TRUE(Has(texts, timeline));
+    EXPECT_TRUE(Has(texts, layers));
+    EXPECT_FALSE(Has(texts, properties)) << "the root alone, the clip editor closed";
+    for (UITip* t : tips->Tips()) {
+        const std::string text = t->Info->Text();
+        if (text == timeline) {
+            const glm::vec2 icon = Engine::UI::RectOf(strip->ExpandIcon->Owner())->WorldRect().Center();
+            EXPECT_NEAR(t->Tip().pos.x, icon.x, 0.5f);
+            EXPECT_NEAR(t->Tip().pos.y, icon.y, 0.5f);
+            EXPECT_EQ(t->Tip().Pos, Quorvel::UI::TipInfo::EPos::Up);
+            EXPECT_EQ(t->Tip().video, "edit_timeline");
+        } else if (text == layers) {
+            EXPECT_EQ(t->Tip().Pos, Quorvel::UI::TipInfo::EPos::Center);
+            EXPECT_EQ(t->Tip().video, "manage_layers");
+        }
+    }
+    TapTips();
+    strip->OnExpand();
+    ui->Step(3);
+    ASSERT_TRUE(strip->Expanded);
+    tips = ShowTips();
+    ASSERT_NE(tips, nullptr);
+    texts = Texts(tips);
+    EXPECT_TRUE(Has(texts, properties)) << "the clip editor is open";
+    EXPECT_TRUE(Has(texts, timeline));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-tips-clip-editor.png")));
+    TapTips();
 }
 
 // Each tip's words fit inside its box, clear of the coloured frame, in both languages.

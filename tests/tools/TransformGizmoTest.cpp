@@ -229,3 +229,43 @@ TEST_F(TransformGizmo, ATurnedWindowLeavesNoOutlineOfTheOldView) {
 }
 
 } // namespace QvTest
+
+#include "ui/props/UIParamItem.h"
+#include "ui/props/UIPropItem.h"
+
+namespace QvTest {
+
+// While the layer moves, its position row shows it: highlighted when the row is open or the
+// position has no key; a collapsed row of a keyed position opens, so the moved key shows.
+TEST_F(TransformGizmo, AMoveHighlightsThePositionRowAndOpensItWhenKeyed) {
+    struct Case {
+        bool keyed, expanded;
+    } cases[] = {{false, false}, {false, true}, {true, true}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keyed ? "keyed" : "not keyed") + (c.expanded ? ", open" : ", collapsed"));
+        auto* t = Start(glm::vec2(0.3f));
+        if (c.keyed) t->Pos()->AddKeyFrame(layer->GetLocalTimeP());
+        auto row = [&]() -> Quorvel::UI::UIParamItem* {
+            Quorvel::UI::UIPropItem* prop = Gizmo()->PropUI();
+            return prop ? prop->FindParam(t->GetParam("_position")) : nullptr;
+        };
+        ASSERT_NE(row(), nullptr);
+        if (row()->Expanded() != c.expanded) row()->OnExpand();
+        ui->Step(2);
+        ASSERT_EQ(row()->Expanded(), c.expanded);
+        const glm::vec2 from = At({0.6f, 0.6f});
+        ui->Press(from);
+        for (int i = 1; i <= 6; ++i) {
+            ui->Move(from + glm::vec2(6.0f * static_cast<float>(i), 0.0f));
+            ui->Step();
+        }
+        EXPECT_EQ(row()->Expanded(), c.keyed || c.expanded) << "a keyed position's row opens";
+        EXPECT_EQ(row()->Bkg->color, row()->HighlightInfo);
+        ui->Release();
+        ui->Step(2);
+        EXPECT_EQ(row()->Bkg->color, row()->RestingColor()) << "the highlight ends with the move";
+        RunOps();
+    }
+}
+
+} // namespace QvTest

@@ -187,6 +187,8 @@ void UIMINICanvas::Install() {
     Project::ProjectHooks::Get().ActivateMINI = [](const std::shared_ptr<Logic::Node>& root) {
         Instance()->Activate(root);
     };
+    // The template player previews at its own reduced scale (an export forces the full one).
+    Config::Hooks().TPDownSampleFactor = [] { return UITP::DownSampleFactor; };
     // The render size and frame rate follow the media MINI shows.
     Config::Hooks().MiniSelection = [] {
         Config::Host::MiniMedia m;
@@ -224,6 +226,9 @@ void UIMINICanvas::Install() {
         UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::New);
     };
     hooks.ReplaceMedia = [](const std::shared_ptr<Logic::NodeMedia>& layer) { UITP::OpenReplace(layer); };
+    hooks.SetPreviewIndicator = [](float p) {
+        if (UIMINICanvas* m = Existing(); m && m->Preview) m->Preview->SetIndicatorPos(p);
+    };
     AppHooks::Get().DeletePickedAsset = [] {
         if (UIMINICanvas* m = Existing()) m->DeletePickedAsset();
     };

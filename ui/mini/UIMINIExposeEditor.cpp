@@ -1,8 +1,11 @@
-#include "ui/hooks/EditorEvents.h"
 #include "ui/mini/UIMINIExposeEditor.h"
 #include "model/OpenProject.h"
+#include "ui/hooks/EditorEvents.h"
 
+#include "core/Config.h"
 #include "core/Extension.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -98,7 +101,9 @@ void UIMINIExposeEditor::Build() {
     pr->SetSizeDelta({600.0f, 600.0f});
     panel->AddComponent<Image>()->color = ShellColors::Pane();
     Label* title = ShellWidgets::Text(panel, "Title", Extension::LocString("_mini_maker"), 20.0f);
-    ShellWidgets::PlaceTopLeft(title->Owner(), 16.0f, 10.0f, 560.0f, 30.0f);
+    ShellWidgets::PlaceTopLeft(title->Owner(), 16.0f, 10.0f, 520.0f, 30.0f);
+    Help = ShellWidgets::IconButton(panel, "Help", "SVG/help", 36.0f, [this] { OnClickHelp(); });
+    ShellWidgets::PlaceTopLeft(Help->Owner(), 552.0f, 8.0f, 36.0f, 36.0f);
     ParamPath = ShellWidgets::Text(panel, "ParamPath", "", 14.0f);
     ParamPath->color = ShellColors::Dim();
     ShellWidgets::PlaceTopLeft(ParamPath->Owner(), 16.0f, 42.0f, 560.0f, 22.0f);
@@ -266,6 +271,12 @@ void UIMINIExposeEditor::Deactivate() {
 }
 
 void UIMINIExposeEditor::OnDestroy() { ModalStack::Remove(this); }
+
+void UIMINIExposeEditor::OnClickHelp() {
+    const std::string page = Config::URLMINI();
+    if (page.empty()) Engine::Log::Warning("no MINI guide page in the URL map");
+    else Engine::Platform::OpenWebURL(page);
+}
 
 void UIMINIExposeEditor::OnCancel() {
     if (param_) {

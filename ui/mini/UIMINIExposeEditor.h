@@ -44,6 +44,7 @@ public:
     Engine::UI::Toggle* NodeItem = nullptr;
     Engine::UI::Button* Confirm = nullptr;
     Engine::UI::Button* Cancel = nullptr;
+    Engine::UI::Button* Help = nullptr;
     UIWarningBox* Warning = nullptr;
 
     void Activate(const std::shared_ptr<Data::BaseParam>& bp);
@@ -51,6 +52,8 @@ public:
     void Deactivate();
     // Cancel: clears the parameter's flags and its layer's main mark, then closes.
     void OnCancel();
+    // Help: the MINI guide page for the interface language, in the system browser.
+    void OnClickHelp();
     void OnDestroy() override;
     bool IsShown() const;
     const std::shared_ptr<Data::BaseParam>& Param() const { return param_; }

@@ -9,6 +9,7 @@
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "core/PlayerConfig.h"
+#include "model/ProjectConfig.h"
 #include "engine/log/Log.h"
 #include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
@@ -655,7 +656,8 @@ void UITP::OnSave() {
         state_.Reset(kNone);
         auto layer = replace_;
         Release();
-        if (project.Output) project.Output->ResetRTRecursive(false);
+        // Back at the editor's preview size from the player's smaller one.
+        ProjectConfig::Instance().UpdateResolution(false);
         // The file, placement and keys are in already: the operation keeps both sides for undo.
         if (replacePicked_ && layer)
             Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPReplaceMedia>(layer, oriKeys_, oriTime_, oriPath_,
@@ -784,7 +786,7 @@ void UITP::Deactivate() {
         if (project.Context) project.Context->SetUIState(EUIState::Prop);
         if (replacePicked_) PutReplacedBack();
         replace_.reset();
-        if (project.Output) project.Output->ResetRTRecursive(false);
+        ProjectConfig::Instance().UpdateResolution(false); // the editor's preview size again
         if (UITimeBar* bar = UITimeBar::Instance(); bar && project.Context) bar->ResetTimeLine(project.Context->Node);
         return;
     }

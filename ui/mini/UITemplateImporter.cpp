@@ -28,7 +28,11 @@ using namespace Engine::UI;
 namespace {
 Engine::Handle<UITemplateImporter> s_importer;
 constexpr const char* kNone = "_None";
-constexpr const char* kRead = "_FindFirstFrame";
+constexpr const char* kFindFetch = "_FindFetch";
+constexpr const char* kFind = "_FindFirstFrame";
+constexpr const char* kDecodeFetch = "_DecodeFetch";
+constexpr const char* kDecode = "_Decode";
+constexpr const char* kFinished = "_Finished";
 constexpr const char* kNoCode = "_NoCode";
 } // namespace
 
@@ -57,7 +61,11 @@ void UITemplateImporter::Build() {
     ShellWidgets::PlaceTopLeft(ProgressBar->Owner(), 40.0f, 110.0f, 480.0f, 20.0f);
     ProgressBar->SetInteractable(false);
     state_.RegisterState(kNone, [](StateProcess&) { return std::string(kNone); });
-    state_.RegisterState(kRead, [this](StateProcess&) { return StepRead(); });
+    state_.RegisterState(kFindFetch, [this](StateProcess&) { return StepFetch(kFind); });
+    state_.RegisterState(kFind, [this](StateProcess&) { return StepFind(); });
+    state_.RegisterState(kDecodeFetch, [this](StateProcess&) { return StepFetch(kDecode); });
+    state_.RegisterState(kDecode, [this](StateProcess&) { return StepDecode(); });
+    state_.RegisterState(kFinished, [this](StateProcess&) { return StepFinished(); });
     state_.RegisterState(kNoCode, [this](StateProcess&) { return StepNoCode(); });
     state_.Reset(kNone);
 }
@@ -80,14 +88,54 @@ void UITemplateImporter::Activate(const std::string& path, EMode mode) {
     Owner()->SetActive(true);
     Info->SetText(Extension::LocString("_searching_template"));
     ProgressBar->SetValueWithoutNotify(0.0f);
-    // The read runs on the next frame, so the panel shows while it works.
-    state_.Reset(kRead);
+    std::string why;
+    // A file that is no video has no code: the question offers to pick another.
+    if (!scan_.Open(path, &why)) {
+        Engine::Log::Error(why);
+        state_.Reset(kNoCode);
+        return;
+    }
+    state_.Reset(scan_.Phase() == MINI::TPScan::EPhase::Search ? kFindFetch : kNoCode);
 }
 
-std::string UITemplateImporter::StepRead() {
+float UITemplateImporter::Progress() const { return ProgressBar->Value(); }
+
+std::string UITemplateImporter::StepFetch(const char* then) {
+    const auto& current = state_.CurrentState();
+    return scan_.Fetch() ? std::string(then) : current;
+}
+
+// Each read asks for the next frame at once: the decoder works on it until the next engine
+// frame, which reads it when it has arrived (else waits in the fetch state).
+std::string UITemplateImporter::StepFind() {
+    if (!scan_.Fetch()) return kFindFetch;
+    const MINI::TPScan::EPhase phase = scan_.Read();
+    ProgressBar->SetValueWithoutNotify(scan_.Progress());
+    if (phase != MINI::TPScan::EPhase::Search && phase != MINI::TPScan::EPhase::Collect) {
+        result_ = EResult::NoCode;
+        return kNoCode;
+    }
+    scan_.Fetch();
+    if (phase == MINI::TPScan::EPhase::Search) return kFind;
+    Info->SetText(Extension::LocString("_decoding"));
+    ProgressBar->SetValueWithoutNotify(0.0f);
+    return kDecode;
+}
+
+std::string UITemplateImporter::StepDecode() {
+    if (!scan_.Fetch()) return kDecodeFetch;
+    const MINI::TPScan::EPhase phase = scan_.Read();
+    ProgressBar->SetValueWithoutNotify(scan_.Progress());
+    if (phase != MINI::TPScan::EPhase::Collect) return kFinished;
+    scan_.Fetch();
+    return kDecode;
+}
+
+std::string UITemplateImporter::StepFinished() {
+    scan_.Close();
     MINI::TPReader::EResult status = MINI::TPReader::EResult::NoCode;
     std::string why;
-    auto root = MINI::TemplateImporter::ReadRoot(pickedPath_, &why, &status);
+    auto root = MINI::TemplateImporter::RootOf(scan_.Finish(), &why, &status);
     if (!root) {
         result_ = status == MINI::TPReader::EResult::NoCode ? EResult::NoCode : EResult::CodeCorrupt;
         return kNoCode;
@@ -101,7 +149,7 @@ std::string UITemplateImporter::StepRead() {
         return kNone;
     }
     // A project of its own (new GUID, append switch off), in its own folder.
-    const std::string folder = MINI::TemplateImporter::ImportNew(video, &why);
+    const std::string folder = MINI::TemplateImporter::SaveAsNew(root, &why);
     Deactivate();
     if (folder.empty()) {
         result_ = EResult::CodeCorrupt;
@@ -118,6 +166,7 @@ std::string UITemplateImporter::StepRead() {
 }
 
 std::string UITemplateImporter::StepNoCode() {
+    scan_.Close();
     const bool none = result_ == EResult::NoCode;
     Engine::Handle<UITemplateImporter> self(this);
     AppHooks::Get().Ask(true,
@@ -135,6 +184,7 @@ void UITemplateImporter::Repick() { PickAndImport(mode_); }
 
 void UITemplateImporter::Deactivate() {
     state_.Reset(kNone);
+    scan_.Close();
     Owner()->SetActive(false);
 }
 

@@ -4,6 +4,7 @@
 // main layer, else in the template player), or into the open project as one group layer. A
 // video without readable code ends in a question offering to pick another.
 #include "core/StateProcess.h"
+#include "mini/TPScan.h"
 #include "ui/kit/Widget.h"
 
 #include <string>
@@ -39,12 +40,21 @@ public:
 
     void Update() override;
 
+    // The search's and the reading's share done, as the bar shows it.
+    float Progress() const;
+
 private:
     void Build();
-    std::string StepRead();
+    // One video frame per engine frame: read once it has arrived (the fetch states wait for it),
+    // the next one asked for at once.
+    std::string StepFetch(const char* then);
+    std::string StepFind();
+    std::string StepDecode();
+    std::string StepFinished();
     std::string StepNoCode();
 
     StateProcess state_{true};
+    MINI::TPScan scan_;
     EMode mode_ = EMode::New;
     EResult result_ = EResult::NoCode;
     std::string pickedPath_;

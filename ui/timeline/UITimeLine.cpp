@@ -1,6 +1,7 @@
 #include "ui/timeline/UITimeLine.h"
 
 #include "core/AppServices.h"
+#include "core/Config.h"
 #include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Util.h"
@@ -117,6 +118,7 @@ void UITimeLine::Activate(const NodePtr& node) {
             [node] { return PlayHeadTime(*node); }, node->GetTimeLinePos(), node->GetTimeLineDuration(), false);
         Time->Enable();
     }
+    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->ToolBar) app->ToolBar->ActivateTime();
     UpdateInfo();
     Dragging = false;
     ResetKeyFrames();
@@ -176,7 +178,12 @@ void UITimeLine::OnTimeScrollBarChanged(float value) {
     _OnValueChanged();
 }
 
-void UITimeLine::UpdateInfo(float) { Time->Refresh(); }
+void UITimeLine::UpdateInfo(float) {
+    Time->Refresh();
+    if (UICanvasApp* app = UICanvasApp::Instance();
+        app && app->ToolBar && app->ToolBar->Time && Config::Instance().Orientation() == EOrientation::Landscape)
+        app->ToolBar->Time->Refresh();
+}
 
 float UITimeLine::PlayHeadTime(const Logic::Node& node) {
     const auto& fetch = OpenProject::Current().FetchMgr;

@@ -191,7 +191,11 @@ void UITransform::OnDrag(PointerEventData& e) {
         if (!row) return;
         auto pos = param("_position");
         if (UIParamItem* item = pos ? row->FindParam(pos) : nullptr) {
-            item->Highlight(true, true);
+            // A keyed position opens its row, so the moved key shows on the row's strip.
+            auto* anim = dynamic_cast<Data::AnimParam*>(pos.get());
+            const bool keyed = anim && !anim->GetKeyFrames(true).empty();
+            if (item->Expanded() || !keyed) item->Highlight(true, true);
+            else item->OnExpand();
             item->RefreshText();
         }
     }

@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiPool.h"
+#include "mini/MINIHooks.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/params/GroupParam.h"
@@ -250,9 +251,15 @@ void FaceDIYEditor::SelectRect(FaceDIYRect* rect) {
         if (FaceRects[i] == rect) index = static_cast<int>(i);
     }
     face->ValidFace = false;
-    // Another face: the frames cached for the one before are stale (the MINI preview keeps none).
-    if (index != face->FaceIndex && !ColourPanelCalls::IsMINI())
-        if (auto& fetch = OpenProject::Current().FetchMgr) fetch->Clear();
+    // Another face: the frames cached for the one before are stale (the MINI preview keeps none,
+    // and its play indicator comes back to the layer's time).
+    if (index != face->FaceIndex) {
+        if (!ColourPanelCalls::IsMINI()) {
+            if (auto& fetch = OpenProject::Current().FetchMgr) fetch->Clear();
+        } else if (auto* node = face->Layer(); node && MINI::MINIHooks::Get().SetPreviewIndicator) {
+            MINI::MINIHooks::Get().SetPreviewIndicator(node->GetLocalTimeP());
+        }
+    }
     face->FaceIndex = index;
     face->ResetFrames(0);
     face->OnFetched(-1);

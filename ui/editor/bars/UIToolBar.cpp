@@ -31,7 +31,10 @@
 #include "ui/editor/viewport/UIViewContainer.h"
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeEditorHeader.h"
 #include "ui/timeline/UITimeLine.h"
+#include "ui/timeline/TimeScroll.h"
+#include "ui/timeline/layers/UILayerManager.h"
 #include "vision/segment/SAM2.h"
 #include "vision/tracking/SFMUpdater.h"
 #include "vision/segment/SAM2MaskFileProxy.h"
@@ -79,7 +82,7 @@ UIToolBar* UIToolBar::Create(SceneObject* parent) {
     ShellWidgets::PlaceH(t->BookMarkBtn->Owner(), 8.0f, icon, icon);
 
     // The level meter sits between the transport and the project buttons.
-    ShellWidgets::PlaceH(UIAudioMonitor::Create(region)->Owner(), -24.0f - 2 * icon, 120.0f, 24.0f);
+    t->Meter = UIAudioMonitor::Create(region)->Owner();
 
     // Left of the transport: the tips switch and the time-line zoom.
     Button* tips = ShellWidgets::IconButton(region, "TipBtn", "SVG/tips", icon, [t] { t->OnTips(); });
@@ -89,10 +92,21 @@ UIToolBar* UIToolBar::Create(SceneObject* parent) {
     RectOf(t->TipBkg->Owner())->SetAsFirstSibling();
     t->TipBkg->Owner()->SetActive(false);
     t->ZoomSlider = UiControls::CreateSlider(t->PlayBtns, "ZoomSlider", 0.0f, 1.0f);
-    ShellWidgets::PlaceH(t->ZoomSlider->Owner(), 40.0f + 2.5f * icon, 80.0f, 16.0f);
     t->ZoomSlider->onValueChanged.AddListener([t](float p) { t->OnZoom(p); });
     Button* home = ShellWidgets::IconButton(region, "HomeBtn", "SVG/home", icon, [t] { t->OnHome(); });
     ShellWidgets::PlaceH(home->Owner(), -8.0f, icon, icon);
+    // Landscape: the time field under the zoom slider, the tools between the transport and the
+    // level meter (placeOrientation).
+    t->Time = UITimeParam::Create(t->PlayBtns, "Time");
+    t->Time->Text->fontSize = 14.0f;
+    t->ToolsBtns = CreateUiObject("ToolsBtns", region);
+    RectOf(t->ToolsBtns)->StretchToParent();
+    const float tool = 48.0f;
+    Button* add = ShellWidgets::IconButton(t->ToolsBtns, "NewLayerBtn", "SVG/add", tool, [t] { t->OnNewLayer(); });
+    Button* layers = ShellWidgets::IconButton(t->ToolsBtns, "LayerManagerBtn", "SVG/root", tool,
+                                              [t] { t->OnLayerManager(); });
+    ShellWidgets::PlaceH(add->Owner(), -LandscapeMeterRight - LandscapeMeterWidth - 8.0f - 2 * tool - 4.0f, tool, tool);
+    ShellWidgets::PlaceH(layers->Owner(), -LandscapeMeterRight - LandscapeMeterWidth - 4.0f - tool, tool, tool);
     t->ExportBtns = CreateUiObject("ExportBtns", region);
     RectOf(t->ExportBtns)->StretchToParent();
     Button* exp = ShellWidgets::IconButton(region, "ExportBtn", "SVG/export", icon, [t] { t->OnExport(); });
@@ -103,8 +117,31 @@ UIToolBar* UIToolBar::Create(SceneObject* parent) {
     return t;
 }
 
+namespace {
+bool Landscape() { return Config::Instance().Orientation() == EOrientation::Landscape; }
+} // namespace
+
+// Portrait: the zoom slider beside the tips and a wide level meter. Landscape keeps the same
+// row for the time field and the tools: the slider rises over the time field and the meter
+// narrows.
+void UIToolBar::placeOrientation() {
+    const bool landscape = Landscape();
+    const float zoomLeft = 180.0f;
+    ShellWidgets::PlaceH(ZoomSlider->Owner(), zoomLeft, 80.0f, 16.0f);
+    Time->Owner()->SetActive(landscape);
+    if (landscape) {
+        RectOf(ZoomSlider->Owner())->SetAnchoredPosition(glm::vec2(zoomLeft, 18.0f));
+        ShellWidgets::PlaceH(Time->Owner(), zoomLeft - 8.0f, TimeWidth, 28.0f);
+        RectOf(Time->Owner())->SetAnchoredPosition(glm::vec2(zoomLeft - 8.0f, -14.0f));
+        ShellWidgets::PlaceH(Meter, -LandscapeMeterRight, LandscapeMeterWidth, 24.0f);
+    } else {
+        ShellWidgets::PlaceH(Meter, -LandscapeMeterRight, 120.0f, 24.0f);
+    }
+}
+
 void UIToolBar::Activate() {
     if (UITipManager* tips = UITipManager::Existing()) tips->Deactivate();
+    placeOrientation();
     TipBkg->Owner()->SetActive(false);
     TipIcon->color = ShellColors::Front();
     isPlaying_ = false;
@@ -115,6 +152,7 @@ void UIToolBar::Activate() {
 }
 
 void UIToolBar::SetExport(bool flag) {
+    ToolsBtns->SetActive(!flag && Landscape());
     PlayBtns->SetActive(!flag);
     ExportBtns->SetActive(flag);
     HideBookMark(flag);
@@ -130,6 +168,49 @@ void UIToolBar::RefreshBookMark(bool hover) {
     if (auto* icon = dynamic_cast<Engine::UI::Image*>(BookMarkBtn->targetGraphic))
         icon->SetIcon(hover ? "SVG/del" : "SVG/add");
     Canvas::MarkDirty();
+}
+
+void UIToolBar::ActivateTime() {
+    UITimeBar* bar = UITimeBar::Instance();
+    const auto node = bar ? bar->Node() : nullptr;
+    if (Landscape() && node) {
+        // A typed world time moves the play head to its place on the time line, which seeks there
+        // and scrolls to it.
+        std::weak_ptr<Logic::Node> layer = node;
+        auto setter = [layer](float f) {
+            const auto n = layer.lock();
+            UITimeBar* timeBar = UITimeBar::Instance();
+            UITimeLine* line = timeBar ? timeBar->TimeLine : nullptr;
+            if (!n || !line || !(n->GetTimeLineDuration() > 0.0f)) return;
+            const Engine::UI::UiRect content = line->Scroll->content->WorldRect();
+            const float x = content.x + (f - n->GetTimeLinePos()) / n->GetTimeLineDuration() * content.width;
+            timeBar->SetIndicatorPos(glm::vec2(x, content.Center().y), true, false, true);
+        };
+        auto getter = [layer] {
+            const auto n = layer.lock();
+            return n ? UITimeLine::PlayHeadTime(*n) : 0.0f;
+        };
+        Time->Activate(UITimeParam::EType::Time, setter, getter, node->GetTimeLinePos(), node->GetTimeLineDuration(),
+                       false);
+    }
+    Time->Enable();
+}
+
+void UIToolBar::OnNewLayer() {
+    auto& context = Quorvel::OpenProject::Current().Context;
+    UICanvasApp* app = UICanvasApp::Instance();
+    if (!context || !app) return;
+    // Into the chosen group, else beside the chosen layer.
+    std::shared_ptr<Logic::Node> group = context->Node;
+    if (group && !std::dynamic_pointer_cast<Logic::NodeGroup>(group))
+        group = group->Parent ? group->Parent->shared_from_this() : nullptr;
+    context->AddForGroup = group ? group : std::static_pointer_cast<Logic::Node>(Quorvel::OpenProject::Current().Root);
+    app->OpenNodeMenu();
+}
+
+void UIToolBar::OnLayerManager() {
+    if (Quorvel::OpenProject::Current().Root)
+        if (UILayerManager* manager = UILayerManager::Instance()) manager->Activate();
 }
 
 void UIToolBar::OnPlay() {

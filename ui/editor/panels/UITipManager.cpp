@@ -30,6 +30,7 @@
 #include "ui/editor/bars/UIToolBar.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/editor/viewport/UIViewContainer.h"
 #include "ui/editor/panels/ShellPanels.h"
 #include "ui/editor/panels/UITip.h"
 #include "ui/editor/explorer/UIExplorer.h"
@@ -40,6 +41,7 @@
 #include "ui/timeline/UITimeEditorItem.h"
 #include "ui/timeline/UITimeLineTrim.h"
 #include "ui/timeline/layers/UINodeContainer.h"
+#include "ui/timeline/layers/UIPropNodeContainer.h"
 #include "ui/timeline/layers/UIPropNode.h"
 
 #include <algorithm>
@@ -283,16 +285,25 @@ std::vector<TipInfo> UITipManager::EditorTips() const {
     if (!app) return tips;
     const auto& project = OpenProject::Current();
     const bool isRoot = !project.Context || !project.Context->Node || project.Context->Node == project.Root;
-    SceneObject* status = app->Status ? app->Status->Owner() : nullptr;
-    if (!isRoot) {
-        AddAt(tips, status, "IconGroup/HideIcon", "_hide_cur_node", 50);
-        AddAt(tips, status, "IconGroup/SoloIcon", "_solo_cur_node", 130);
-        AddAt(tips, status, "IconGroup/ToolIcon", "_tool_menu", 210);
-        AddAt(tips, status, "IconGroup/ReNameIcon", "_rename_node", 290);
-        AddAt(tips, AddPropertyRow(), "", "_add_property", 50);
-        AddAt(tips, app->PropContainer, "", "_edit_properties", 100, TipInfo::EPos::Center, "edit_properties");
+    // A full-screen view covers the controls these tips point at.
+    if (!app->View() || !app->View()->IsFullScreen()) {
+        SceneObject* status = app->Status ? app->Status->Owner() : nullptr;
+        if (!isRoot) {
+            AddAt(tips, status, "IconGroup/HideIcon", "_hide_cur_node", 50);
+            AddAt(tips, status, "IconGroup/SoloIcon", "_solo_cur_node", 130);
+            AddAt(tips, status, "IconGroup/ToolIcon", "_tool_menu", 210);
+            AddAt(tips, status, "IconGroup/ReNameIcon", "_rename_node", 290);
+            AddAt(tips, AddPropertyRow(), "", "_add_property", 50);
+        }
+        auto* strip = dynamic_cast<UIPropNodeContainer*>(UINodeContainer::Instance());
+        AddAt(tips, strip && strip->ExpandIcon ? strip->ExpandIcon->Owner() : nullptr, "", "_edit_timeline", 50,
+              TipInfo::EPos::Up, "edit_timeline");
+        AddAt(tips, RootBox(), "", "_manage_layers", 0, TipInfo::EPos::Center, "manage_layers");
+        // The clip editor's layer has its properties in the list even while the root is chosen.
+        if (!isRoot || (strip && strip->Expanded))
+            AddAt(tips, app->PropContainer, "", "_edit_properties", 100, TipInfo::EPos::Center, "edit_properties");
+        AddAt(tips, AddLayerButton(), "", "_add_node", 150, TipInfo::EPos::Bottom);
     }
-    AddAt(tips, AddLayerButton(), "", "_add_node", 150, TipInfo::EPos::Bottom);
     std::vector<TipInfo> common = CommonTips();
     tips.insert(tips.end(), common.begin(), common.end());
     return tips;
