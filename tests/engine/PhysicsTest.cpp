@@ -127,6 +127,37 @@ TEST(PhysicsWorld, SameInputsGiveIdenticalRecordsAndWorldsDoNotMeet) {
     EXPECT_GT(a.Keys().back().position.y, -0.2f);
 }
 
+TEST(PhysicsWorld, ABodyThatStopsCollidingFallsOnAsOneThatNeverDid) {
+    // Two slabs dropped on a floor: one passes through from the start, one is let through after
+    // a step; both then fall exactly alike, and one made to collide again is held by the floor.
+    PhysicsWorld w;
+    BodyDesc floor;
+    floor.boxHalfExtents = {5.0f, 1.0f, 5.0f};
+    floor.mass = 0.0f;
+    floor.position = {0.0f, -1.0f, 0.0f};
+    w.AddBody(floor);
+    BodyDesc d;
+    d.hull = slab();
+    d.position = {0.0f, 0.05f, 0.0f};
+    const int held = w.AddBody(d);
+    d.collide = false;
+    const int passing = w.AddBody(d);
+    d.position.x = 1.0f;
+    const int later = w.AddBody(d);
+    w.SetCollide(later, true);
+    w.Step();
+    w.SetCollide(later, false);
+    for (int i = 0; i < 60; ++i) w.Step();
+    EXPECT_GT(w.Position(held).y, -0.2f) << "held by the floor";
+    EXPECT_LT(w.Position(passing).y, -1.0f) << "through the floor";
+    EXPECT_NEAR(w.Position(later).y, w.Position(passing).y, 1e-5f);
+    w.SetPose(passing, {0.0f, 0.05f, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    w.ClearVelocity(passing);
+    w.SetCollide(passing, true);
+    for (int i = 0; i < 60; ++i) w.Step();
+    EXPECT_GT(w.Position(passing).y, -0.2f) << "colliding again";
+}
+
 TEST(PoseTrack, SamplesBetweenKeysAndHoldsTheEnds) {
     PoseTrack t;
     EXPECT_TRUE(t.Add(0.0f, {0, 0, 0}, glm::quat(1, 0, 0, 0)));
