@@ -249,4 +249,48 @@ TEST_F(PaintTest, AReplayStopsOnceTheProgramIsAskedToQuit) {
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(PaintTest, AWriteOnPlayingForwardDabsEachPointOnce) {
+    // Strokes as a file stores them: 50,000 points in 40 strokes, written on one after another.
+    paint->Frames.clear();
+    auto frame = paint->AddFrame(0.0f);
+    const int strokes = 40, points = 1250;
+    for (int s = 0; s < strokes; ++s) {
+        auto stroke = std::make_shared<DataPaintStroke>();
+        stroke->Size = 4.0f;
+        stroke->Softness = 0.5f;
+        for (int i = 0; i < points; ++i)
+            stroke->Points.push_back(
+                std::make_shared<PaintPoint>(glm::vec2(float(i) / points - 0.5f, float(s) / strokes - 0.5f)));
+        frame->Strokes.push_back(stroke);
+    }
+    paint->Get<PBool>("_animation/_enable")->SetBoolean(true);
+    auto evolution = paint->Get<PFloat>("_animation/_evolution");
+    evolution->Max = float(strokes);
+    const size_t before = paint->ReplayedDabs();
+    // Frames of a playback: the evolution grows a little each time.
+    for (int f = 0; f <= 4 * strokes; ++f) {
+        evolution->Set(float(f) / 4.0f, false, false);
+        paint->RestoreFrame(0.0f);
+    }
+    EXPECT_EQ(paint->ReplayedDabs() - before, size_t(strokes * points)) << "each point dabbed once in all";
+    const auto played = paint->Canvas().Texels();
+    // The same picture as one replay from a clear canvas.
+    paint->ResetTexture();
+    paint->RestoreFrame(0.0f);
+    EXPECT_EQ(paint->Canvas().Texels(), played);
+    // Going back starts again: what is not written on yet is gone.
+    evolution->Set(1.0f, false, false);
+    paint->RestoreFrame(0.0f);
+    EXPECT_EQ(Alpha(64, 61), 0) << "the last stroke's row";
+    EXPECT_GT(Alpha(64, 0), 0) << "the first stroke's row";
+    // Nothing new to write on: nothing dabbed, a new brush colour: all again.
+    const size_t still = paint->ReplayedDabs();
+    paint->RestoreFrame(0.0f);
+    EXPECT_EQ(paint->ReplayedDabs(), still);
+    paint->Get<PColor>("_brush_color")->Color = Color(1, 0, 0, 1);
+    paint->RestoreFrame(0.0f);
+    EXPECT_EQ(paint->ReplayedDabs(), still + points);
+    EXPECT_EQ(paint->Canvas().At(64, 0)[1], 0) << "red now";
+}
+
 } // namespace
