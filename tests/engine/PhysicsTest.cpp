@@ -19,6 +19,15 @@ std::vector<glm::vec3> slab() {
     return pts;
 }
 
+// A thick static floor whose top is at y = 0, so a fast piece cannot pass its middle in one step.
+void AddFloor(PhysicsWorld& w) {
+    BodyDesc floor;
+    floor.boxHalfExtents = {5.0f, 1.0f, 5.0f};
+    floor.mass = 0.0f;
+    floor.position = {0.0f, -1.0f, 0.0f};
+    w.AddBody(floor);
+}
+
 PoseTrack record(PhysicsWorld& w, int body, int steps) {
     PoseTrack track;
     for (int i = 0; i < steps; ++i) {
@@ -101,11 +110,7 @@ TEST(PhysicsWorld, ExplosionPushesAwayFromTheCentreWeakerFurtherOut) {
 TEST(PhysicsWorld, SameInputsGiveIdenticalRecordsAndWorldsDoNotMeet) {
     auto run = [](bool withOther) {
         PhysicsWorld w;
-        BodyDesc floor;
-        floor.boxHalfExtents = {5.0f, 1.0f, 5.0f}; // thick, so a fast piece cannot pass its middle in one step
-        floor.mass = 0.0f;
-        floor.position = {0.0f, -1.0f, 0.0f};
-        w.AddBody(floor);
+        AddFloor(w);
         BodyDesc d;
         d.hull = slab();
         d.position = {0.0f, 0.3f, 0.0f};
@@ -128,14 +133,11 @@ TEST(PhysicsWorld, SameInputsGiveIdenticalRecordsAndWorldsDoNotMeet) {
 }
 
 TEST(PhysicsWorld, ABodyThatStopsCollidingFallsOnAsOneThatNeverDid) {
-    // Two slabs dropped on a floor: one passes through from the start, one is let through after
-    // a step; both then fall exactly alike, and one made to collide again is held by the floor.
+    // Slabs dropped on a floor: one held by it, one passing through from the start, one let
+    // through after a step; the two that pass fall exactly alike, and one made to collide again
+    // is held.
     PhysicsWorld w;
-    BodyDesc floor;
-    floor.boxHalfExtents = {5.0f, 1.0f, 5.0f};
-    floor.mass = 0.0f;
-    floor.position = {0.0f, -1.0f, 0.0f};
-    w.AddBody(floor);
+    AddFloor(w);
     BodyDesc d;
     d.hull = slab();
     d.position = {0.0f, 0.05f, 0.0f};

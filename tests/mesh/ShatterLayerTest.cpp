@@ -3,7 +3,6 @@
 #include "draw/DrawFixture.h"
 
 #include "media/export/RootFrameSource.h"
-#include "model/params/PBool.h"
 #include "props/mesh/DataShatter.h"
 #include "props/mesh/ViewShatterMesh.h"
 
