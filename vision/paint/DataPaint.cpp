@@ -189,8 +189,9 @@ void DataPaint::RestoreFrame(float) {
     const float interval = FloatOf(*this, "_animation/_interval", 0.0f);
     const auto next = Plan(evolution, interval, animated);
     const RasterCanvas::Texel colour = BrushColour();
-    // A stroke painted since, a new colour or a canvas cleared by anyone: all again.
-    const bool adding = canvas_.Version() == shownVersion_ && colour == shownColour_ && Extends(next);
+    // Only a write-on adds to what it showed; a stroke painted since, a new colour or a canvas
+    // cleared by anyone: all again.
+    const bool adding = animated && canvas_.Version() == shownVersion_ && colour == shownColour_ && Extends(next);
     if (adding && next == shown_) return;
     if (!adding) canvas_.Clear(false);
     canvas_.BeginBatch();
