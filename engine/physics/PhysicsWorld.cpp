@@ -22,6 +22,57 @@ glm::vec3 gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion bt(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
 glm::quat gl(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 
+// The broadphase of the bodies that touch nothing: no proxy ever meets another. In a tree
+// broadphase the pieces of a shatter, cut from each other and lying in one place, cost every
+// step a test of each pair although none may collide.
+class NoBroadphase : public btBroadphaseInterface {
+    btNullPairCache pairs_;
+    struct Proxy : btBroadphaseProxy {
+        using btBroadphaseProxy::btBroadphaseProxy;
+    };
+
+public:
+    btBroadphaseProxy* createProxy(const btVector3& mn, const btVector3& mx, int, void* user, int group, int mask,
+                                   btDispatcher*) override {
+        return new Proxy(mn, mx, user, group, mask);
+    }
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher*) override { delete static_cast<Proxy*>(proxy); }
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& mn, const btVector3& mx, btDispatcher*) override {
+        proxy->m_aabbMin = mn;
+        proxy->m_aabbMax = mx;
+    }
+    void getAabb(btBroadphaseProxy* proxy, btVector3& mn, btVector3& mx) const override {
+        mn = proxy->m_aabbMin;
+        mx = proxy->m_aabbMax;
+    }
+    void rayTest(const btVector3&, const btVector3&, btBroadphaseRayCallback&, const btVector3&,
+                 const btVector3&) override {}
+    void aabbTest(const btVector3&, const btVector3&, btBroadphaseAabbCallback&) override {}
+    void calculateOverlappingPairs(btDispatcher*) override {}
+    btOverlappingPairCache* getOverlappingPairCache() override { return &pairs_; }
+    const btOverlappingPairCache* getOverlappingPairCache() const override { return &pairs_; }
+    void getBroadphaseAabb(btVector3& mn, btVector3& mx) const override {
+        mn = btVector3(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+        mx = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    }
+    void printStats() override {}
+};
+
+// One dynamics world with its own collision set-up.
+struct World {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics;
+
+    explicit World(std::unique_ptr<btBroadphaseInterface> bp)
+        : broadphase(std::move(bp)), dynamics(&dispatcher, broadphase.get(), &solver, &config) {
+        // The solver's order stays fixed, so equal inputs give equal poses.
+        dynamics.getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
+    }
+};
+
 struct Body {
     // Hull points are stored about the centre of mass, where the rigid body sits; poses are
     // converted to and from the object origin.
@@ -37,21 +88,18 @@ struct Body {
 } // namespace
 
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    // Bodies that collide live in `touching`; the others in `passing`, stepped alike but never
+    // tested against anything.
+    World touching{std::make_unique<btDbvtBroadphase>()};
+    World passing{std::make_unique<NoBroadphase>()};
     std::vector<Body> bodies;
 
     Impl() {
-        // The solver's order stays fixed, so equal inputs give equal poses.
-        world.getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
-        world.setGravity(btVector3(0, -9.81f * S, 0));
+        for (World* w : {&touching, &passing}) w->dynamics.setGravity(btVector3(0, -9.81f * S, 0));
     }
 
     ~Impl() {
-        for (auto& b : bodies) world.removeRigidBody(b.rigid.get());
+        for (auto& b : bodies) of(b).removeRigidBody(b.rigid.get());
     }
 
     Body* find(int i) {
@@ -59,18 +107,23 @@ struct PhysicsWorld::Impl {
         return &bodies[size_t(i)];
     }
 
+    btDiscreteDynamicsWorld& of(const Body& b) { return (b.collide ? touching : passing).dynamics; }
+    void add(Body& b) { of(b).addRigidBody(b.rigid.get(), btBroadphaseProxy::DefaultFilter, AllGroups); }
+
     // Re-adds the body so a change of mass, kinematic state or filter takes effect.
     void readd(Body& b) {
-        world.removeRigidBody(b.rigid.get());
-        world.addRigidBody(b.rigid.get(), btBroadphaseProxy::DefaultFilter, b.collide ? AllGroups : 0);
+        of(b).removeRigidBody(b.rigid.get());
+        add(b);
     }
 };
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::SetGravity(const glm::vec3& g) { impl_->world.setGravity(bt(g * S)); }
-glm::vec3 PhysicsWorld::Gravity() const { return gl(impl_->world.getGravity()) / S; }
+void PhysicsWorld::SetGravity(const glm::vec3& g) {
+    for (World* w : {&impl_->touching, &impl_->passing}) w->dynamics.setGravity(bt(g * S));
+}
+glm::vec3 PhysicsWorld::Gravity() const { return gl(impl_->touching.dynamics.getGravity()) / S; }
 int PhysicsWorld::BodyCount() const { return int(impl_->bodies.size()); }
 
 int PhysicsWorld::AddBody(const BodyDesc& d) {
@@ -118,14 +171,14 @@ int PhysicsWorld::AddBody(const BodyDesc& d) {
     impl_->bodies.push_back(std::move(b));
     const int index = int(impl_->bodies.size()) - 1;
     Body& added = impl_->bodies.back();
-    impl_->world.addRigidBody(added.rigid.get(), btBroadphaseProxy::DefaultFilter, added.collide ? AllGroups : 0);
+    impl_->add(added);
     SetPose(index, d.position, d.rotation);
     return index;
 }
 
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0.0f)) return;
-    impl_->world.stepSimulation(dt, 0);
+    for (World* w : {&impl_->touching, &impl_->passing}) w->dynamics.stepSimulation(dt, 0);
 }
 
 glm::vec3 PhysicsWorld::Position(int i) const {
@@ -152,7 +205,7 @@ void PhysicsWorld::SetPose(int i, const glm::vec3& position, const glm::quat& ro
     b.rigid->setInterpolationWorldTransform(t);
     if (auto* ms = b.rigid->getMotionState()) ms->setWorldTransform(t);
     // Broadphase bounds follow at once, so a query before the next step sees the new place.
-    impl_->world.updateSingleAabb(b.rigid.get());
+    impl_->of(b).updateSingleAabb(b.rigid.get());
 }
 
 void PhysicsWorld::ClearVelocity(int i) {
@@ -190,7 +243,7 @@ void PhysicsWorld::SetUseGravity(int i, bool useGravity) {
     int flags = b.rigid->getFlags();
     flags = useGravity ? (flags & ~BT_DISABLE_WORLD_GRAVITY) : (flags | BT_DISABLE_WORLD_GRAVITY);
     b.rigid->setFlags(flags);
-    b.rigid->setGravity(useGravity ? impl_->world.getGravity() : btVector3(0, 0, 0));
+    b.rigid->setGravity(useGravity ? impl_->of(b).getGravity() : btVector3(0, 0, 0));
 }
 
 void PhysicsWorld::SetCollide(int i, bool collide) {
@@ -198,8 +251,9 @@ void PhysicsWorld::SetCollide(int i, bool collide) {
     if (!found) return;
     Body& b = *found;
     if (b.collide == collide) return;
+    impl_->of(b).removeRigidBody(b.rigid.get());
     b.collide = collide;
-    impl_->readd(b);
+    impl_->add(b);
 }
 
 void PhysicsWorld::ApplyForce(int i, const glm::vec3& force) {

@@ -45,14 +45,17 @@ void Walk(BaseParam& p, const Fn& fn, bool makeDefaults = false, const std::stri
             if (nested) Walk(*nested, fn, makeDefaults, path);
 }
 
-// True when a stored value had to change.
-bool HoldOne(BaseParam& p) {
+// True when a stored value had to change. What is no number takes the class's own (`defined`,
+// the parameter at the same path of a fresh prop) where known: a default the class chose stays
+// as cheap as the class made it, where the low end of a range may be the dearest value.
+bool HoldOne(BaseParam& p, const BaseParam* defined) {
     using L = ParamLimits;
-    p.Min = L::Finite(p.Min, 0.0f);
-    p.Max = L::Finite(p.Max, p.Min);
+    p.Min = L::Finite(p.Min, defined ? defined->Min : 0.0f);
+    p.Max = L::Finite(p.Max, defined ? defined->Max : p.Min);
     if (p.Max < p.Min) std::swap(p.Min, p.Max);
-    p.Cycle = L::Finite(p.Cycle, -1.0f);
-    p.OriValue = L::Finite(p.OriValue, std::clamp(0.0f, p.Min, p.Max));
+    p.Cycle = L::Finite(p.Cycle, defined ? defined->Cycle : -1.0f);
+    p.OriValue = L::Finite(p.OriValue,
+                           defined ? std::clamp(defined->OriValue, p.Min, p.Max) : std::clamp(0.0f, p.Min, p.Max));
     const float stored = p.Value;
     p.Value = L::Finite(p.Value, p.OriValue);
     if (p.Clamp) {
@@ -87,7 +90,7 @@ bool HoldOne(BaseParam& p) {
 } // namespace
 
 void ParamLimits::Hold(BaseParam& param) {
-    Walk(param, [](BaseParam& p, const std::string&) { HoldOne(p); });
+    Walk(param, [](BaseParam& p, const std::string&) { HoldOne(p, nullptr); });
 }
 
 void ParamLimits::ForEach(BaseParam& param, const std::function<void(BaseParam&)>& fn) {
@@ -106,19 +109,20 @@ int ParamLimits::Hold(NData& prop, const NData* defined) {
     for (const auto& [key, value] : prop.Params) {
         if (!value) continue;
         Walk(*value, [&ranges, &changed](BaseParam& p, const std::string& path) {
+            const auto it = ranges.find(path);
+            const BaseParam* defined = it != ranges.end() ? it->second : nullptr;
             // Where the class holds values to a range, a stored range holds them no wider: the
             // two ranges' overlap (the class's when they do not meet). Other stored ranges bound
             // no value and are kept as the file has them.
-            if (const auto it = ranges.find(path); it != ranges.end() && it->second->Clamp) {
-                const BaseParam& d = *it->second;
+            if (defined && defined->Clamp) {
+                const BaseParam& d = *defined;
                 const float lo = std::isfinite(p.Min) ? std::max(p.Min, d.Min) : d.Min;
                 const float hi = std::isfinite(p.Max) ? std::min(p.Max, d.Max) : d.Max;
                 p.Min = lo <= hi ? lo : d.Min;
                 p.Max = lo <= hi ? hi : d.Max;
                 p.Clamp = true;
-                if (!std::isfinite(p.OriValue)) p.OriValue = d.OriValue;
             }
-            if (HoldOne(p)) ++changed;
+            if (HoldOne(p, defined)) ++changed;
         });
     }
     if (auto mask = prop.GetMask()) changed += Hold(*mask);

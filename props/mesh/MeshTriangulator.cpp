@@ -165,6 +165,8 @@ TriResult MeshTriangulator::Triangulate(const std::vector<TriContour>& contours,
         Engine::Log::Error(std::string("triangulation failed: ") + e.what());
         return {};
     }
+    // Points all on one line (or one point) leave no faces: the face walk below needs a plane.
+    if (cdt.dimension() < 2) return {};
     unnumberOthers();
     MarkDomains(cdt);
     TriResult coarse = Extract(cdt, next);

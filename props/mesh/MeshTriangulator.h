@@ -24,6 +24,7 @@ public:
     // Triangulates the region inside the contours (holes removed by nesting), keeping every
     // contour edge. With `maxArea` > 0 the mesh is refined to that triangle area and then
     // smoothed with `smoothPasses` Lloyd passes. Errors are logged; the coarser mesh is kept.
+    // Fewer than three distinct points, or all on one line, give an empty result.
     static TriResult Triangulate(const std::vector<TriContour>& contours, double maxArea = 0.0, int smoothPasses = 0);
     // The area of the largest triangle of `r`.
     static double LargestTriangleArea(const TriResult& r);

@@ -24,6 +24,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -44,6 +45,17 @@ glm::vec3 UnitOrZero(glm::vec3 v) {
 float Sinc(float x, float k) {
     const float a = 3.14159265f * (x * k - 1.0f);
     return a == 0.0f ? 1.0f : std::sin(a) / a;
+}
+
+// A piece's corners once each: the cut repeats a corner for every triangle that meets it, and a
+// colliding hull costs in proportion to its points.
+std::vector<glm::vec3> HullPoints(std::vector<glm::vec3> points) {
+    auto less = [](const glm::vec3& a, const glm::vec3& b) {
+        return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+    };
+    std::sort(points.begin(), points.end(), less);
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    return points;
 }
 
 float Ease(float from, float to, float u, EInterpolation kind, EEasing easing) {
@@ -84,14 +96,15 @@ void ViewShatterMesh::Simulate() {
     const SharedRandom::State saved = SharedRandom::GetState();
     SharedRandom::InitState(Data::IntOf(d, "_slash/_random_seed", 10));
     float t = FLT_EPSILON;
-    const int cuts = Data::IntOf(d, "_slash/_cuts", 7);
+    const int slashes = Data::IntOf(d, "_slash/_cuts", 7);
     const float I = Interval();
+    const int cuts = std::min(slashes, ShownGeneration(LatestEvolution(), 0.0f, slashes));
     generations_ = {{Piece{own_, mesh_, -1, 0}}};
     grecords_ = {{}};
     const glm::vec2 c = Data::Vec2Of(d, "_slash/_center");
     const float r = std::max(Data::FloatOf(d, "_slash/_random_position", 0.1f), 0.001f);
     std::vector<SlashData> planes;
-    for (int i = 0; i < cuts; ++i) {
+    for (int i = 0; i < slashes; ++i) {
         const float z = SharedRandom::Range(-1.0f, 1.0f);
         const float phi = SharedRandom::Range(0.0f, 6.2831853f);
         const float s = std::sqrt(std::max(0.0f, 1.0f - z * z));
@@ -104,8 +117,10 @@ void ViewShatterMesh::Simulate() {
         plane.PlaneNormal = n;
         plane.PlaneDistance = -glm::dot(n, P);
         planes.push_back(plane);
-        generations_.emplace_back();
-        grecords_.emplace_back();
+        if (i < cuts) {
+            generations_.emplace_back();
+            grecords_.emplace_back();
+        }
     }
     BuildSlash(planes);
     SharedRandom::SetState(saved);
@@ -115,6 +130,13 @@ void ViewShatterMesh::Simulate() {
     const bool collide = Data::BoolOf(d, "_explosion");
     const float mass = Data::FloatOf(d, "_physics/_mass", 2.0f);
     const float dt = 1.0f / 60.0f;
+    work_ = {};
+    auto step = [&] {
+        world.Step(dt);
+        t += dt;
+        ++work_.Steps;
+        work_.BodySteps += world.BodyCount();
+    };
     auto record = [&](float time) {
         for (size_t g = 1; g < generations_.size(); ++g)
             for (size_t p = 0; p < generations_[g].size(); ++p) {
@@ -153,6 +175,8 @@ void ViewShatterMesh::Simulate() {
         if (t >= I * static_cast<float>(k)) {
             const size_t g = static_cast<size_t>(k) + 1;
             const SlashData& plane = slashDatas_[static_cast<size_t>(k)];
+            std::vector<Piece> made;
+            std::vector<int> parents; // the body each made piece was cut from, index for index
             for (const Piece& parent : generations_[static_cast<size_t>(k)]) {
                 const glm::vec3 pos = parent.Body >= 0 ? world.Position(parent.Body) : glm::vec3(0.0f);
                 const glm::quat rot = parent.Body >= 0 ? world.Rotation(parent.Body) : glm::quat(1, 0, 0, 0);
@@ -160,38 +184,62 @@ void ViewShatterMesh::Simulate() {
                 const glm::quat inv = glm::inverse(rot);
                 const glm::vec3 n = inv * plane.PlaneNormal;
                 const glm::vec3 onPlane = inv * (-plane.PlaneDistance * plane.PlaneNormal - pos);
-                const auto parts = MeshSplitter::Split(parent.Geometry, onPlane, n);
+                auto parts = MeshSplitter::Split(parent.Geometry, onPlane, n);
                 for (int side = 0; side < 2; ++side) {
                     if (parts[static_cast<size_t>(side)].Empty()) continue;
                     Piece piece;
-                    piece.Geometry = parts[static_cast<size_t>(side)];
-                    piece.Mesh = piece.Geometry.ToMesh();
+                    piece.Geometry = std::move(parts[static_cast<size_t>(side)]);
                     piece.Side = side;
-                    Engine::Physics::BodyDesc desc;
-                    desc.hull = piece.Geometry.Vertices;
-                    desc.mass = mass;
-                    desc.position = pos;
-                    desc.rotation = rot;
-                    desc.collide = collide;
-                    desc.useGravity = false; // the pieces drift apart; nothing below them to fall to
-                    piece.Body = world.AddBody(desc);
-                    generations_[g].push_back(std::move(piece));
+                    made.push_back(std::move(piece));
+                    parents.push_back(parent.Body);
                 }
-                // A cut piece gives way to its parts.
-                if (parent.Body >= 0) world.SetCollide(parent.Body, false);
             }
+            // Every body is stepped to the end: a generation whose bodies would take the work past
+            // the budget is not made, and the last one made shows from then on.
+            const long bodies = world.BodyCount() + static_cast<long>(made.size());
+            if (work_.BodySteps + bodies * StepsLeft(t, I, cuts) > kMaxBodySteps) {
+                generations_.resize(g);
+                grecords_.resize(g);
+                break;
+            }
+            for (size_t i = 0; i < made.size(); ++i) {
+                Piece& piece = made[i];
+                const int parent = parents[i];
+                Engine::Physics::BodyDesc desc;
+                desc.hull = HullPoints(piece.Geometry.Vertices);
+                desc.mass = mass;
+                desc.position = parent >= 0 ? world.Position(parent) : glm::vec3(0.0f);
+                desc.rotation = parent >= 0 ? world.Rotation(parent) : glm::quat(1, 0, 0, 0);
+                desc.collide = collide;
+                desc.useGravity = false; // the pieces drift apart; nothing below them to fall to
+                piece.Mesh = piece.Geometry.ToMesh();
+                piece.Body = world.AddBody(desc);
+            }
+            // A cut piece gives way to its parts.
+            for (const Piece& parent : generations_[static_cast<size_t>(k)])
+                if (parent.Body >= 0) world.SetCollide(parent.Body, false);
+            generations_[g] = std::move(made);
             initPhysics(plane, g, t);
             k = static_cast<int>(g);
         }
-        world.Step(dt);
-        t += dt;
+        step();
         record(t);
     }
-    for (float s = 0.0f; s < 6.0f; s += dt) {
-        world.Step(dt);
-        t += dt;
+    for (float s = 0.0f; s < kSettleSeconds; s += dt) {
+        step();
         record(t);
     }
+}
+
+float ViewShatterMesh::LatestEvolution() const {
+    auto* e = data_ ? Data::ParamOf<Data::AnimParam>(*data_, "_evolution") : nullptr;
+    return e ? e->Max : 6.0f;
+}
+
+long ViewShatterMesh::StepsLeft(float t, float interval, int cuts) {
+    // The cutting steps until the last slash (one more for rounding), then the settling.
+    const float cutting = std::max(interval * static_cast<float>(cuts - 1) - t, 0.0f) * 60.0f;
+    return static_cast<long>(std::ceil(cutting)) + 2 + static_cast<long>(std::ceil(kSettleSeconds * 60.0f));
 }
 
 void ViewShatterMesh::BuildSlash(const std::vector<SlashData>& planes) {
@@ -218,7 +266,10 @@ void ViewShatterMesh::BuildSlash(const std::vector<SlashData>& planes) {
 }
 
 int ViewShatterMesh::ShownGeneration(float e, float delay) const {
-    const int last = static_cast<int>(generations_.size()) - 1;
+    return ShownGeneration(e, delay, static_cast<int>(generations_.size()) - 1);
+}
+
+int ViewShatterMesh::ShownGeneration(float e, float delay, int last) const {
     const int g = Engine::SaturateToInt<int>(std::floor((e - delay) / Interval())) + 1;
     return std::max(1, std::min(g, last));
 }

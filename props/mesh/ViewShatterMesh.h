@@ -3,7 +3,9 @@
 // the slash planes one after another into generations of pieces, simulates the pieces at 1/60 s
 // in a physics world of its own and records every piece's pose after every step. Drawing shows
 // the latest generation at "_evolution" less the delay (shaken while a slash passes) and one
-// glowing streak per slash. Made from the "View/view_shatter_mesh" template.
+// glowing streak per slash. Made from the "View/view_shatter_mesh" template. A slash later than
+// the latest evolution makes no generation, and the cutting stops before the bodies times the
+// steps would pass a budget (`kMaxBodySteps`).
 #include "engine/physics/PoseTrack.h"
 #include "props/mesh/MeshSplitter.h"
 #include "props/shapes/views/ViewRenderer.h"
@@ -64,8 +66,24 @@ public:
     // The generation shown at evolution `e`.
     int ShownGeneration(float e, float delay) const;
 
+    // The most bodies times steps one simulation runs (each costs about a microsecond, a few when
+    // the pieces collide): the simulation runs inside the first draw.
+    static constexpr long kMaxBodySteps = 1000000;
+    static constexpr float kSettleSeconds = 6.0f;
+    // What the last simulation cost.
+    struct Work {
+        long Steps = 0;
+        long BodySteps = 0; // the bodies in the world, summed over the steps
+    };
+    const Work& LastWork() const { return work_; }
+
 private:
     void Simulate();
+    // The latest evolution the prop can show: no slash after it is ever seen.
+    float LatestEvolution() const;
+    int ShownGeneration(float e, float delay, int last) const;
+    // At most the steps a simulation still takes at time `t` when `cuts` slashes are made.
+    static long StepsLeft(float t, float interval, int cuts);
     void BuildSlash(const std::vector<SlashData>& planes);
     void DestroyGenerations();
 
@@ -76,6 +94,7 @@ private:
     std::vector<SlashData> slashDatas_;
     std::vector<std::vector<Piece>> generations_;
     std::vector<std::vector<Engine::Physics::PoseTrack>> grecords_;
+    Work work_;
 };
 
 } // namespace Quorvel::Mesh

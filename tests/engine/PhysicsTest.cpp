@@ -19,6 +19,15 @@ std::vector<glm::vec3> slab() {
     return pts;
 }
 
+// A thick static floor whose top is at y = 0, so a fast piece cannot pass its middle in one step.
+void AddFloor(PhysicsWorld& w) {
+    BodyDesc floor;
+    floor.boxHalfExtents = {5.0f, 1.0f, 5.0f};
+    floor.mass = 0.0f;
+    floor.position = {0.0f, -1.0f, 0.0f};
+    w.AddBody(floor);
+}
+
 PoseTrack record(PhysicsWorld& w, int body, int steps) {
     PoseTrack track;
     for (int i = 0; i < steps; ++i) {
@@ -101,11 +110,7 @@ TEST(PhysicsWorld, ExplosionPushesAwayFromTheCentreWeakerFurtherOut) {
 TEST(PhysicsWorld, SameInputsGiveIdenticalRecordsAndWorldsDoNotMeet) {
     auto run = [](bool withOther) {
         PhysicsWorld w;
-        BodyDesc floor;
-        floor.boxHalfExtents = {5.0f, 1.0f, 5.0f}; // thick, so a fast piece cannot pass its middle in one step
-        floor.mass = 0.0f;
-        floor.position = {0.0f, -1.0f, 0.0f};
-        w.AddBody(floor);
+        AddFloor(w);
         BodyDesc d;
         d.hull = slab();
         d.position = {0.0f, 0.3f, 0.0f};
@@ -125,6 +130,34 @@ TEST(PhysicsWorld, SameInputsGiveIdenticalRecordsAndWorldsDoNotMeet) {
     EXPECT_TRUE(a == b);
     // It landed on the floor rather than falling through.
     EXPECT_GT(a.Keys().back().position.y, -0.2f);
+}
+
+TEST(PhysicsWorld, ABodyThatStopsCollidingFallsOnAsOneThatNeverDid) {
+    // Slabs dropped on a floor: one held by it, one passing through from the start, one let
+    // through after a step; the two that pass fall exactly alike, and one made to collide again
+    // is held.
+    PhysicsWorld w;
+    AddFloor(w);
+    BodyDesc d;
+    d.hull = slab();
+    d.position = {0.0f, 0.05f, 0.0f};
+    const int held = w.AddBody(d);
+    d.collide = false;
+    const int passing = w.AddBody(d);
+    d.position.x = 1.0f;
+    const int later = w.AddBody(d);
+    w.SetCollide(later, true);
+    w.Step();
+    w.SetCollide(later, false);
+    for (int i = 0; i < 60; ++i) w.Step();
+    EXPECT_GT(w.Position(held).y, -0.2f) << "held by the floor";
+    EXPECT_LT(w.Position(passing).y, -1.0f) << "through the floor";
+    EXPECT_NEAR(w.Position(later).y, w.Position(passing).y, 1e-5f);
+    w.SetPose(passing, {0.0f, 0.05f, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    w.ClearVelocity(passing);
+    w.SetCollide(passing, true);
+    for (int i = 0; i < 60; ++i) w.Step();
+    EXPECT_GT(w.Position(passing).y, -0.2f) << "colliding again";
 }
 
 TEST(PoseTrack, SamplesBetweenKeysAndHoldsTheEnds) {

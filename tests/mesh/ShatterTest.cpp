@@ -4,8 +4,10 @@
 #include "engine/mesh/Mesh.h"
 #include "model/params/PBool.h"
 #include "model/params/PFloat.h"
+#include "model/params/AnimParam.h"
 #include "props/mesh/DataShatter.h"
 #include "props/mesh/MeshSplitter.h"
+#include "props/mesh/MeshTriangulator.h"
 #include "props/mesh/ViewShatterMesh.h"
 #include "props/text3d/SharedRandom.h"
 #include "render/GlobalCamera.h"
@@ -15,7 +17,9 @@
 using Quorvel::Data::DataShatter;
 using Quorvel::Data::PFloat;
 using Quorvel::Mesh::MeshSplitter;
+using Quorvel::Mesh::MeshTriangulator;
 using Quorvel::Mesh::PieceGeometry;
+using Quorvel::Mesh::ViewShatterMesh;
 
 namespace {
 // The closed unit cube, outward faces.
@@ -47,10 +51,11 @@ std::shared_ptr<Engine::Texture2D> Opaque(int w, int h) {
 }
 
 // A shatter of a plain 64 x 36 slab with its view, simulated once.
-std::unique_ptr<DataShatter> Shatter(int cuts) {
+std::unique_ptr<DataShatter> Shatter(int cuts, const std::vector<std::pair<const char*, float>>& values = {}) {
     auto s = std::make_unique<DataShatter>(nullptr);
     s->GenerateMeshFrom(*Opaque(64, 36));
     s->Get<PFloat>("_slash/_cuts")->Set(float(cuts), false, false);
+    for (const auto& [key, value] : values) s->Get<Quorvel::Data::AnimParam>(key)->Set(value, false, false);
     s->OnAddedOrRemoved(true);
     s->RebuildMesh(false);
     return s;
@@ -145,4 +150,91 @@ TEST(DataShatter, StreaksGrowFadeAndFaceTheCamera) {
     view->UpdateSlashMesh(1.0f); // long gone: no width left
     const auto& gone = view->SlashMeshes()[0]->Vertices();
     EXPECT_LT(glm::distance(gone[0], gone[1]), 1e-6f);
+}
+
+TEST(MeshTriangulator, OutlinesWithoutAnAreaGiveNoTriangles) {
+    using Quorvel::Mesh::TriContour;
+    struct Case {
+        const char* what;
+        std::vector<TriContour> contours;
+        size_t triangles;
+    } cases[] = {
+        {"three corners on one line", {{{{0, 0}, {1, 1}, {2, 2}}}}, 0},
+        {"one corner three times", {{{{1, 1}, {1, 1}, {1, 1}}}}, 0},
+        {"two corners back and forth", {{{{0, 0}, {1, 0}, {0, 0}, {1, 0}}}}, 0},
+        {"an outline and a hole on one line", {{{{0, 0}, {4, 0}, {2, 0}}}, {{{1, 0}, {3, 0}}, true}}, 0},
+        {"a triangle", {{{{0, 0}, {1, 0}, {0, 1}}}}, 1},
+    };
+    for (const auto& c : cases) {
+        const auto r = MeshTriangulator::Triangulate(c.contours);
+        EXPECT_EQ(r.Triangles.size(), 3 * c.triangles) << c.what;
+        for (auto i : r.Triangles) EXPECT_LT(size_t(i), r.Points.size()) << c.what;
+    }
+}
+
+TEST(MeshSplitter, ACutThroughASliverLeavesItsCapOpen) {
+    // A flat square (no volume): the cut meets it along one line, a cap with no area.
+    PieceGeometry flat;
+    flat.Vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    flat.UVs.assign(4, glm::vec2(0.0f));
+    flat.Colors.assign(4, glm::vec4(1.0f));
+    flat.Triangles = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    const auto parts = MeshSplitter::Split(flat, {0.5f, 0.5f, 0.0f}, {1, 0, 0});
+    for (const auto& part : parts) {
+        ASSERT_FALSE(part.Empty());
+        for (auto i : part.Triangles) EXPECT_LT(i, part.Vertices.size());
+        for (const auto& v : part.Vertices) EXPECT_EQ(v.z, 0.0f) << "no cap corner leaves the square's plane";
+    }
+}
+
+TEST(DataShatter, SettingsAtTheirLargestSimulateWithinTheBudget) {
+    // Steps of one slash after another up to the latest evolution, then the settling.
+    const long mostSteps = 6 * 60 + 2 + 360 + 2;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, float>> values;
+        bool cutShort; // by the budget
+    } cases[] = {
+        {"slashes a step apart through a thick slab",
+         {{"_slash/_interval", 0.0f}, {"_material/_extrusion", 0.5f}, {"_slash/_random_position", 0.0f}},
+         true},
+        {"the same, colliding",
+         {{"_slash/_interval", 0.0f},
+          {"_material/_extrusion", 0.5f},
+          {"_slash/_random_position", 0.0f},
+          {"_explosion", 1.0f}},
+         true},
+        {"pieces that stay together",
+         {{"_material/_extrusion", 0.5f},
+          {"_slash/_random_position", 0.0f},
+          {"_physics/_spread", 0.0f},
+          {"_physics/_force", 0.0f}},
+         true},
+        {"slashes a second apart", {{"_slash/_interval", 1.0f}}, false},
+        // Typed beyond the slider: the slashes after the first come later than any evolution.
+        {"slashes far apart", {{"_slash/_interval", 1e9f}, {"_explosion", 1.0f}}, false},
+    };
+    for (const auto& c : cases) {
+        auto s = Shatter(20, c.values);
+        const auto* view = s->View();
+        const auto& work = view->LastWork();
+        EXPECT_LE(work.BodySteps, ViewShatterMesh::kMaxBodySteps) << c.what;
+        EXPECT_LE(work.Steps, mostSteps) << c.what;
+        const int last = static_cast<int>(view->Generations().size()) - 1;
+        ASSERT_GE(last, 1) << c.what;
+        EXPECT_FALSE(view->Generations()[static_cast<size_t>(last)].empty()) << c.what;
+        EXPECT_EQ(view->ShownGeneration(6.0f, 0.0f), last) << c.what;
+        if (c.cutShort) EXPECT_LT(last, 20) << c.what;
+        // Whatever generation an evolution shows has poses up to it.
+        for (float e : {0.0f, 1.0f, 3.0f, 6.0f}) {
+            const int g = view->ShownGeneration(e, 0.0f);
+            glm::mat4 m(1.0f);
+            EXPECT_TRUE(view->GePhysicsMat(g, 0, e, 0.0f, m)) << c.what << " at " << e;
+        }
+    }
+    // A second apart, twenty slashes fit in the evolution's six seconds; far apart, only the first.
+    EXPECT_EQ(Shatter(20, {{"_slash/_interval", 1e9f}})->View()->Generations().size(), 2u);
+    EXPECT_EQ(
+        Shatter(20, {{"_slash/_interval", 1.0f}, {"_slash/_random_position", 0.0f}})->View()->Generations().size(),
+        21u);
 }

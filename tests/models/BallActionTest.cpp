@@ -7,8 +7,15 @@
 #include "props/models/DataBallAction.h"
 #include "props/models/ViewBallAction.h"
 #include "models/LayerFixture.h"
+#include "model/params/ParamLimits.h"
+#include "project/FileManager.h"
+#include "support/ScratchDataFolder.h"
+#include "engine/serial/Serializer.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <limits>
 
 using Quorvel::Data::DataBallAction;
 using Quorvel::Models::ViewBallAction;
@@ -76,4 +83,35 @@ TEST_F(BallAction, TheGroupIsDrawnIn3DWhileItHoldsTheProp) {
     layer->Props->clear();
     EXPECT_FALSE(layer->Is3DPipeline());
     EXPECT_EQ(prop->View(), nullptr);
+}
+
+TEST_F(BallAction, AFileWithEveryValueNoNumberOpensAsCheapAsTheDefaults) {
+    prop->View()->ResetResources();
+    const int blocks = prop->View()->BlockCount(1920, 1080);
+    ASSERT_GT(blocks, 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& [key, p] : prop->Params)
+        Quorvel::Data::ParamLimits::ForEach(*p, [nan](Quorvel::Data::BaseParam& q) {
+            q.Value = q.OriValue = q.Min = q.Max = nan;
+        });
+    const auto file = QvTest::ScratchFile("ball.qv");
+    std::ofstream(file) << Engine::Serial::Serialize(*root);
+    std::string error;
+    auto read = Quorvel::Project::FileManager::ReadProjectFile(file, &error);
+    ASSERT_TRUE(read) << error;
+    ASSERT_TRUE(read->OnFixRef(&error)) << error;
+    ASSERT_EQ(read->Children().size(), 1u);
+    auto opened = read->Children()[0]->GetProp<DataBallAction>();
+    ASSERT_TRUE(opened);
+    opened->OnAddedOrRemoved(true);
+    ASSERT_NE(opened->View(), nullptr);
+    opened->View()->ResetResources();
+    // A grid spacing of no number once became the finest grid: a ball per pixel.
+    EXPECT_EQ(opened->View()->BlockCount(1920, 1080), blocks);
+    Engine::Material mat(nullptr);
+    opened->View()->SetMaterial(mat, 1920, 1080);
+    EXPECT_FLOAT_EQ(mat.GetFloat("_grid_unit"), 10.0f);
+    EXPECT_FLOAT_EQ(mat.GetFloat("_ball_size"), 1.0f);
+    EXPECT_FLOAT_EQ(mat.GetFloat("_opacity"), 1.0f);
+    opened->OnAddedOrRemoved(false);
 }

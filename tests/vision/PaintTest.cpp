@@ -5,10 +5,14 @@
 #include "vision/paint/StrokeLimits.h"
 
 #include "core/LogCapture.h"
+#include "engine/serial/Serializer.h"
+#include "support/ScratchDataFolder.h"
 #include "engine/app/Application.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 using namespace Quorvel::Data;
@@ -247,6 +251,93 @@ TEST_F(PaintTest, AReplayStopsOnceTheProgramIsAskedToQuit) {
             std::exit(Alpha(30, 20) == 0 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PaintTest, AWriteOnPlayingForwardDabsEachPointOnce) {
+    // Strokes as a file stores them: 50,000 points in 40 strokes, written on one after another.
+    paint->Frames.clear();
+    auto frame = paint->AddFrame(0.0f);
+    const int strokes = 40, points = 1250;
+    for (int s = 0; s < strokes; ++s) {
+        auto stroke = std::make_shared<DataPaintStroke>();
+        stroke->Size = 4.0f;
+        stroke->Softness = 0.5f;
+        for (int i = 0; i < points; ++i)
+            stroke->Points.push_back(
+                std::make_shared<PaintPoint>(glm::vec2(float(i) / points - 0.5f, float(s) / strokes - 0.5f)));
+        frame->Strokes.push_back(stroke);
+    }
+    paint->Get<PBool>("_animation/_enable")->SetBoolean(true);
+    auto evolution = paint->Get<PFloat>("_animation/_evolution");
+    evolution->Max = float(strokes);
+    const size_t before = paint->ReplayedDabs();
+    // Frames of a playback: the evolution grows a little each time.
+    for (int f = 0; f <= 4 * strokes; ++f) {
+        evolution->Set(float(f) / 4.0f, false, false);
+        paint->RestoreFrame(0.0f);
+    }
+    EXPECT_EQ(paint->ReplayedDabs() - before, size_t(strokes * points)) << "each point dabbed once in all";
+    const auto played = paint->Canvas().Texels();
+    // The same picture as one replay from a clear canvas.
+    paint->ResetTexture();
+    paint->RestoreFrame(0.0f);
+    EXPECT_EQ(paint->Canvas().Texels(), played);
+    // Going back starts again: what is not written on yet is gone.
+    evolution->Set(1.0f, false, false);
+    paint->RestoreFrame(0.0f);
+    EXPECT_EQ(Alpha(64, 61), 0) << "the last stroke's row";
+    EXPECT_GT(Alpha(64, 0), 0) << "the first stroke's row";
+    // Nothing new to write on: nothing dabbed, a new brush colour: all again.
+    const size_t still = paint->ReplayedDabs();
+    paint->RestoreFrame(0.0f);
+    EXPECT_EQ(paint->ReplayedDabs(), still);
+    paint->Get<PColor>("_brush_color")->Color = Color(1, 0, 0, 1);
+    paint->RestoreFrame(0.0f);
+    EXPECT_EQ(paint->ReplayedDabs(), still + points);
+    EXPECT_EQ(paint->Canvas().At(64, 0)[1], 0) << "red now";
+}
+
+TEST_F(PaintTest, AWriteOnReadFromAFileCostsItsHeldPointsOnceWhilePlaying) {
+    // A file's write-on: 60,000 points of size 1e9. Held to the largest brush, each dab still
+    // covers a small canvas, and only what the replay budget affords stays.
+    SetType(5); // painted
+    paint->Frames.clear();
+    auto frame = paint->AddFrame(0.0f);
+    const int strokes = 40, points = 1500;
+    for (int s = 0; s < strokes; ++s) {
+        auto stroke = std::make_shared<DataPaintStroke>();
+        stroke->Size = 1e9f;
+        for (int i = 0; i < points; ++i)
+            stroke->Points.push_back(std::make_shared<PaintPoint>(glm::vec2(float(i) / points - 0.5f, 0.0f)));
+        frame->Strokes.push_back(stroke);
+    }
+    paint->Get<PBool>("_animation/_enable")->SetBoolean(true);
+    const auto file = QvTest::ScratchFile("write-on.json");
+    std::ofstream(file) << Engine::Serial::Serialize(*shape);
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto read = Engine::Serial::Deserialize<DataShape>(text, &error);
+    ASSERT_TRUE(read) << error;
+    read->OnFixRef(layer.get());
+    auto& held = *read->PaintData;
+    size_t kept = 0;
+    double texels = 0.0;
+    for (const auto& s : held.Frames.at(0)->Strokes) {
+        kept += s->Points.size();
+        texels += StrokeLimits::DabTexels(s->Size) * double(s->Points.size());
+    }
+    EXPECT_GT(kept, 0u);
+    EXPECT_LE(kept, StrokeLimits::kMaxReplayPoints);
+    EXPECT_LE(texels, StrokeLimits::kMaxReplayTexels);
+    auto evolution = held.Get<PFloat>("_animation/_evolution");
+    evolution->Max = float(strokes);
+    const size_t before = held.ReplayedDabs();
+    for (int f = 0; f <= 2 * strokes; ++f) {
+        evolution->Set(float(f) / 2.0f, false, false);
+        held.RestoreFrame(0.0f);
+    }
+    EXPECT_EQ(held.ReplayedDabs() - before, kept) << "a playback dabs each held point once";
 }
 
 } // namespace

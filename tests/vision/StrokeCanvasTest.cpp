@@ -7,6 +7,10 @@
 #include "vision/paint/DataPaint.h"
 #include "vision/paint/DataPainter.h"
 #include "vision/paint/DataRotoBrush.h"
+#include "vision/paint/StrokeLimits.h"
+
+#include <fstream>
+#include <iterator>
 
 #include <algorithm>
 #include <memory>
@@ -44,6 +48,12 @@ const PaintPoints& FirstPoints(const DataPaint& p) { return p.Frames.at(0)->Stro
 template <class P>
 const PaintPoints& FirstPoints(const P& p) {
     return p.Strokes.at(0)->Points;
+}
+
+DataPaintStroke& FirstStroke(DataPaint& p) { return *p.Frames.at(0)->Strokes.at(0); }
+template <class P>
+auto& FirstStroke(P& p) {
+    return *p.Strokes.at(0);
 }
 
 template <class P>
@@ -138,6 +148,32 @@ TYPED_TEST(StrokeCanvasTest, TheCanvasGoesWithThePropAndComesBackFromTheStrokes)
     const int marked = this->Marked();
     EXPECT_EQ(this->prop->Canvas().Width(), 4 * QvTest::kW);
     EXPECT_GT(marked, 0);
+}
+
+TYPED_TEST(StrokeCanvasTest, AFileOfHugeDabsReplaysWithinTheBudget) {
+    // A file's stroke of 20,000 points of size 1e9: each held to the largest brush, which still
+    // dabs most of a large canvas, so only as many points as the replay's budget affords stay.
+    this->Stroke(0.3f, 0.7f, 0.5f);
+    auto& stroke = FirstStroke(*this->prop);
+    stroke.Size = 1e9f;
+    stroke.Points.clear();
+    for (int i = 0; i < 20000; ++i)
+        stroke.Points.push_back(std::make_shared<PaintPoint>(glm::vec2(float(i % 100) / 100.0f - 0.5f, 0.0f)));
+    const auto file = QvTest::ScratchFile("strokes.json");
+    std::ofstream(file) << Engine::Serial::Serialize(*this->prop);
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto read = Engine::Serial::Deserialize<TypeParam>(text, &error);
+    ASSERT_TRUE(read) << error;
+    read->OnFixRef(this->layer.get());
+    const auto& held = FirstStroke(*read);
+    const size_t kept = held.Points.size();
+    EXPECT_GE(kept, 1u);
+    EXPECT_LE(double(kept) * StrokeLimits::DabTexels(held.Size), StrokeLimits::kMaxReplayTexels);
+    const size_t before = read->ReplayedDabs();
+    read->ResetResolution(); // a replay
+    EXPECT_EQ(read->ReplayedDabs() - before, kept) << "each kept point once";
 }
 
 } // namespace

@@ -43,7 +43,7 @@ void HoldStrokes(DataPaint& paint) {
     const auto [minSize, maxSize] = range("_brush_size", 1.0f, 64.0f);
     const auto [minSpacing, maxSpacing] = range("_brush_spacing", 0.1f, 4.0f);
     const StrokeLimits limits{minSize, maxSize, minSpacing, maxSpacing};
-    size_t budget = StrokeLimits::kMaxReplayPoints;
+    StrokeLimits::Budget budget;
     int held = 0;
     for (const auto& f : paint.Frames) {
         if (!f) continue;
@@ -134,28 +134,48 @@ std::shared_ptr<NData> DataPaint::Owner() const {
     return nullptr;
 }
 
+RasterCanvas::Texel DataPaint::BrushColour() {
+    auto c = Get<PColor>("_brush_color");
+    if (!c) return {0, 0, 0, 0};
+    const Color v = c->EvalColor();
+    return RasterCanvas::ColorBytes(v.r, v.g, v.b, v.a);
+}
+
 void DataPaint::Dab(const DataPaintStroke& stroke, glm::vec2, glm::vec2 at) {
-    RasterCanvas::Texel colour{0, 0, 0, 0};
-    if (!stroke.Eraser)
-        if (auto c = Get<PColor>("_brush_color")) {
-            const Color v = c->EvalColor();
-            colour = RasterCanvas::ColorBytes(v.r, v.g, v.b, v.a);
-        }
+    const RasterCanvas::Texel colour = stroke.Eraser ? RasterCanvas::Texel{0, 0, 0, 0} : BrushColour();
     const float size = stroke.Size, softness = stroke.Softness;
-    canvas_.Dab(at, size, [&](int, int, float dist, std::uint8_t* texel) {
+    canvas_.Dab(at, size, [colour, size, softness](int, int, float dist, std::uint8_t* texel) {
         RasterCanvas::Blend(texel, colour, RasterCanvas::Falloff(dist / size, softness));
     });
 }
 
-void DataPaint::DrawFrame(const DataPaintFrame& frame, float evolution, float interval, bool animated) {
-    for (size_t k = 0; k < frame.Strokes.size(); ++k) {
-        if (!frame.Strokes[k]) continue;
-        const float kf = static_cast<float>(k);
-        const DataPaintStroke& stroke = *frame.Strokes[k];
-        // The fraction is cut to 0..1: a larger evolution must not replay points the stroke lacks.
-        const float f = std::clamp(animated ? std::max(evolution - kf - kf * interval, 0.0f) : 1.0f, 0.0f, 1.0f);
-        Redab(stroke, static_cast<size_t>(std::ceil(static_cast<double>(stroke.Points.size()) * f)));
+std::vector<DataPaint::Shown> DataPaint::Plan(float evolution, float interval, bool animated) const {
+    std::vector<Shown> plan;
+    for (const auto& frame : Frames) {
+        if (!frame) continue;
+        for (size_t k = 0; k < frame->Strokes.size(); ++k) {
+            if (!frame->Strokes[k]) continue;
+            const float kf = static_cast<float>(k);
+            const DataPaintStroke& stroke = *frame->Strokes[k];
+            // The fraction is cut to 0..1: a larger evolution must not replay points the stroke lacks.
+            const float f = std::clamp(animated ? std::max(evolution - kf - kf * interval, 0.0f) : 1.0f, 0.0f, 1.0f);
+            const size_t n = stroke.Points.size();
+            plan.push_back({frame->Strokes[k], n, static_cast<size_t>(std::ceil(static_cast<double>(n) * f))});
+        }
     }
+    return plan;
+}
+
+bool DataPaint::Extends(const std::vector<Shown>& next) const {
+    if (next.size() != shown_.size()) return false;
+    size_t i = 0;
+    while (i < next.size() && next[i] == shown_[i]) ++i;
+    if (i == next.size()) return true;
+    auto same = [](const Shown& a, const Shown& b) { return a.stroke == b.stroke && a.points == b.points; };
+    if (!same(next[i], shown_[i]) || next[i].dabbed < shown_[i].dabbed) return false;
+    for (size_t j = i + 1; j < next.size(); ++j)
+        if (!same(next[j], shown_[j]) || shown_[j].dabbed != 0) return false;
+    return true;
 }
 
 void DataPaint::RestoreFrame(float) {
@@ -165,12 +185,22 @@ void DataPaint::RestoreFrame(float) {
     if (!animated && restored_) return;
     if (Hided) return;
     restored_ = !animated;
-    canvas_.Clear(false);
     const float evolution = FloatOf(*this, "_animation/_evolution", 1.0f);
     const float interval = FloatOf(*this, "_animation/_interval", 0.0f);
-    for (const auto& f : Frames)
-        if (f) DrawFrame(*f, evolution, interval, animated);
+    const auto next = Plan(evolution, interval, animated);
+    const RasterCanvas::Texel colour = BrushColour();
+    // Only a write-on adds to what it showed; a stroke painted since, a new colour or a canvas
+    // cleared by anyone: all again.
+    const bool adding = animated && canvas_.Version() == shownVersion_ && colour == shownColour_ && Extends(next);
+    if (adding && next == shown_) return;
+    if (!adding) canvas_.Clear(false);
+    canvas_.BeginBatch();
+    for (size_t i = 0; i < next.size(); ++i) Redab(*next[i].stroke, next[i].dabbed, adding ? shown_[i].dabbed : 0);
+    canvas_.EndBatch();
     canvas_.Upload();
+    shown_ = next;
+    shownVersion_ = canvas_.Version();
+    shownColour_ = colour;
 }
 
 std::vector<std::shared_ptr<DataPaintFrame>> DataPaint::CopyFrames() const {

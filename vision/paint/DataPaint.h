@@ -64,8 +64,25 @@ protected:
 private:
     void Subscribe();
     std::shared_ptr<NData> Owner() const;
-    void DrawFrame(const DataPaintFrame& frame, float evolution, float interval, bool animated);
+    // One stroke as a replay leaves it on the canvas.
+    struct Shown {
+        std::shared_ptr<const DataPaintStroke> stroke; // held: no later stroke takes its address
+        size_t points;                                 // the stroke's points then
+        size_t dabbed;                                 // the first ones, dabbed
+        bool operator==(const Shown&) const = default;
+    };
+    // What a replay at `evolution` dabs of each stroke, in replay order.
+    std::vector<Shown> Plan(float evolution, float interval, bool animated) const;
+    // Whether `next` only dabs more after what `shown_` dabbed: the same strokes, each dabbed as
+    // far as before up to one that goes further, none after it begun.
+    bool Extends(const std::vector<Shown>& next) const;
+    RasterCanvas::Texel BrushColour();
     float defaultBrushSize_ = -1.0f; // unknown for a prop read from a file
+    // What the canvas shows since its version `shownVersion_`, in the colour `shownColour_`: a
+    // write-on playing forward dabs only what it reveals next.
+    std::vector<Shown> shown_;
+    std::uint64_t shownVersion_ = ~std::uint64_t(0);
+    RasterCanvas::Texel shownColour_{0, 0, 0, 0};
 };
 
 } // namespace Quorvel::Data

@@ -123,13 +123,14 @@ void DataPainter::Dab(const DataPainterStroke& stroke, glm::vec2 previous, glm::
     const RasterCanvas::Texel colour = stroke.Erase ? kZero : Encode(u);
     const float size = stroke.Size, intensity = stroke.Intensity, s = Strength();
     const int type = stroke.Type;
+    const bool erase = stroke.Erase;
     int cx = 0, cy = 0;
     const glm::vec2 centre = at - stroke.Offset;
     canvas_.Centre(centre, cx, cy);
-    canvas_.Dab(centre, size, [&](int x, int y, float dist, std::uint8_t* texel) {
+    canvas_.Dab(centre, size, [=](int x, int y, float dist, std::uint8_t* texel) {
         const float d = dist / size;
         const float a = RasterCanvas::Falloff(d, 1.0f);
-        if (stroke.Erase) {
+        if (erase) {
             RasterCanvas::Blend(texel, kZero, std::clamp(a * intensity, 0.0f, 1.0f));
             return;
         }
@@ -166,7 +167,7 @@ void DataPainter::OnFixRef(Logic::NodeBase* node) {
     // A stroke's size is in pixels of the canvas it was painted on: at most the largest brush
     // on the largest canvas.
     const float longest = static_cast<float>(Config::MAX_RES) / 1280.0f * 400.0f;
-    size_t budget = StrokeLimits::kMaxReplayPoints;
+    StrokeLimits::Budget budget;
     int held = StrokeLimits{0.001f, longest, 0.1f, 2.0f}.HoldAll(Strokes, budget);
     for (const auto& s : Strokes) {
         if (!s) continue;

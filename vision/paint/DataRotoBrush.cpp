@@ -56,9 +56,9 @@ void DataRotoBrush::BeginPaint(float time, float x, float y) {
 }
 
 void DataRotoBrush::Dab(const DataRotoBrushStroke& stroke, glm::vec2, glm::vec2 at) {
-    const RasterCanvas::Texel& colour = stroke.Type == 1 ? kErase : kForeground;
+    const RasterCanvas::Texel colour = stroke.Type == 1 ? kErase : kForeground;
     const float size = stroke.Size, softness = stroke.Softness;
-    canvas_.Dab(at, size, [&](int, int, float dist, std::uint8_t* texel) {
+    canvas_.Dab(at, size, [colour, size, softness](int, int, float dist, std::uint8_t* texel) {
         RasterCanvas::Blend(texel, colour, RasterCanvas::Falloff(dist / size, softness));
     });
 }
@@ -68,7 +68,7 @@ void DataRotoBrush::OnFixRef(Logic::NodeBase* node) {
     // A stroke's size is in pixels of the canvas it was painted on: at most the largest brush
     // on the largest canvas.
     const float longest = static_cast<float>(Config::MAX_RES) / 1280.0f * 100.0f;
-    size_t budget = StrokeLimits::kMaxReplayPoints;
+    StrokeLimits::Budget budget;
     StrokeLimits::LogHeld(GetTypeInfo().ShortName(),
                           StrokeLimits{0.001f, longest, 0.1f, 4.0f}.HoldAll(Strokes, budget));
 }

@@ -42,6 +42,7 @@ bool RasterCanvas::ResetToRenderSize(Texel clear) {
 }
 
 bool RasterCanvas::Reset(int w, int h, Texel clear) {
+    batch_.reset(); // its dabs were for the texels being replaced
     clear_ = clear;
     if (w <= 0 || h <= 0) {
         Destroy();
@@ -57,11 +58,14 @@ bool RasterCanvas::Reset(int w, int h, Texel clear) {
 }
 
 void RasterCanvas::Destroy() {
+    batch_.reset();
+    ++version_;
     w_ = h_ = 0;
     texture_.reset();
 }
 
 void RasterCanvas::Clear(bool apply) {
+    ++version_;
     if (!texture_) return;
     const Texel c = clear_;
     std::uint8_t* texels = texture_->RawData().data();
@@ -108,6 +112,22 @@ bool RasterCanvas::DabSquare(glm::vec2 p, float size, Square& sq) const {
     sq.sy = std::max(sq.cy - r, 0);
     sq.ey = std::min(sq.cy + r, h_ - 1);
     return sq.ex >= sq.sx && sq.ey >= sq.sy;
+}
+
+void RasterCanvas::BeginBatch() { batch_ = std::make_unique<std::vector<Waiting>>(); }
+
+void RasterCanvas::EndBatch() {
+    if (!batch_) return;
+    const auto dabs = std::move(batch_);
+    if (dabs->empty() || !Exists()) return;
+    // Bands of rows, a few per worker: a texel is written by the one band holding its row.
+    const int bands = std::min(h_, 4 * std::max(Engine::Jobs::ThreadCount(), 1));
+    const int height = (h_ + bands - 1) / bands;
+    ParallelRows(bands, [&](int band) {
+        const int y0 = band * height, y1 = std::min(y0 + height, h_) - 1;
+        for (const auto& d : *dabs)
+            if (d.sy <= y1 && d.ey >= y0) d.rows(std::max(d.sy, y0), std::min(d.ey, y1));
+    });
 }
 
 void RasterCanvas::ParallelRows(int rows, const std::function<void(int)>& fn) {

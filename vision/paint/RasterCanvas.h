@@ -48,6 +48,9 @@ public:
 
     void Clear(bool apply);
     void Upload();
+    // Counts the times the texels were cleared or replaced: a replay that knows what it dabbed
+    // since the count it saw may add to it.
+    std::uint64_t Version() const { return version_; }
 
     // Falloff of a dab at d = distance / size: 1 - softness x d inside, then a fade over a tenth of
     // the radius.
@@ -59,8 +62,14 @@ public:
     // One dab at normalised point p (centre 0) of radius `size` pixels: visits the square
     // [c - trunc(size), c + trunc(size)] cut to the canvas, in parallel, and returns when done.
     // fn(x, y, dist, texel) runs once per pixel with its distance from the centre in pixels.
+    // Within a batch the dab waits for the batch's end, so `fn` keeps copies of what it reads.
     template <class F>
     void Dab(glm::vec2 p, float size, const F& fn);
+    // Dabs between the two run together at the end: one job per band of rows, each running every
+    // dab that meets its band in order, so the texels come out as dab by dab without a round of
+    // jobs for every dab (a replay of thousands of small dabs was all job overhead).
+    void BeginBatch();
+    void EndBatch();
     // The dab centre of normalised point p.
     void Centre(glm::vec2 p, int& cx, int& cy) const;
 
@@ -82,6 +91,12 @@ public:
 
 private:
     static void ParallelRows(int rows, const std::function<void(int)>& fn);
+    struct Waiting {
+        int sy, ey;
+        std::function<void(int, int)> rows; // dabs rows y0..y1 of its square
+    };
+    std::unique_ptr<std::vector<Waiting>> batch_;
+    std::uint64_t version_ = 0;
     int w_ = 0, h_ = 0;
     Texel clear_{0, 0, 0, 0};
     std::shared_ptr<Engine::Texture2D> texture_;
@@ -93,15 +108,21 @@ void RasterCanvas::Dab(glm::vec2 p, float size, const F& fn) {
     if (!DabSquare(p, size, sq)) return;
     std::uint8_t* texels = texture_->RawData().data();
     const int w = w_;
-    // One work item per row of the square: every pixel is written by exactly one item.
-    ParallelRows(sq.ey - sq.sy + 1, [&](int row) {
-        const int y = sq.sy + row;
-        const float dy = static_cast<float>(y - sq.cy);
-        for (int x = sq.sx; x <= sq.ex; ++x) {
-            const float dx = static_cast<float>(x - sq.cx);
-            fn(x, y, std::sqrt(dx * dx + dy * dy), texels + (static_cast<size_t>(y) * w + x) * 4);
+    auto rows = [texels, w, sq, fn](int y0, int y1) {
+        for (int y = y0; y <= y1; ++y) {
+            const float dy = static_cast<float>(y - sq.cy);
+            for (int x = sq.sx; x <= sq.ex; ++x) {
+                const float dx = static_cast<float>(x - sq.cx);
+                fn(x, y, std::sqrt(dx * dx + dy * dy), texels + (static_cast<size_t>(y) * w + x) * 4);
+            }
         }
-    });
+    };
+    if (batch_) {
+        batch_->push_back({sq.sy, sq.ey, std::move(rows)});
+        return;
+    }
+    // One work item per row of the square: every pixel is written by exactly one item.
+    ParallelRows(sq.ey - sq.sy + 1, [&](int row) { rows(sq.sy + row, sq.sy + row); });
 }
 
 } // namespace Quorvel::Data

@@ -45,6 +45,8 @@ public:
     }
     // The next replay rebuilds the canvas even when nothing changed.
     void MarkNotRestored() { restored_ = false; }
+    // The dabs replays have made so far (what replaying cost).
+    size_t ReplayedDabs() const { return replayedDabs_; }
 
     void ResetResolution() override {
         ResetTexture();
@@ -96,18 +98,24 @@ protected:
         if (!canvas_.Exists()) ResetTexture();
         return canvas_.Exists();
     }
-    // Dabs the first `count` points of `stroke` again, each coming from the point before it.
-    void Redab(const Stroke& stroke, size_t count) {
+    // Dabs points `from` to `count` (not included) of `stroke` again, each coming from the point
+    // before it.
+    void Redab(const Stroke& stroke, size_t count, size_t from = 0) {
         const PaintPoints& points = stroke.Points;
-        for (size_t k = 0; k < count && k < points.size() && !StrokeLimits::ReplayCancelled(); ++k)
-            if (points[k]) Dab(stroke, (k > 0 && points[k - 1] ? points[k - 1] : points[k])->Pos(), points[k]->Pos());
+        for (size_t k = from; k < count && k < points.size() && !StrokeLimits::ReplayCancelled(); ++k)
+            if (points[k]) {
+                Dab(stroke, (k > 0 && points[k - 1] ? points[k - 1] : points[k])->Pos(), points[k]->Pos());
+                ++replayedDabs_;
+            }
     }
     // The replay of a prop that keeps its strokes in one list: once, unless marked or hidden.
     void ReplayAll(const StrokeList& strokes) {
         if (Hided || restored_ || !EnsureCanvas()) return;
         canvas_.Clear(false);
+        canvas_.BeginBatch();
         for (const auto& s : strokes)
             if (s) Redab(*s, s->Points.size());
+        canvas_.EndBatch();
         canvas_.Upload();
         restored_ = true;
     }
@@ -125,6 +133,7 @@ protected:
 
     RasterCanvas canvas_;
     bool restored_ = false;
+    size_t replayedDabs_ = 0;
 
 private:
     RasterCanvas::Texel clear_;

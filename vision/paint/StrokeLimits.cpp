@@ -1,5 +1,6 @@
 #include "vision/paint/StrokeLimits.h"
 
+#include "core/Config.h"
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "model/nodes/LoadLimits.h"
@@ -17,7 +18,12 @@ float Within(float v, float lo, float hi, float fallback) {
 }
 } // namespace
 
-bool StrokeLimits::Hold(PaintPoints& points, float& size, float& softness, float& spacing, size_t& budget) const {
+double StrokeLimits::DabTexels(float size) {
+    const double side = std::min(2.0 * std::trunc(std::max(size, 0.0f)) + 1.0, double(Config::MAX_RES));
+    return side * side;
+}
+
+bool StrokeLimits::Hold(PaintPoints& points, float& size, float& softness, float& spacing, Budget& budget) const {
     const float stored[] = {size, softness, spacing};
     size = Within(size, minSize, maxSize, minSize);
     softness = Within(softness, 0.0f, 1.0f, 0.0f);
@@ -25,8 +31,11 @@ bool StrokeLimits::Hold(PaintPoints& points, float& size, float& softness, float
     bool changed = !(stored[0] == size && stored[1] == softness && stored[2] == spacing);
     const size_t before = points.size();
     std::erase_if(points, [](const auto& p) { return !p || !std::isfinite(p->X) || !std::isfinite(p->Y); });
-    if (points.size() > budget) points.resize(budget);
-    budget -= points.size();
+    const double cost = DabTexels(size);
+    const size_t affordable = static_cast<size_t>(std::floor(std::max(budget.texels, 0.0) / cost));
+    points.resize(std::min({points.size(), budget.points, affordable}));
+    budget.points -= points.size();
+    budget.texels -= cost * static_cast<double>(points.size());
     for (const auto& p : points) {
         const glm::vec2 held = glm::clamp(p->Pos(), glm::vec2(-1.5f), glm::vec2(1.5f));
         if (held != p->Pos()) changed = true;
@@ -42,7 +51,9 @@ void StrokeLimits::LogHeld(const std::string& prop, int strokes) {
     Logic::LoadLimits::NoteHeldStrokes(strokes);
     Engine::Log::Warning(prop + ": " + std::to_string(strokes) +
                          " stored strokes outside the brush's limits (size, softness, spacing, " +
-                         std::to_string(kMaxReplayPoints) + " points in all) were held to them");
+                         std::to_string(kMaxReplayPoints) + " points and " +
+                         std::to_string(static_cast<long long>(kMaxReplayTexels)) +
+                         " dabbed texels in all) were held to them");
 }
 
 bool StrokeLimits::ReplayCancelled() { return Engine::Application::QuitRequested(); }
