@@ -1,8 +1,10 @@
 #include "ui/home/UIReleaseNotes.h"
 
+#include "core/AppServices.h"
 #include "core/Env.h"
 #include "core/PlayerConfig.h"
 #include "core/StringTable/StringTable.h"
+#include "core/URLManager.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
@@ -12,6 +14,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/MarkdownText.h"
 #include "engine/ui/RectTransform.h"
 #include "project/FileManager.h"
@@ -20,6 +23,7 @@
 #include "ui/home/HomeWidgets.h"
 #include "ui/kit/ShellWidgets.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -55,7 +59,7 @@ UIReleaseNotes* UIReleaseNotes::Create(Engine::SceneObject* parent) {
     notes->Content = content->AddComponent<MarkdownText>();
     notes->Content->fontSize = 18;
     notes->VideoArea = ShellWidgets::Panel(box, "VideoArea", glm::vec4(0, 0, 0, 1), false)->Owner();
-    RectOf(notes->VideoArea)->StretchToParent(glm::vec2(24, 80), glm::vec2(-24, -230));
+    RectOf(notes->VideoArea)->StretchToParent(glm::vec2(24, 136), glm::vec2(-24, -230));
     Engine::SceneObject* canvas = CreateUiObject("VideoCanvas", notes->VideoArea);
     RectOf(canvas)->StretchToParent();
     notes->VideoCanvas = canvas->AddComponent<RawImage>();
@@ -64,6 +68,29 @@ UIReleaseNotes* UIReleaseNotes::Create(Engine::SceneObject* parent) {
     notes->VideoFitter->aspectMode = AspectRatioFitter::Mode::FitInParent;
     notes->VideoPlayer = notes->VideoArea->AddComponent<UITutorialVideo>();
     notes->VideoPlayer->Target = notes->VideoCanvas;
+    notes->Links = CreateUiObject("Links", box);
+    RectTransform* links = RectOf(notes->Links);
+    links->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
+    links->SetPivot({0.5f, 0.0f});
+    links->SetSizeDelta({600, 44});
+    links->SetAnchoredPosition({0, 80});
+    HorizontalLayoutGroup* row = notes->Links->AddComponent<HorizontalLayoutGroup>();
+    row->spacing = 12;
+    row->childAlignment = TextAnchor::MiddleCenter;
+    auto linkButton = [&](const std::string& name, const std::string& title, std::function<void()> onClick) {
+        Button* b = ShellWidgets::TextButton(notes->Links, name, title, std::move(onClick));
+        b->Owner()->AddComponent<LayoutElement>()->preferredWidth = 136;
+        RectOf(b->Owner())->SetSizeDelta({136, 44});
+        return b;
+    };
+    linkButton("Guide", "_guide", [notes] { notes->OnGuide(); });
+    const std::pair<EChannel, void (UIReleaseNotes::*)()> channels[] = {{EChannel::TikTok, &UIReleaseNotes::OnTikTok},
+                                                                       {EChannel::Kuaishou, &UIReleaseNotes::OnKuaishou},
+                                                                       {EChannel::Bilibili, &UIReleaseNotes::OnBilibili},
+                                                                       {EChannel::Youtube, &UIReleaseNotes::OnYoutube}};
+    for (const auto& [channel, action] : channels)
+        notes->ChannelBtns[channel] = linkButton(MakerChannels::Key(channel), MakerChannels::Title(channel),
+                                                 [notes, action = action] { (notes->*action)(); });
     HomeWidgets::OkButton(box, [notes] { notes->OnClose(); });
     root->SetActive(false);
     g_instance = notes;
@@ -105,6 +132,10 @@ void UIReleaseNotes::Activate(const std::string& cn, const std::string& en, cons
     RectOf(Owner())->SetAsLastSibling();
     const bool chinese = StringTable::Language() == ELanguage::Chinese;
     Header->SetText(chinese ? "更新日志" : "Release Notes");
+    HomeWidgets::LocaliseTree(Links);
+    const std::vector<EChannel> shown = MakerChannels::ForLanguage(chinese);
+    for (const auto& [channel, button] : ChannelBtns)
+        button->Owner()->SetActive(std::find(shown.begin(), shown.end(), channel) != shown.end());
     Content->SetMarkdown(chinese ? cn : en);
     video_ = chinese ? videoCN : videoEN;
     // A clip that cannot be read leaves the notes without one.
@@ -125,6 +156,15 @@ void UIReleaseNotes::OnClose() {
     video_.clear();
     Canvas::MarkDirty();
 }
+
+void UIReleaseNotes::OnGuide() {
+    if (URLManager* url = AppServices::Get().URL()) url->Open("guide");
+}
+
+void UIReleaseNotes::OnTikTok() { MakerChannels::Open(EChannel::TikTok); }
+void UIReleaseNotes::OnKuaishou() { MakerChannels::Open(EChannel::Kuaishou); }
+void UIReleaseNotes::OnBilibili() { MakerChannels::Open(EChannel::Bilibili); }
+void UIReleaseNotes::OnYoutube() { MakerChannels::Open(EChannel::Youtube); }
 
 bool UIReleaseNotes::IsShown() const { return Owner()->ActiveSelf(); }
 
