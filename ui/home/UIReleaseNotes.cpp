@@ -17,6 +17,8 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/MarkdownText.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiControls.h"
 #include "project/FileManager.h"
 #include "project/ProjectFiles.h"
 #include "ui/editor/panels/UITutorialVideo.h"
@@ -35,6 +37,8 @@ using namespace Engine::UI;
 
 namespace {
 UIReleaseNotes* g_instance = nullptr;
+// The box's rows from its top: the header, then the notes, then the clip.
+constexpr float kTop = 64, kNotesWithClip = 210, kClip = 200;
 constexpr const char* kCheckKey = "ReleaseCheckVersion";
 
 std::optional<UIReleaseNotes::Notes> ReadNotes(const fs::path& file) {
@@ -48,18 +52,20 @@ UIReleaseNotes* UIReleaseNotes::Instance() { return g_instance; }
 
 UIReleaseNotes* UIReleaseNotes::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* root = CreateUiObject("ReleaseNotes", parent);
-    Engine::SceneObject* box = HomeWidgets::DimmedBox(root, {640, 520});
+    Engine::SceneObject* box = HomeWidgets::DimmedBox(root, {660, 640});
     auto* notes = root->AddComponent<UIReleaseNotes>();
     notes->Header = ShellWidgets::Text(box, "Header", "", 26, HAlign::Center);
     notes->Header->bold = true;
     HomeWidgets::PlaceTop(notes->Header->Owner(), 16, 40);
-    Engine::SceneObject* content = CreateUiObject("Content", box);
-    HomeWidgets::PlaceTop(content, 72, 0);
-    RectOf(content)->SetSizeDelta({-48, 0});
+    // The notes scroll in the space the clip leaves them (Activate sizes it).
+    notes->Scroll = UiControls::CreateScrollView(box, "Scroll", true);
+    notes->Scroll->Owner()->GetComponent<Image>()->color = glm::vec4(0.0f);
+    Engine::SceneObject* content = CreateUiObject("Content", notes->Scroll->content->Owner());
     notes->Content = content->AddComponent<MarkdownText>();
     notes->Content->fontSize = 18;
     notes->VideoArea = ShellWidgets::Panel(box, "VideoArea", glm::vec4(0, 0, 0, 1), false)->Owner();
-    RectOf(notes->VideoArea)->StretchToParent(glm::vec2(24, 136), glm::vec2(-24, -230));
+    HomeWidgets::PlaceTop(notes->VideoArea, kTop + kNotesWithClip + 12, kClip);
+    RectOf(notes->VideoArea)->SetSizeDelta({-48, kClip});
     Engine::SceneObject* canvas = CreateUiObject("VideoCanvas", notes->VideoArea);
     RectOf(canvas)->StretchToParent();
     notes->VideoCanvas = canvas->AddComponent<RawImage>();
@@ -76,9 +82,11 @@ UIReleaseNotes* UIReleaseNotes::Create(Engine::SceneObject* parent) {
     links->SetAnchoredPosition({0, 80});
     HorizontalLayoutGroup* row = notes->Links->AddComponent<HorizontalLayoutGroup>();
     row->spacing = 12;
+    row->childForceExpandWidth = false;
     row->childAlignment = TextAnchor::MiddleCenter;
     auto linkButton = [&](const std::string& name, const std::string& title, std::function<void()> onClick) {
         Button* b = ShellWidgets::TextButton(notes->Links, name, title, std::move(onClick));
+        b->Owner()->GetComponent<Image>()->color = ShellColors::Bar();
         b->Owner()->AddComponent<LayoutElement>()->preferredWidth = 136;
         RectOf(b->Owner())->SetSizeDelta({136, 44});
         return b;
@@ -147,6 +155,10 @@ void UIReleaseNotes::Activate(const std::string& cn, const std::string& en, cons
         video_.clear();
     }
     VideoArea->SetActive(!video_.empty());
+    // The notes take the clip's place when there is none.
+    HomeWidgets::PlaceTop(Scroll->Owner(), kTop, video_.empty() ? kNotesWithClip + 12 + kClip : kNotesWithClip);
+    RectOf(Scroll->Owner())->SetSizeDelta({-48, RectOf(Scroll->Owner())->SizeDelta().y});
+    Scroll->SetVerticalNormalizedPosition(1.0f);
     Canvas::MarkDirty();
 }
 

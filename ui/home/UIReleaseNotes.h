@@ -17,6 +17,7 @@ class Button;
 class Label;
 class MarkdownText;
 class RawImage;
+class ScrollRect;
 } // namespace Engine::UI
 
 namespace Quorvel::UI {
@@ -34,6 +35,7 @@ public:
     static UIReleaseNotes* Create(Engine::SceneObject* parent);
 
     Engine::UI::Label* Header = nullptr;
+    Engine::UI::ScrollRect* Scroll = nullptr;
     Engine::UI::MarkdownText* Content = nullptr;
     Engine::SceneObject* VideoArea = nullptr;
     // The clip plays, looping, into VideoCanvas at its own aspect ratio.
