@@ -110,7 +110,8 @@ TEST_F(AccountShownTexts, TheSharePanelAndItsNote) {
     UI::ShareOpenProject();
     UI::UIProjectShare* share = UI::UIProjectShare::Instance();
     ASSERT_NE(share, nullptr);
-    ASSERT_TRUE(StepUntil([&] { return share->Owner()->ActiveSelf() && share->ExpirationText->Owner()->ActiveSelf(); }));
+    ASSERT_TRUE(
+        StepUntil([&] { return share->Owner()->ActiveSelf() && share->ExpirationText->Owner()->ActiveSelf(); }));
     EXPECT_EQ(share->ExpirationText->Text(), Extension::LocString("_info_unset_OSSEndPoint"));
     EXPECT_EQ(Unreadable(share->Owner()), "");
     const auto texts = ShownTexts(share->Owner());

@@ -217,7 +217,9 @@ TEST_F(NoticesTest, TheNotesOfThisVersionShipWithTheirClips) {
     // Both languages' files ship, each with its clip.
     for (const char* lang : {"cn", "en"}) {
         std::string text;
-        ASSERT_TRUE(Quorvel::Project::ProjectFiles::ReadAll(fs::path(readOnly_) / ("release_notes_" + std::string(lang) + ".txt"), text));
+        ASSERT_TRUE(Quorvel::Project::ProjectFiles::ReadAll(fs::path(readOnly_) /
+                                                                ("release_notes_" + std::string(lang) + ".txt"),
+                                                            text));
         const auto parsed = UIReleaseNotes::Parse(text);
         ASSERT_TRUE(parsed) << lang;
         EXPECT_GE(parsed->flag, 2) << lang;

@@ -28,7 +28,9 @@ protected:
         Quorvel::AppServices::Get().URL = [] { return static_cast<Quorvel::URLManager*>(nullptr); };
         HomeScreenTest::TearDown();
     }
-    static Engine::SceneObject* Part(const std::string& path) { return Engine::UI::UiHarness::Find("ReadPrivacy/" + path); }
+    static Engine::SceneObject* Part(const std::string& path) {
+        return Engine::UI::UiHarness::Find("ReadPrivacy/" + path);
+    }
     static bool PanelShown() { return UIReadPrivacy::Existing() && UIReadPrivacy::Existing()->IsShown(); }
     void Press(const std::string& path) {
         Engine::SceneObject* o = Part(path);

@@ -14,7 +14,7 @@ constexpr int kAddLayerY = 367;
 // The rows of an explorer page (the new-layer menu, its pages, the add-prop menu).
 constexpr int kMenuRowX = 646;
 inline int MenuRowY(int row) { return 74 + 51 * row; }
-constexpr int kMediaRow = 0, kTextRow = 1;  // on the new-layer page
+constexpr int kMediaRow = 0, kTextRow = 1; // on the new-layer page
 constexpr int kFillRow = 5;
 // A new fill layer's rows: "Solid colour" open at the top with its white colour swatch, then the
 // "Transform" row's header.

@@ -73,7 +73,9 @@ WindowDriver* WindowTest::StartEditor(const std::vector<std::string>& args) {
 
 bool WindowTest::AgreeToPrivacy(double seconds) {
     if (editor->Starts() != 1) return true;
-    const auto agreement = [](const Picture& p) { return p.Count(HomeMap::IsAccentBlue, HomeMap::kPrivacyAgree) > 5000; };
+    const auto agreement = [](const Picture& p) {
+        return p.Count(HomeMap::IsAccentBlue, HomeMap::kPrivacyAgree) > 5000;
+    };
     bool shown = false;
     window->WaitFor(agreement, seconds, &shown);
     if (!shown) return false;

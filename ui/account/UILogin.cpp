@@ -196,8 +196,10 @@ void UILogin::OnSendVerifyCode() {
 
 void UILogin::OnLogin() {
     const std::string addr = address();
-    if (mode_ == EMode::Phone && !IsValidPhoneNumber(addr)) return dlg(Extension::LocString("_web_notice_title"), Extension::LocString("_web_invalid_phone"));
-    if (mode_ == EMode::Email && !IsValidEmail(addr)) return dlg(Extension::LocString("_web_notice_title"), Extension::LocString("_web_invalid_email"));
+    if (mode_ == EMode::Phone && !IsValidPhoneNumber(addr))
+        return dlg(Extension::LocString("_web_notice_title"), Extension::LocString("_web_invalid_phone"));
+    if (mode_ == EMode::Email && !IsValidEmail(addr))
+        return dlg(Extension::LocString("_web_notice_title"), Extension::LocString("_web_invalid_email"));
     if (mode_ == EMode::Login) {
         if (lastTag_ == "_phone" && !IsValidPhoneNumber(addr)) return dlg("格式不正确", "请输入正确的手机号码");
         if (lastTag_ == "_email" && !IsValidEmail(addr)) return dlg("格式不正确", "请输入正确的邮箱地址");

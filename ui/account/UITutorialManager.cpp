@@ -149,8 +149,9 @@ void UITutorialManager::SelectTab(const std::string& name) {
     if (InfoBox) {
         InfoBox->Owner()->SetActive(note);
         if (note)
-            InfoBox->SetText(info->second == "当前版本" ? Extension::LocString("_tut_current_version") + Env::AppVersion.ToString()
-                                                        : info->second);
+            InfoBox->SetText(info->second == "当前版本"
+                                 ? Extension::LocString("_tut_current_version") + Env::AppVersion.ToString()
+                                 : info->second);
     }
     auto g = groups.find(name);
     fillCards(g == groups.end() ? std::vector<TutorialDataSub>{} : g->second);
@@ -178,7 +179,8 @@ void UITutorialManager::fillCards(const std::vector<TutorialDataSub>& entries) {
             Text(card, "Title", kTextSize, HAlign::Left, {left, -8}, {600, 28}, true)->SetText(e.Title);
             float y = -40;
             if (!e.Simplize) {
-                Text(card, "Author", kSmallSize, HAlign::Left, {left, y}, {600, 22})->SetText(Extension::LocString("_tut_author") + e.Author);
+                Text(card, "Author", kSmallSize, HAlign::Left, {left, y}, {600, 22})
+                    ->SetText(Extension::LocString("_tut_author") + e.Author);
                 std::string stars;
                 for (int i = 0; i < std::clamp(e.Difficulty, 0, 5); ++i) stars += "★";
                 Text(card, "StarGroup", kSmallSize, HAlign::Left, {left, y - 24}, {600, 22})->SetText(stars);
@@ -191,8 +193,8 @@ void UITutorialManager::fillCards(const std::vector<TutorialDataSub>& entries) {
                     [this, entry] { OnDownloadProj(entry); });
             // Only a web address can open, so only one gets a button.
             if (isWebAddress(e.Link))
-                Btn(card, "VideoLink", Extension::LocString("_tut_watch"), {360, -44}, {130, 40}, {0.2f, 0.56f, 1.0f, 1},
-                    [this, entry] { OpenLink(entry); });
+                Btn(card, "VideoLink", Extension::LocString("_tut_watch"), {360, -44}, {130, 40},
+                    {0.2f, 0.56f, 1.0f, 1}, [this, entry] { OpenLink(entry); });
             cardThumbs_.push_back(e.Thumb);
         } else if (e.Type == 1 || e.Type == 2) {
             const bool news = e.Type == 2;
@@ -263,7 +265,8 @@ void UITutorialManager::OnDownloadProj(const TutorialDataSub& entry) {
     catalogue_.DownloadProject(
         entry.Proj,
         [](float p) {
-            if (UIOverlay* o = UIOverlay::Existing(); o && o->Loading) o->Loading->ShowProgress(Extension::LocString("_tut_downloading"), 1, 1, p);
+            if (UIOverlay* o = UIOverlay::Existing(); o && o->Loading)
+                o->Loading->ShowProgress(Extension::LocString("_tut_downloading"), 1, 1, p);
         },
         [key](const std::string& folder) {
             if (UIOverlay* o = UIOverlay::Existing(); o && o->Loading) o->Loading->FadeOut(0.25f);

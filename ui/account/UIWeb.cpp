@@ -84,7 +84,9 @@ void UIWeb::Activate() {
     // Without a server address or its signing key nothing can be asked: say so at once.
     // The panel closes under the message: waiting on it would show a spinner that never ends.
     if (const std::string problem = WebClient::ConfigurationProblem(); !problem.empty()) {
-        if (UI::UIPopup* p = UI::UIPopup::Instance()) p->ShowDlg(Extension::LocString("_web_notice_title"), Extension::LocString("_web_cannot_sign_in") + problem);
+        if (UI::UIPopup* p = UI::UIPopup::Instance())
+            p->ShowDlg(Extension::LocString("_web_notice_title"),
+                       Extension::LocString("_web_cannot_sign_in") + problem);
         Deactivate();
         return;
     }
@@ -116,7 +118,8 @@ void UIWeb::Activate() {
             if (w->Loading) w->Loading->SetActive(false);
         },
         [h](const std::string&) {
-            if (UI::UIPopup* p = UI::UIPopup::Instance()) p->ShowDlg(Extension::LocString("_web_notice_title"), Extension::LocString("_web_server_unreachable"));
+            if (UI::UIPopup* p = UI::UIPopup::Instance())
+                p->ShowDlg(Extension::LocString("_web_notice_title"), Extension::LocString("_web_server_unreachable"));
             if (UIWeb* w = h.Get()) w->Deactivate();
         });
 }

@@ -92,10 +92,11 @@ UIReleaseNotes* UIReleaseNotes::Create(Engine::SceneObject* parent) {
         return b;
     };
     linkButton("Guide", "_guide", [notes] { notes->OnGuide(); });
-    const std::pair<EChannel, void (UIReleaseNotes::*)()> channels[] = {{EChannel::TikTok, &UIReleaseNotes::OnTikTok},
-                                                                       {EChannel::Kuaishou, &UIReleaseNotes::OnKuaishou},
-                                                                       {EChannel::Bilibili, &UIReleaseNotes::OnBilibili},
-                                                                       {EChannel::Youtube, &UIReleaseNotes::OnYoutube}};
+    const std::pair<EChannel, void (UIReleaseNotes::*)()> channels[] = {
+        {EChannel::TikTok, &UIReleaseNotes::OnTikTok},
+        {EChannel::Kuaishou, &UIReleaseNotes::OnKuaishou},
+        {EChannel::Bilibili, &UIReleaseNotes::OnBilibili},
+        {EChannel::Youtube, &UIReleaseNotes::OnYoutube}};
     for (const auto& [channel, action] : channels)
         notes->ChannelBtns[channel] = linkButton(MakerChannels::Key(channel), MakerChannels::Title(channel),
                                                  [notes, action = action] { (notes->*action)(); });

@@ -125,15 +125,15 @@ SceneObject* Channels(SceneObject* list, UISetting* page, bool chinese, std::map
     const auto shown = MakerChannels::ForLanguage(chinese);
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         const EChannel channel = *it;
-        Button* b = ShellWidgets::TextButton(row, MakerChannels::Key(channel), MakerChannels::Title(channel), [page,
-                                                                                                           channel] {
-            switch (channel) {
-            case EChannel::TikTok: page->OnTikTok(); break;
-            case EChannel::Kuaishou: page->OnKuaishou(); break;
-            case EChannel::Bilibili: page->OnBilibili(); break;
-            case EChannel::Youtube: page->OnYoutube(); break;
-            }
-        });
+        Button* b = ShellWidgets::TextButton(row, MakerChannels::Key(channel), MakerChannels::Title(channel),
+                                             [page, channel] {
+                                                 switch (channel) {
+                                                 case EChannel::TikTok: page->OnTikTok(); break;
+                                                 case EChannel::Kuaishou: page->OnKuaishou(); break;
+                                                 case EChannel::Bilibili: page->OnBilibili(); break;
+                                                 case EChannel::Youtube: page->OnYoutube(); break;
+                                                 }
+                                             });
         ShellWidgets::PlaceH(b->Owner(), right, 120, kRow - 16);
         right -= 132;
         buttons[channel] = b;
