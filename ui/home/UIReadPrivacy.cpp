@@ -50,6 +50,13 @@ Label* Paragraph(SceneObject* box, const std::string& key, float top, float heig
     return l;
 }
 
+// Kept at once: the answer must outlive a program that is killed next.
+void Answer(bool agreed) {
+    Engine::Prefs::SetInt(UIReadPrivacy::Key, agreed ? 1 : 0);
+    Engine::Prefs::Save();
+    Canvas::MarkDirty();
+}
+
 void OpenPage(const char* key) {
     if (URLManager* url = AppServices::Get().URL()) url->Open(key);
 }
@@ -116,17 +123,13 @@ void UIReadPrivacy::Activate() {
 void UIReadPrivacy::OnOK() {
     ModalStack::Remove(this);
     Owner()->SetActive(false);
-    Engine::Prefs::SetInt(Key, 1);
-    Engine::Prefs::Save();
-    Canvas::MarkDirty();
+    Answer(true);
 }
 
 void UIReadPrivacy::OnReject() {
     CenterObj->SetActive(false);
     Refused->SetActive(true);
-    Engine::Prefs::SetInt(Key, 0);
-    Engine::Prefs::Save();
-    Canvas::MarkDirty();
+    Answer(false);
 }
 
 void UIReadPrivacy::OnReadAgain() {
