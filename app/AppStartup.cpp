@@ -4,6 +4,8 @@
 #include "app/App.h"
 
 #include "ui/hooks/AppHooks.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
 #include "app/FontStandIns.h"
 #include "core/AppServices.h"
 #include "core/AssetManager.h"
@@ -281,7 +283,11 @@ void App::RecoverExport() {
         // The killed run's partial video goes; the retry writes its own. Its export raises the
         // counter to 2, so a retry that dies too ends in the question above, not in a loop.
         RemovePartialExport();
-        UI::AppHooks::Get().BatchExporterActivate(dir, true);
+        auto retry = [dir] { UI::AppHooks::Get().BatchExporterActivate(dir, true); };
+        // Behind the loading overlay, which the batch exporter takes away once the project shows.
+        UI::UIOverlay* overlay = UI::UIOverlay::Existing();
+        if (overlay && overlay->Loading) overlay->Loading->Load(retry, 0.8f, false, UI::ELoadAnim::Circle, 0.25f);
+        else retry();
     }
 }
 

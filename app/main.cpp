@@ -13,6 +13,7 @@
 #include "engine/platform/Platform.h"
 #include "app/ShellServices.h"
 #include "ui/home/HomeServices.h"
+#include "ui/home/UIReadPrivacy.h"
 #include "ui/editor/canvas/EditorShell.h"
 
 #include <charconv>
@@ -128,6 +129,8 @@ int main(int argc, char** argv) {
     if (gfx && !(Engine::Application::IsHeadless() && options.frames >= 0)) Quorvel::UI::HomeServices::Install();
     Quorvel::App::StartupScreen = options.screen;
     Quorvel::App::CreateMainScene(options.projectPath);
+    // A person at the window answers the privacy agreement before anything else.
+    if (gfx && !Engine::Application::IsHeadless()) Quorvel::UI::UIReadPrivacy::CheckAtStart();
     Engine::Application::SetPresentHook([&gfx] {
         if (gfx) gfx->SwapBuffers();
     });

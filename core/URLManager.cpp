@@ -36,11 +36,10 @@ std::string URLManager::Get(const std::string& key) const {
     return it == urlMap_->end() ? "" : it->second;
 }
 
-void URLManager::Open(const std::string& key) const {
-    if (key == "website" && Env::HUAWEI_REVIEW) return;
+bool URLManager::Open(const std::string& key) const {
+    if (key == "website" && Env::HUAWEI_REVIEW) return false;
     const std::string url = Get(key);
-    if (url.empty()) return;
-    Engine::Platform::OpenURL(url);
+    return !url.empty() && Engine::Platform::OpenWebURL(url);
 }
 
 } // namespace Quorvel

@@ -15,9 +15,9 @@ public:
 
     // "" when the map is absent or has no such key.
     std::string Get(const std::string& key) const;
-    // Opens the address in the system browser; nothing for an unknown key, and nothing for
-    // "website" while the review build hides it.
-    void Open(const std::string& key) const;
+    // Opens the address in the system browser (web addresses only); nothing for an unknown key,
+    // and nothing for "website" while the review build hides it. False when no page opened.
+    bool Open(const std::string& key) const;
 
 private:
     std::optional<std::map<std::string, std::string>> urlMap_;

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -170,6 +171,28 @@ std::uint64_t Platform::FreeDiskSpace(const std::string& path) {
     return info.available;
 }
 
+namespace {
+// SDL opens addresses through xdg-open on Linux and reports success once it has started a
+// process, even when that program is missing: look for it first.
+bool desktopOpenerFound() {
+#ifdef __linux__
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / "xdg-open";
+        std::error_code ec;
+        if (end > start && fs::is_regular_file(candidate, ec) && access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+} // namespace
+
 bool Platform::OpenURL(const std::string& url) {
     if (!hasScheme(url)) {
         Log::Warning("refused to open an address without a scheme: " + url);
@@ -181,6 +204,10 @@ bool Platform::OpenURL(const std::string& url) {
         opener = state().opener;
     }
     if (opener) return opener(url);
+    if (!desktopOpenerFound()) {
+        Log::Warning("cannot open address (no xdg-open on this system): " + url);
+        return false;
+    }
     // SDL starts the desktop's opener directly (no shell), so the address cannot become a command.
     if (SDL_OpenURL(url.c_str()) != 0) {
         Log::Warning(std::string("cannot open address: ") + SDL_GetError());

@@ -320,14 +320,21 @@ void InputField::OnKey(KeyEventData& e) {
         // The next (Shift: previous) field of the same canvas, in hierarchy order.
         Canvas* canvas = Owner()->GetComponentInParent<Canvas>();
         if (!canvas) return;
+        // Shown fields, and hidden ones that their owner opens for Tab where the owner shows.
         std::vector<InputField*> fields;
-        for (InputField* f : canvas->RootCanvas()->Owner()->GetComponentsInChildren<InputField>())
-            if (f == this || f->IsInteractable()) fields.push_back(f);
+        for (InputField* f : canvas->RootCanvas()->Owner()->GetComponentsInChildren<InputField>(true)) {
+            const bool shown = f->Owner()->ActiveInHierarchy() && f->Enabled();
+            const SceneObject* scope = f->tabScope ? f->tabScope : f->Owner()->Parent();
+            const bool opens = !shown && f->openForTab && scope && scope->ActiveInHierarchy();
+            if (f == this || (shown && f->IsInteractable()) || opens) fields.push_back(f);
+        }
         const auto it = std::find(fields.begin(), fields.end(), this);
         if (fields.size() < 2 || it == fields.end()) return;
         const size_t i = static_cast<size_t>(it - fields.begin());
         const size_t next = e.shift ? (i + fields.size() - 1) % fields.size() : (i + 1) % fields.size();
-        fields[next]->ActivateInputField();
+        InputField* to = fields[next];
+        if (to->Owner()->ActiveInHierarchy()) to->ActivateInputField();
+        else to->openForTab();
         break;
     }
     case Key::A:

@@ -46,6 +46,11 @@ public:
     // Custom validation: the character to insert at `pos` of `text` (0 refuses it).
     std::function<char32_t(const std::string& text, int pos, char32_t c)> onValidateInput;
     UiEvent<const std::string&> onValueChanged, onEndEdit, onSubmit;
+    // A field its owner shows only while editing (a value that a tap turns into a field): how
+    // Tab opens it. Set, the hidden field is a Tab stop while `tabScope` (its parent when none)
+    // shows.
+    std::function<void()> openForTab;
+    const SceneObject* tabScope = nullptr;
 
     const std::string& Text() const { return text_; }
     void SetText(const std::string& text); // validated and limited; notifies

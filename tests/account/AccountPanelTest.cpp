@@ -6,6 +6,7 @@
 #include "account/store/OSSManager.h"
 #include "account/store/ShareQR.h"
 #include "account/web/WebData.h"
+#include "core/Extension.h"
 #include "core/DeviceId.h"
 #include "core/Env.h"
 #include "core/StringCipher.h"
@@ -97,10 +98,11 @@ TEST_F(AccountPanelTest, AnUnreachableOrUnsetServerIsSaidAndThePanelCloses) {
     struct {
         const char* what;
         std::function<void()> setUp;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"no answer", [] { PlayerConfig::SetQVWebURL("http://127.0.0.1:1"); }, "无法登录服务器，请稍后再试"},
-        {"no signing key", [] { Web::WebClient::SetKIP(""); }, "无法登录："},
+        {"no answer", [] { PlayerConfig::SetQVWebURL("http://127.0.0.1:1"); },
+         Extension::LocString("_web_server_unreachable")},
+        {"no signing key", [] { Web::WebClient::SetKIP(""); }, Extension::LocString("_web_cannot_sign_in")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -215,7 +217,7 @@ TEST_F(AccountPanelTest, ACallWithoutAUsableAnswerSaysSoAndThePageStays) {
         if (Popup()) Popup()->Hide();
         TapPath(web->Login->Owner(), c.button);
         ASSERT_TRUE(StepUntil([&] { return Popup()->Owner()->ActiveSelf() && Popup()->Toast->Owner()->ActiveSelf(); }));
-        EXPECT_EQ(Popup()->ToastInfo->Text(), "无法连接服务器，请稍后再试");
+        EXPECT_EQ(Popup()->ToastInfo->Text(), Extension::LocString("_web_cannot_connect"));
         EXPECT_TRUE(web->Login->Shown());
         EXPECT_EQ(web->Login->PhoneInput->Text(), "13812345678") << "what was typed stays";
         EXPECT_EQ(account.Calls().back().path, c.path);
@@ -231,7 +233,7 @@ TEST_F(AccountPanelTest, ACallWithoutAUsableAnswerSaysSoAndThePageStays) {
     Popup()->Hide();
     TapPath(web->Home->Owner(), "Devices");
     ASSERT_TRUE(StepUntil([&] { return Popup()->Owner()->ActiveSelf() && Popup()->Toast->Owner()->ActiveSelf(); }));
-    EXPECT_EQ(Popup()->ToastInfo->Text(), "无法连接服务器，请稍后再试");
+    EXPECT_EQ(Popup()->ToastInfo->Text(), Extension::LocString("_web_cannot_connect"));
     EXPECT_FALSE(web->Home->DevicesShown());
     EXPECT_TRUE(web->Home->Shown());
 }
@@ -316,13 +318,13 @@ TEST_F(AccountPanelTest, SharingAProjectShowsItsCodeAndTheCodeLoadsAsANewProject
     UI::UIProjectShare* share = UI::UIProjectShare::Instance();
     ASSERT_NE(share, nullptr);
     ASSERT_TRUE(StepUntil([&] { return share->Owner()->ActiveSelf() && share->UploadObj->ActiveSelf(); }));
-    EXPECT_EQ(share->ShareText->Text(), "开始上传");
+    EXPECT_EQ(share->ShareText->Text(), Extension::LocString("_share_start_upload"));
     const std::string key = share->Guid() + ".zip";
     ASSERT_TRUE(Account::OSSManager::IsShareKey(key)) << key;
     ui->Tap(share->ShareBkg->Owner());
     ASSERT_TRUE(StepUntil([&] { return !share->Uploading() && share->QRCode->Owner()->ActiveSelf(); }));
     EXPECT_TRUE(store.Has("proj-test", key));
-    EXPECT_EQ(share->ExpirationText->Text(), "30天后过期");
+    EXPECT_EQ(share->ExpirationText->Text(), Extension::LocString("_share_days_left") + "30");
     EXPECT_TRUE(share->SaveObj->ActiveSelf());
     EXPECT_FALSE(share->UploadObj->ActiveSelf());
     const fs::path qr = fs::path(share->Folder()) / Env::ProjQRFile;
@@ -400,7 +402,7 @@ TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImpor
     ASSERT_TRUE(StepUntil([&] { return tut->Index() != nullptr; }));
     EXPECT_EQ(tut->SelectedTab(), "最新");
     EXPECT_EQ(tut->Title->Text(), "Quorvel 教程");
-    EXPECT_EQ(tut->InfoBox->Text(), "当前版本:" + Env::AppVersion.ToString());
+    EXPECT_EQ(tut->InfoBox->Text(), Extension::LocString("_tut_current_version") + Env::AppVersion.ToString());
     EXPECT_EQ(tut->Cards().size(), 4u);
     EXPECT_EQ(Engine::Prefs::GetInt("MY_TUT_VERSION"), 5);
     ASSERT_TRUE(StepUntil([&] {
@@ -429,7 +431,7 @@ TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImpor
     TapPath(tut->Cards()[0], "DownloadBtn");
     UI::UIDlg* dlg = UI::UIOverlay::Instance()->Dlg;
     ASSERT_TRUE(StepUntil([&] { return dlg->Shown(); }));
-    EXPECT_EQ(dlg->Title->Text(), "工程下载完毕");
+    EXPECT_EQ(dlg->Title->Text(), Extension::LocString("_tut_downloaded"));
     EXPECT_EQ(static_cast<size_t>(
                   std::distance(fs::directory_iterator(Env::ProjectBaseDir()), fs::directory_iterator())),
               before + 1);
@@ -438,7 +440,7 @@ TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImpor
     ui->Step(30);
     TapPath(tut->Cards()[0], "DownloadBtn");
     EXPECT_TRUE(StepUntil([&] { return dlg->Shown(); }));
-    EXPECT_EQ(dlg->Title->Text(), "该工程已经下载");
+    EXPECT_EQ(dlg->Title->Text(), Extension::LocString("_tut_already_downloaded"));
 
     // Another tab.
     tut->SelectTab("进阶");
@@ -573,7 +575,7 @@ TEST_F(AccountPanelTest, TheCatalogueFallsBackToItsFirstTabAndRefusesTwoTabsOfOn
         UI::UITutorialManager* tut = UI::UITutorialManager::Instance();
         if (c.fails) {
             ASSERT_TRUE(StepUntil([&] { return dlg->Shown(); }));
-            EXPECT_EQ(dlg->Title->Text(), "无法获取最新的信息");
+            EXPECT_EQ(dlg->Title->Text(), Extension::LocString("_tut_no_news_title"));
             EXPECT_EQ(tut->Index(), nullptr);
             dlg->OnOK();
         } else {

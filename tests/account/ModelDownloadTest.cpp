@@ -1,3 +1,4 @@
+#include "account/SettingMissing.h"
 #include "account/ShareFixture.h"
 
 #include "account/assets/AppAssetsDownload.h"
@@ -145,7 +146,7 @@ TEST_F(ModelDownloadTest, WithoutABundleOrSettingsTheDownloadSaysWhy) {
     OSSManager::SetEndPoint("");
     ASSERT_TRUE(Run(ok, message));
     EXPECT_FALSE(ok);
-    EXPECT_NE(message.find("OSSEndPoint"), std::string::npos);
+    EXPECT_NE(message.find(Quorvel::Account::SettingMissing("_info_unset_OSSEndPoint")), std::string::npos) << message;
 }
 
 TEST_F(ModelDownloadTest, TheShippedTableIsReadFromTheResources) {

@@ -2,6 +2,8 @@
 
 #include "account/crypto/Digest.h"
 #include "account/store/ShareQR.h"
+#include "core/Extension.h"
+#include "core/StringTable/StringTable.h"
 #include "project/ProjectArchive.h"
 #include "project/ProjectFiles.h"
 #include "engine/platform/Platform.h"
@@ -287,14 +289,19 @@ TEST_F(ShareTest, AShareDownloadThatStallsFailsInsteadOfWaitingForEver) {
 }
 
 TEST_F(ShareTest, WithoutStoreSettingsTheEntriesSaySoAtOnce) {
+    // The reason in words, naming no setting.
+    if (!Quorvel::StringTable::Instance()) static Quorvel::StringTable table(Quorvel::ELanguage::English);
     OSSManager::SetEndPoint("");
-    EXPECT_NE(OSSManager::ConfigurationProblem().find("OSSEndPoint"), std::string::npos);
+    const std::string noAddress = OSSManager::ConfigurationProblem();
+    EXPECT_EQ(noAddress, Quorvel::Extension::LocString("_info_unset_OSSEndPoint"));
+    EXPECT_EQ(noAddress.find("OSSEndPoint"), std::string::npos);
     OSSManager::Instance().LoadQRCode("0f8fad5b-d9cb-469f-a165-70867728950e.zip", nullptr, nullptr);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("OSSEndPoint"), std::string::npos);
+    EXPECT_NE(errors[0].find("|" + noAddress), std::string::npos) << errors[0];
     OSSManager::SetEndPoint(store.EndPoint());
     PlayerConfig::SetAccessKeyId("");
-    EXPECT_NE(OSSManager::ConfigurationProblem().find("AccessKeyId"), std::string::npos);
+    EXPECT_EQ(OSSManager::ConfigurationProblem(), Quorvel::Extension::LocString("_info_unset_AccessKeyId"));
+    EXPECT_EQ(OSSManager::ConfigurationProblem().find("AccessKeyId"), std::string::npos);
     // Only https leaves the machine.
     OSSManager::SetEndPoint("http://store.example.com");
     PlayerConfig::SetAccessKeyId(StringCipher::Encrypt(TestObjectStore::KeyId, PlayerConfig::CipherPassPhrase()));

@@ -11,6 +11,9 @@
 #include "core/PlayerConfig.h"
 #include "core/StringTable/StringTable.h"
 #include "core/URLManager.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/ShellTemplates.h"
 #include "engine/app/Time.h"
 #include "engine/gpu/GpuCaps.h"
 #include "engine/textmesh/FontFace.h"
@@ -294,6 +297,30 @@ TEST_F(AppStart, ExportCheckRecovery) {
     EXPECT_TRUE(fs::exists(other));
     Quit();
     fs::remove_all(scratch);
+}
+
+// The re-run of an export cut short starts behind the loading overlay, which darkens first.
+TEST_F(AppStart, ExportRecoveryRunsBehindTheLoadingOverlay) {
+    Quorvel::UI::RegisterShellTemplates();
+    Quorvel::UI::UIOverlay* overlay = Quorvel::UI::UIOverlay::Create();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NE(overlay->Loading, nullptr);
+    Prefs::SetInt("ExportCheck", 1);
+    Prefs::SetString("Export_PROJ_GUID", "abc-guid");
+    int retries = 0;
+    float alphaAtRetry = -1.0f;
+    Quorvel::UI::AppHooks::Get().BatchExporterActivate = [&](const std::string&, bool retry) {
+        EXPECT_TRUE(retry);
+        ++retries;
+        alphaAtRetry = overlay->Loading->Alpha();
+    };
+    Launch();
+    EXPECT_EQ(retries, 0) << "the overlay darkens before the project is read";
+    EXPECT_TRUE(overlay->Loading->Shown());
+    for (int i = 0; i < 120 && retries == 0; ++i) Engine::Application::Step();
+    EXPECT_EQ(retries, 1);
+    EXPECT_NEAR(alphaAtRetry, 0.8f, 0.01f);
+    Quit();
 }
 
 TEST_F(AppStart, ShippedSamplesAndFontsAreCopiedOnce) {

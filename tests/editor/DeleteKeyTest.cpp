@@ -15,6 +15,7 @@
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/props/UIPropContainer.h"
+#include "ui/props/UIPropList.h"
 
 namespace QvTest {
 
@@ -112,6 +113,47 @@ TEST_F(DeleteKey, ControlDDuplicatesTheLayerButNotTheRootNorUnderADialog) {
     Ops().Undo();
     ui->Step(3);
     EXPECT_EQ(Root()->ChildList->size(), 1u);
+}
+
+// Ctrl+C copies the selected prop as its menu's Copy does; Ctrl+V pastes it onto the current
+// layer as the menu's Paste does (one undo step); neither acts under a dialog.
+TEST_F(DeleteKey, ControlCAndControlVCopyThePropOntoAnotherLayer) {
+    ASSERT_NE(Open(), nullptr);
+    auto target = AddSelectedLayer();
+    auto source = AddSelectedLayer();
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(source, nullptr);
+    auto& context = Quorvel::OpenProject::Current().Context;
+    auto opacity = [](const std::shared_ptr<Quorvel::Logic::Node>& n) {
+        return std::dynamic_pointer_cast<Quorvel::Data::PFloat>(n->Transform()->GetParam("_opacity"));
+    };
+    opacity(source)->Set(0.25f, false);
+    context->Prop = source->Transform();
+    Editor()->ResetUI(context, false);
+    ui->Step(5);
+    ASSERT_NE(Editor()->PropPanel()->PropList->SelectedProp(), nullptr);
+    ui->Key(Engine::Key::C, true);
+    ui->Step(2);
+    EXPECT_EQ(context->ClippedProp, source->Transform());
+
+    Quorvel::Ops::OPSelectNode(target).Update();
+    ui->Step(5);
+    Quorvel::UI::UIDlg* dlg = Quorvel::UI::UIOverlay::Instance()->Dlg;
+    dlg->ActivateAsk(false, "Title", "Body", "_ok", "_cancel", nullptr, nullptr);
+    ui->Step();
+    ui->Key(Engine::Key::V, true);
+    ui->Step(3);
+    EXPECT_FLOAT_EQ(opacity(target)->UIFloat(), 1.0f) << "nothing pasted under a dialog";
+    dlg->OnCancel();
+    ui->Step(2);
+
+    ui->Key(Engine::Key::V, true);
+    ui->Step(3);
+    EXPECT_FLOAT_EQ(opacity(target)->UIFloat(), 0.25f);
+    EXPECT_FLOAT_EQ(opacity(source)->UIFloat(), 0.25f);
+    Ops().Undo();
+    ui->Step(3);
+    EXPECT_FLOAT_EQ(opacity(target)->UIFloat(), 1.0f);
 }
 
 } // namespace QvTest

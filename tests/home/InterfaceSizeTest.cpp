@@ -6,6 +6,8 @@
 
 #include "core/PlayerConfig.h"
 #include "engine/ui/CanvasScaler.h"
+#include "core/Extension.h"
+#include "ui/account/ui2/UIManager.h"
 #include "ui/editor/UIAdjust.h"
 #include "ui/editor/explorer/UIExplorer.h"
 #include "ui/home/UISetting.h"
@@ -53,6 +55,30 @@ TEST_F(InterfaceSizeHome, TheHomeScreenTakesTheChosenSizeAtOnce) {
         ui->Step(3);
         EXPECT_EQ(Quorvel::PlayerConfig::UISize(), c.stored);
         EXPECT_NEAR(home->Scaler->ComputeScale(screen), c.multiplier, 1e-4f) << c.option;
+    }
+}
+
+// The second UI layer (dialogs, notices, the feedback view) takes the pick at once too.
+TEST_F(InterfaceSizeHome, TheSecondLayerTakesTheChosenSizeAtOnce) {
+    Quorvel::UI2::InstallSecondLayer();
+    Quorvel::UI2::UIManager* second = Quorvel::UI2::UIManager::Instance();
+    ASSERT_NE(second, nullptr);
+    Open(Quorvel::EHomeMode::PRO);
+    Tap(Find("Top/SettingBtn"));
+    Quorvel::UI::UISettingEnum* row = home->Setting->UISize;
+    for (const char* option : {"_small1", "_big3"}) {
+        const float before = second->PanelSettings->scaleFactor;
+        row->OnClickText();
+        ui->Step(2);
+        Quorvel::UI::UIExplorer* browser = row->Browser();
+        ASSERT_NE(browser, nullptr);
+        browser->GetHandler()(browser->CurrentPage()->Name + "/" + option);
+        browser->Destroy();
+        ui->Step(2);
+        EXPECT_GT(Quorvel::PlayerConfig::UIScale(), 0.0f);
+        EXPECT_NEAR(second->PanelSettings->scaleFactor, Quorvel::PlayerConfig::UIScale(), 1e-5f) << option;
+        EXPECT_NE(second->PanelSettings->scaleFactor, before) << option;
+        EXPECT_EQ(row->Text->Text(), Quorvel::Extension::LocString(option));
     }
 }
 

@@ -2,10 +2,13 @@
 // platform with web links only.
 #include "HomeScreenFixture.h"
 
+#include "core/AppServices.h"
 #include "core/Env.h"
+#include "core/URLManager.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/MarkdownText.h"
 #include "project/FileManager.h"
+#include "project/ProjectFiles.h"
 #include "support/ShownWords.h"
 #include "support/Text.h"
 #include "ui/home/UINotice.h"
@@ -196,6 +199,66 @@ TEST_F(NoticesTest, NoticeLinksOpenOnlyWebAddresses) {
         UINotice::ClickOnLink(link);
     Engine::Platform::SetURLOpener(nullptr);
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/news", "HTTP://example.org"}));
+}
+
+
+// The notes of this version ship in the read-only data folder with their clips (made by setup),
+// so a real run shows them with the clip of the interface language playing.
+TEST_F(NoticesTest, TheNotesOfThisVersionShipWithTheirClips) {
+    Quorvel::Project::FileManager::SetReadOnlyDataDir(readOnly_);
+    const bool chinese = Quorvel::StringTable::Language() == Quorvel::ELanguage::Chinese;
+    ASSERT_TRUE(UIReleaseNotes::ShowReleaseNotes());
+    UIReleaseNotes* notes = UIReleaseNotes::Instance();
+    EXPECT_NE(notes->Content->Markdown().find(Quorvel::Env::AppVersion.ToString()), std::string::npos);
+    EXPECT_EQ(fs::path(notes->Video()), fs::path(readOnly_) / (chinese ? "video_cn.mp4" : "video_en.mp4"));
+    EXPECT_TRUE(notes->VideoPlayer->IsOpen());
+    EXPECT_TRUE(notes->VideoArea->ActiveInHierarchy());
+    notes->OnClose();
+    // Both languages' files ship, each with its clip.
+    for (const char* lang : {"cn", "en"}) {
+        std::string text;
+        ASSERT_TRUE(Quorvel::Project::ProjectFiles::ReadAll(fs::path(readOnly_) /
+                                                                ("release_notes_" + std::string(lang) + ".txt"),
+                                                            text));
+        const auto parsed = UIReleaseNotes::Parse(text);
+        ASSERT_TRUE(parsed) << lang;
+        EXPECT_GE(parsed->flag, 2) << lang;
+        EXPECT_GT(fs::file_size(fs::path(readOnly_) / ("video_" + std::string(lang) + ".mp4")), 1000u) << lang;
+    }
+}
+
+// Under the notes: the user guide and the maker's channels of the interface language, each
+// opened as its URL-map page.
+TEST_F(NoticesTest, TheNotesLinkTheGuideAndTheChannelsOfTheLanguage) {
+    Quorvel::URLManager urls;
+    urls.Load();
+    Quorvel::AppServices::Get().URL = [&urls] { return &urls; };
+    std::vector<std::string> opened;
+    Engine::Platform::SetURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    Notes("1|中文", "1|* Faster export");
+    const bool chinese = Quorvel::StringTable::Language() == Quorvel::ELanguage::Chinese;
+    ASSERT_TRUE(UIReleaseNotes::ShowReleaseNotes());
+    UIReleaseNotes* notes = UIReleaseNotes::Instance();
+    ui->Step(2);
+    std::vector<std::string> expected = {urls.Get("guide")};
+    for (Quorvel::UI::EChannel c : Quorvel::UI::MakerChannels::ForLanguage(chinese))
+        expected.push_back(urls.Get(Quorvel::UI::MakerChannels::Key(c)));
+    for (Engine::SceneObject* button : notes->Links->Children())
+        if (button->ActiveSelf()) {
+            ui->Tap(button);
+            ui->Step(1);
+        }
+    std::sort(opened.begin(), opened.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(opened, expected);
+    for (const std::string& url : opened) EXPECT_TRUE(Engine::Platform::IsWebAddress(url)) << url;
+    EXPECT_EQ(TextsNotInWords(notes->Links), "");
+    notes->OnClose();
+    Engine::Platform::SetURLOpener(nullptr);
+    Quorvel::AppServices::Get().URL = [] { return static_cast<Quorvel::URLManager*>(nullptr); };
 }
 
 } // namespace QvTest

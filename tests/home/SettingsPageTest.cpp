@@ -5,7 +5,10 @@
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "core/AppServices.h"
 #include "core/Env.h"
+#include "core/URLManager.h"
+#include "support/ShownWords.h"
 #include "project/BackupArchive.h"
 #include "project/FileManager.h"
 #include "project/ProjectArchive.h"
@@ -314,6 +317,58 @@ TEST_F(SettingsPageTest, LinkRowsOpenOnlyWebAddresses) {
     Tap(Find("Top/FeedbackBtn"));
     Quorvel::UI::UICanvasHome::FeedbackOpener() = nullptr;
     EXPECT_EQ(feedback, 2);
+}
+
+// The store flavour's rows (this build is Coolapk's): the system privacy settings and the three
+// information lists, hidden on Windows; the filing record and the Chinese channels only in the
+// Chinese interface, the other channels in every other one.
+TEST_F(SettingsPageTest, TheStoreFlavoursRowsAndTheChannelsOfTheLanguage) {
+    Quorvel::URLManager urls;
+    urls.Load();
+    Quorvel::AppServices::Get().URL = [&urls] { return &urls; };
+    Quorvel::UI::UISetting* page = OpenSettings();
+    ASSERT_EQ(Quorvel::Env::Store(), Quorvel::EStore::Coolapk);
+    struct Row {
+        Quorvel::UI::UISettingLink* row;
+        const char* page;
+    } rows[] = {{page->InfoSys, "info_sys"}, {page->InfoPerson, "info_person"}, {page->Info3rd, "info_3rd"}};
+    for (const Row& r : rows) {
+        EXPECT_TRUE(r.row->Owner()->ActiveInHierarchy()) << r.page;
+        EXPECT_EQ(r.row->Url(), urls.Get(r.page));
+        EXPECT_TRUE(Engine::Platform::IsWebAddress(r.row->Url())) << r.page;
+    }
+    EXPECT_TRUE(page->ManagePrivacy->Owner()->ActiveInHierarchy());
+    EXPECT_EQ(page->ManagePrivacy->Url(), "_manage_privacy");
+    page->ManagePrivacy->OnClickLink();
+    EXPECT_EQ(PopupText(), Quorvel::Extension::LocString("_manage_privacy_info"));
+    Quorvel::UI::UIPopup::Instance()->OnClickConfirm();
+    ui->Step(2);
+    const bool chinese = Quorvel::StringTable::Language() == Quorvel::ELanguage::Chinese;
+    EXPECT_EQ(page->Beian->Owner()->ActiveSelf(), chinese);
+    EXPECT_EQ(page->Beian->Url(), urls.Get("beian"));
+    EXPECT_EQ(page->WebEN->ActiveSelf(), !chinese);
+    EXPECT_EQ(page->WebCN->ActiveSelf(), chinese);
+    EXPECT_EQ(TextsNotInWords(page->Owner()), "");
+
+    // The channels open their pages.
+    std::vector<std::string> opened;
+    Engine::Platform::SetURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (const auto& [channel, button] : chinese ? page->ChannelBtnsCN : page->ChannelBtnsEN) {
+        opened.clear();
+        button->onClick.Invoke(); // the row lies below the page's fold
+        EXPECT_EQ(opened, std::vector<std::string>{urls.Get(Quorvel::UI::MakerChannels::Key(channel))});
+    }
+    Engine::Platform::SetURLOpener(nullptr);
+
+    Quorvel::Env::SetPlatform(Quorvel::EPlatform::Windows);
+    page->Activate();
+    for (Quorvel::UI::UISettingLink* row : {page->ManagePrivacy, page->InfoSys, page->InfoPerson, page->Info3rd})
+        EXPECT_FALSE(row->Owner()->ActiveSelf()) << "hidden on Windows";
+    Quorvel::Env::SetPlatform(Quorvel::EPlatform::Linux);
+    Quorvel::AppServices::Get().URL = [] { return static_cast<Quorvel::URLManager*>(nullptr); };
 }
 
 } // namespace QvTest

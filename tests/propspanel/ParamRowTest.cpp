@@ -237,6 +237,38 @@ TEST_F(ParamRowTest, ATapOnASectionsTitleOpensAndClosesIt) {
     EXPECT_TRUE(list->Expanded) << "the arrow still opens it";
 }
 
+// Tab from a value being typed commits it and opens the next row's value, as a tap on it would;
+// Shift+Tab goes back. The value fields are hidden until a tap opens them, and Tab reaches them.
+TEST_F(ParamRowTest, TabCommitsTheValueAndOpensTheNextRowsValue) {
+    auto first = probe->AddParam(std::make_shared<PFloat>("_first", 0, 0, 10, nullptr, probe.get()));
+    auto second = probe->AddParam(std::make_shared<PFloat>("_second", 0, 0, 10, nullptr, probe.get()));
+    auto buffer = std::make_shared<Engine::CommandBuffer>();
+    Quorvel::Renderer::RenderManager::SharedCommandBuffer = buffer; // commits need it
+    Select(layer);
+    auto field = [this](const char* name) {
+        return static_cast<Quorvel::UI::UIParamFloat*>(ParamRow(RowOf(probe), name)->UIParams.at(0));
+    };
+    ASSERT_FALSE(field("_second")->Typing());
+    ui->Tap(field("_first")->Owner());
+    ui->Step();
+    ASSERT_TRUE(field("_first")->Typing());
+    ui->Type("4");
+    ui->Key(Engine::Key::Tab);
+    ui->Step();
+    RunOps();
+    EXPECT_FLOAT_EQ(first->UIFloat(), 4.0f);
+    EXPECT_FALSE(field("_first")->Typing());
+    ASSERT_TRUE(field("_second")->Typing());
+    EXPECT_TRUE(field("_second")->InputField->IsFocused());
+    ui->Type("7");
+    ui->Key(Engine::Key::Tab, false, true);
+    ui->Step();
+    RunOps();
+    EXPECT_FLOAT_EQ(second->UIFloat(), 7.0f);
+    EXPECT_TRUE(field("_first")->Typing()) << "Shift+Tab goes back";
+    Quorvel::Renderer::RenderManager::SharedCommandBuffer.reset();
+}
+
 TEST_F(ParamRowTest, TextsOfAnimatedParametersAreOneEditConstantOnesChangeAtOnce) {
     auto text = probe->AddParam(std::make_shared<PText>("_text", "old", probe.get()));
     auto constant = probe->AddParam(std::make_shared<PTextConst>("_label", "old", probe.get()));

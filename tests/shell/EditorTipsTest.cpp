@@ -4,6 +4,7 @@
 
 #include "core/Context.h"
 #include "engine/app/Application.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
@@ -214,6 +215,30 @@ TEST_F(EditorTips, TheTipsCloseWithTheEditor) {
     Editor()->Deactivate(true);
     ui->Step();
     EXPECT_FALSE(tips->Shown());
+}
+
+// "Get started" opens the user guide; where no web page can open it closes the tips, as the tips
+// button does, so it is never a button that does nothing.
+TEST_F(EditorTips, GetStartedClosesTheTipsWhenNoPageCanOpen) {
+    ASSERT_NE(Open(), nullptr);
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "a browser" : "no browser");
+        std::vector<std::string> asked;
+        Engine::Platform::SetURLOpener([&](const std::string& url) {
+            asked.push_back(url);
+            return opens;
+        });
+        UITipManager* tips = ShowTips();
+        ASSERT_NE(tips, nullptr);
+        ui->Tap(tips->GetStarted->Owner());
+        ui->Step();
+        Engine::Platform::SetURLOpener(nullptr);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find("/guide/"), std::string::npos) << asked[0];
+        EXPECT_EQ(tips->Shown(), opens);
+        EXPECT_EQ(Editor()->ToolBar->TipsOn(), opens);
+        if (opens) TapTips();
+    }
 }
 
 TEST_F(EditorTips, EachTutorialStepShowsOnceAndSkippingEndsThemAll) {

@@ -108,6 +108,51 @@ TEST_F(PressDragTest, APressAnywhereIsReportedWithItsPointAndOutsideTellsTheArea
     EXPECT_EQ(events, Events({"press", "release", "click"})) << "only the press on the object reached it";
 }
 
+// The desktop's right click is the long press at once, and no tap; a right press on a control
+// that arms no long press does nothing of a tap either.
+TEST_F(PressDragTest, ARightClickIsTheLongPressAtOnce) {
+    struct Case {
+        const char* name;
+        double longPress; // armed by every press, or -1 (armed by the press reaction, or not)
+        bool armsInPress;
+        Events expected;
+    } cases[] = {
+        {"armed by every press", 0.4, false, {"press", "long", "release"}},
+        {"armed by the press reaction", -1, true, {"press", "long", "release"}},
+        {"no long press", -1, false, {"press", "release"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PressDrag* control = MakeControl<PressDrag>("Control");
+        control->LongPressSeconds = c.longPress;
+        if (c.armsInPress)
+            control->On.press = [this, control](Engine::UI::PointerEventData&) {
+                Log("press");
+                control->ArmLongPress(0.4);
+            };
+        events.clear();
+        ui->Press(Centre(), 1);
+        EXPECT_FALSE(control->LongPressPending());
+        ui->Release(1);
+        ui->Advance(0.6);
+        EXPECT_EQ(events, c.expected);
+        Engine::SceneObject::DestroyImmediate(control->Owner());
+    }
+}
+
+// A drag that a long press began follows the pointer while the right button is held too.
+TEST_F(PressDragTest, TheRightButtonHeldCountsAsThePointerHeld) {
+    MakeControl<PressDrag>("Control");
+    EXPECT_FALSE(PressDrag::PointerHeld());
+    ui->Press(Centre(), 1);
+    EXPECT_TRUE(PressDrag::PointerHeld());
+    ui->Release(1);
+    EXPECT_FALSE(PressDrag::PointerHeld());
+    ui->Press(Centre(), 0);
+    EXPECT_TRUE(PressDrag::PointerHeld());
+    ui->Release(0);
+}
+
 // A row without the drag gestures leaves a drag to the list it sits in.
 TEST_F(PressDragTest, APressDragWithoutDragGesturesLetsTheDragGoToTheObjectAbove) {
     struct Scroller : Engine::Behaviour, Engine::UI::IBeginDragHandler, Engine::UI::IDragHandler {

@@ -14,7 +14,13 @@ constexpr int kAddLayerY = 367;
 // The rows of an explorer page (the new-layer menu, its pages, the add-prop menu).
 constexpr int kMenuRowX = 646;
 inline int MenuRowY(int row) { return 74 + 51 * row; }
-constexpr int kMediaRow = 0, kTextRow = 1;  // on the new-layer page
+constexpr int kMediaRow = 0, kTextRow = 1; // on the new-layer page
+constexpr int kFillRow = 5;
+// A new fill layer's rows: "Solid colour" open at the top with its white colour swatch, then the
+// "Transform" row's header.
+constexpr Area kColourSwatch{230, 96, 150, 28};
+constexpr int kPropRowX = 100, kTransformRowY = 158, kTopRowY = 50;
+constexpr Area kTopPropRow{0, 44, 533, 40}; // the first prop row's header
 constexpr int kVideoRow = 0, kImageRow = 1; // on the media page
 constexpr int kChooserFirstRowX = 132, kChooserFirstRowY = 130;
 constexpr int kChooserOpenX = 1168, kChooserOpenY = 662;

@@ -27,6 +27,8 @@ public:
     int Close(double seconds);
     void Kill(); // ends the process (politely first)
     bool Running();
+    // How many times Start ran: the first start is the install's first (a fresh data folder).
+    int Starts() const { return starts_; }
 
     std::filesystem::path DataDir() const { return scratch_ / "data"; }
     std::filesystem::path HomeDir() const { return scratch_ / "home"; }

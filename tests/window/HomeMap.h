@@ -30,6 +30,16 @@ constexpr int kEditorHomeX = 1253, kEditorHomeY = 691;
 // The top row's pencil (the second layer's feedback view) and gear (the settings page).
 constexpr int kFeedbackViewX = 1098, kSettingsX = 1236, kTopIconY = 40;
 
+// The privacy agreement of the first start: its Agree and Disagree buttons, then, after a
+// refusal, Read again and Quit in the same row.
+constexpr Area kPrivacyAgree{650, 506, 220, 52};
+constexpr int kPrivacyAgreeX = 760, kPrivacyAgreeY = 532;
+constexpr int kPrivacyDisagreeX = 520, kPrivacyDisagreeY = 532;
+constexpr Area kPrivacyReadAgain{650, 416, 220, 52};
+constexpr int kPrivacyReadAgainX = 760, kPrivacyReadAgainY = 442;
+// The accent blue of the agreement's main buttons.
+inline bool IsAccentBlue(Rgb p) { return p.b > 215 && p.r > 45 && p.r < 95 && p.g > 110 && p.g < 155; }
+
 // The new-project button's blue.
 inline bool IsHomeBlue(Rgb p) { return p.b > 140 && p.b < 180 && p.r < 30 && p.g > 55 && p.g < 100; }
 

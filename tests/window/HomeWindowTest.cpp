@@ -29,6 +29,7 @@ protected:
         const Window w = editor->WaitForWindow(60.0);
         if (w == None) return false;
         window = std::make_unique<WindowDriver>(display.X(), w);
+        if (!AgreeToPrivacy()) return false;
         bool shown = false;
         window->WaitFor(HomeShown, 60.0, &shown);
         window->WaitForStill(10.0);

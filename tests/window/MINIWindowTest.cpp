@@ -64,6 +64,7 @@ TEST_F(MINIWindow, ASampleTemplateOpensInMINIModeAndItsWheelChangesThePicture) {
     const Window w = editor->WaitForWindow(60.0);
     ASSERT_NE(w, None) << editor->Log();
     window = std::make_unique<WindowDriver>(display.X(), w);
+    ASSERT_TRUE(AgreeToPrivacy()) << editor->Log();
     bool chooser = false;
     window->WaitFor([](const Picture& p) { return p.MeanBrightness() > 15.0; }, 60.0, &chooser);
     window->WaitForStill(20.0);

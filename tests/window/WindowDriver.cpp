@@ -144,10 +144,18 @@ void WindowDriver::MoveTo(int x, int y) const {
 }
 
 void WindowDriver::Click(int x, int y, int button) const {
+    Press(x, y, button);
+    Release(button);
+}
+
+void WindowDriver::Press(int x, int y, int button) const {
     MoveTo(x, y);
     XTestFakeButtonEvent(display_, static_cast<unsigned int>(button), True, CurrentTime);
     XFlush(display_);
     Pause(kStep);
+}
+
+void WindowDriver::Release(int button) const {
     XTestFakeButtonEvent(display_, static_cast<unsigned int>(button), False, CurrentTime);
     XFlush(display_);
     Pause(kStep);

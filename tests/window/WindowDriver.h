@@ -44,6 +44,9 @@ public:
 
     void MoveTo(int x, int y) const;
     void Click(int x, int y, int button = 1) const;
+    // A button held down at (x, y) and let go later, for a drag (1 left, 3 right).
+    void Press(int x, int y, int button = 1) const;
+    void Release(int button = 1) const;
     // A key (an X key symbol) pressed and released, with Control or Shift held around it.
     void Key(unsigned long keysym, bool ctrl = false, bool shift = false) const;
     // The chord sent at once, so it arrives between two frames of the editor.

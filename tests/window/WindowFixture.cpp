@@ -43,6 +43,7 @@ WindowDriver* WindowTest::Launch(const std::vector<std::string>& args) {
     const Window w = editor->WaitForWindow(60.0);
     if (w == None) return nullptr;
     window = std::make_unique<WindowDriver>(display.X(), w);
+    if (!AgreeToPrivacy()) return nullptr;
     // The program starts on the home screen: without a project its new-project button opens the
     // editor (choosing PRO on a first run); a project given opens by itself.
     auto homeShown = [](const Picture& p) { return p.Count(HomeMap::IsHomeBlue, HomeMap::kNewProject) > 20000; };
@@ -68,6 +69,20 @@ WindowDriver* WindowTest::StartEditor(const std::vector<std::string>& args) {
     if (!w) return nullptr;
     SkipTutorial(10.0);
     return w;
+}
+
+bool WindowTest::AgreeToPrivacy(double seconds) {
+    if (editor->Starts() != 1) return true;
+    const auto agreement = [](const Picture& p) {
+        return p.Count(HomeMap::IsAccentBlue, HomeMap::kPrivacyAgree) > 5000;
+    };
+    bool shown = false;
+    window->WaitFor(agreement, seconds, &shown);
+    if (!shown) return false;
+    window->Click(HomeMap::kPrivacyAgreeX, HomeMap::kPrivacyAgreeY);
+    bool gone = false;
+    window->WaitFor([&](const Picture& p) { return !agreement(p); }, 20.0, &gone);
+    return gone;
 }
 
 bool WindowTest::SkipTutorial(double seconds) {

@@ -32,6 +32,10 @@ protected:
     WindowDriver* Launch(const std::vector<std::string>& args = {});
     // Launch, then skip the first-run tutorial when it shows.
     WindowDriver* StartEditor(const std::vector<std::string>& args = {});
+    // At the editor's first start in the test's data folder: waits for the privacy agreement and
+    // agrees, as a new user does before anything else; true when it was answered (or, at a later
+    // start, asks nothing).
+    bool AgreeToPrivacy(double seconds = 60.0);
     // Waits up to `seconds` for the tutorial and skips it; false when it did not show.
     bool SkipTutorial(double seconds);
     // Closes the window as a user does and expects a clean exit.

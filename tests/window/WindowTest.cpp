@@ -53,6 +53,40 @@ protected:
 
 } // namespace
 
+// A right press does what a long press does: it lifts a prop row, which follows the held button
+// and lands where it is let go, as one undoable move.
+TEST_F(EditorWindow, ARightPressLiftsAPropRowAndDragsItAsALongPressDoes) {
+    ASSERT_TRUE(StartEditor()) << editor->Log();
+    OpenNewLayerMenu(0);
+    ClickRow(kFillRow);
+    SkipTutorial(6.0);
+    const auto swatchShown = [](const Picture& p) {
+        return p.Count([](Rgb c) { return c.r > 240 && c.g > 240 && c.b > 240; }, kColourSwatch) > 3000;
+    };
+    bool shown = false;
+    window->WaitFor(swatchShown, 20.0, &shown);
+    ASSERT_TRUE(shown) << "the fill layer's colour row is open";
+    window->WaitForStill(10.0);
+    const Picture before = window->Capture();
+
+    window->Press(kPropRowX, kTransformRowY, 3);
+    Pause(0.3);
+    for (int y = kTransformRowY - 12; y >= kTopRowY; y -= 12) window->MoveTo(kPropRowX, y);
+    Pause(0.3);
+    window->Release(3);
+    window->WaitForStill(10.0);
+    Shot("right-drag-prop-row");
+    const Picture dragged = window->Capture();
+    EXPECT_FALSE(swatchShown(dragged)) << "the transform row now leads, open";
+    EXPECT_GT(dragged.Differences(before, kTopPropRow), 500);
+
+    // Undone, the colour row leads again (the transform row stays the selected one).
+    window->Key(XK_z, true);
+    window->WaitForStill(10.0);
+    const Picture undone = window->Capture();
+    EXPECT_LT(undone.Differences(before, kTopPropRow), undone.Differences(dragged, kTopPropRow));
+}
+
 TEST_F(EditorWindow, ADroppedImageIsDrawnInTheViewer) {
     ASSERT_TRUE(StartEditor()) << editor->Log();
     const Picture before = window->Capture();

@@ -45,11 +45,11 @@ void BuildShare(SceneObject& root) {
     bkg->onClick.AddListener([&root] {
         if (auto* s = root.GetComponent<UIProjectShare>()) s->Upload();
     });
-    Btn(body, "SaveObj", "保存二维码", {0, -420}, {260, 52}, Accent(), [&root] {
+    Btn(body, "SaveObj", Extension::LocString("_share_save_qr"), {0, -420}, {260, 52}, Accent(), [&root] {
         if (auto* s = root.GetComponent<UIProjectShare>()) s->Save();
     });
     auto* info = Text(body, "Info", kSmallSize, HAlign::Center, {0, -490}, {500, 80});
-    info->SetText("上传后生成二维码，30天内有效；他人在首页读取二维码的图片即可得到这个工程");
+    info->SetText(Extension::LocString("_share_note"));
     root.AddComponent<UIProjectShare>();
 }
 

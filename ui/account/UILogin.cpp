@@ -171,7 +171,8 @@ void UILogin::Update() {
 
 void UILogin::OnSendVerifyCode() {
     if (waitTime_ > 0) return;
-    if (const std::string problem = WebClient::ConfigurationProblem(); !problem.empty()) return dlg("提示", problem);
+    if (const std::string problem = WebClient::ConfigurationProblem(); !problem.empty())
+        return dlg(Extension::LocString("_web_notice_title"), problem);
     SendVerifyCodeReq req;
     if (usesPhone()) {
         if (!IsValidPhoneNumber(address())) return dlg("格式不正确", "请输入正确的手机号码");
@@ -195,15 +196,18 @@ void UILogin::OnSendVerifyCode() {
 
 void UILogin::OnLogin() {
     const std::string addr = address();
-    if (mode_ == EMode::Phone && !IsValidPhoneNumber(addr)) return dlg("提示", "请输入正确的手机号码");
-    if (mode_ == EMode::Email && !IsValidEmail(addr)) return dlg("提示", "请输入正确的邮件地址");
+    if (mode_ == EMode::Phone && !IsValidPhoneNumber(addr))
+        return dlg(Extension::LocString("_web_notice_title"), Extension::LocString("_web_invalid_phone"));
+    if (mode_ == EMode::Email && !IsValidEmail(addr))
+        return dlg(Extension::LocString("_web_notice_title"), Extension::LocString("_web_invalid_email"));
     if (mode_ == EMode::Login) {
         if (lastTag_ == "_phone" && !IsValidPhoneNumber(addr)) return dlg("格式不正确", "请输入正确的手机号码");
         if (lastTag_ == "_email" && !IsValidEmail(addr)) return dlg("格式不正确", "请输入正确的邮箱地址");
     }
     const std::string code = VerificationCode ? VerificationCode->Text() : "";
-    if (code.empty()) return dlg("提示", "验证码不能为空");
-    if (const std::string problem = WebClient::ConfigurationProblem(); !problem.empty()) return dlg("提示", problem);
+    if (code.empty()) return dlg(Extension::LocString("_web_notice_title"), Extension::LocString("_web_code_empty"));
+    if (const std::string problem = WebClient::ConfigurationProblem(); !problem.empty())
+        return dlg(Extension::LocString("_web_notice_title"), problem);
     auto openHome = [] {
         if (UIWeb* web = UIWeb::Instance()) {
             if (web->Home) web->Home->Activate();

@@ -2,6 +2,7 @@
 
 #include "account/store/OSSManager.h"
 #include "account/store/ShareQR.h"
+#include "core/Extension.h"
 #include "core/Env.h"
 #include "core/NumberFormat.h"
 #include "core/PlayerConfig.h"
@@ -127,17 +128,17 @@ void UIProjectShare::RefreshState(bool checkExpiration) {
             if (days < 0) days = 20;
         }
         show(ExpirationText, true);
-        ExpirationText->SetText(std::to_string(days) + "天后过期");
+        ExpirationText->SetText(Extension::LocString("_share_days_left") + std::to_string(days));
         return;
     }
     show(UploadObj, true);
     if (ShareFill) ShareFill->fillAmount = 1.0f;
-    if (ShareText) ShareText->SetText("开始上传");
+    if (ShareText) ShareText->SetText(Extension::LocString("_share_start_upload"));
     show(Info, true);
     if (static_cast<unsigned long long>(zipSize_) > OSSManager::MaxUploadBytes()) {
         show(ExpirationText, true);
-        ExpirationText->SetText("文件大小超过" + std::to_string(OSSManager::MaxUploadBytes() / (1024 * 1024)) +
-                                "M大小限制，无法上传");
+        ExpirationText->SetText(Extension::LocString("_share_too_large") +
+                                std::to_string(OSSManager::MaxUploadBytes() / (1024 * 1024)));
         show(UploadObj, false);
     } else if (!problem.empty()) {
         // Without the store's settings the upload cannot work: say so instead of failing later.
@@ -158,13 +159,13 @@ void UIProjectShare::Upload() {
             UIProjectShare* s = h.Get();
             if (!s) return;
             if (result == OSSResult::Succeed) {
-                s->ShowProgress(1, "上传成功");
+                s->ShowProgress(1, Extension::LocString("_share_uploaded"));
                 s->ShowQRTexture(s->guid_);
                 ShareQR::WritePng((fs::path(s->folder_) / Env::ProjQRFile).string(), QR_SIZE, QR_SIZE, s->qrPixels_);
                 s->RefreshState(false);
             } else {
                 s->RefreshState(false);
-                s->ShowProgress(1, "上传失败");
+                s->ShowProgress(1, Extension::LocString("_share_upload_failed"));
             }
             s->uploading_ = false;
         },
@@ -202,7 +203,7 @@ void UIProjectShare::Save() {
     const fs::path file = fs::path(savedCodeFolder()) / "qrcode.png";
     const bool ok = ShareQR::WritePng(file.string(), QR_SIZE, QR_SIZE, qrPixels_);
     if (UIPopup* popup = UIPopup::Instance())
-        popup->ShowToast(ok ? "已保存：" + file.string() : "无法保存：" + file.string(), 3);
+        popup->ShowToast(Extension::LocString(ok ? "_share_saved" : "_share_not_saved") + file.string(), 3);
 }
 
 void UIProjectShare::Deactivate() {

@@ -1,6 +1,7 @@
 #include "ui/account/UITutorialManager.h"
 
 #include "account/store/OSSManager.h"
+#include "core/Extension.h"
 #include "core/Env.h"
 #include "engine/app/Redraw.h"
 #include "engine/platform/Platform.h"
@@ -70,7 +71,7 @@ void UITutorialManager::Activate() {
     if (Tags) Tags->SetActive(false);
     if (Loading) Loading->SetActive(true);
     if (InfoBox) InfoBox->Owner()->SetActive(false);
-    if (Title) Title->SetText("教程");
+    if (Title) Title->SetText(Extension::LocString("_tut_title"));
     if (index_) index_->Release();
     index_.reset();
     textures_.clear();
@@ -102,7 +103,7 @@ void UITutorialManager::onIndex(std::shared_ptr<TutorialGroup> index) {
         // Without the store's settings say which one is missing rather than "try later".
         const std::string problem = Account::OSSManager::ConfigurationProblem();
         if (UIDlg* d = dlg())
-            d->ActivatInfo("无法获取最新的信息", problem.empty() ? "请稍后再试" : problem, "好的", nullptr);
+            d->ActivatInfo("_tut_no_news_title", problem.empty() ? "_tut_try_later" : problem, "_ok", nullptr);
     };
     if (!index) return fail();
     if (Loading) Loading->SetActive(false);
@@ -113,7 +114,7 @@ void UITutorialManager::onIndex(std::shared_ptr<TutorialGroup> index) {
         return fail();
     }
     index_ = std::move(index);
-    if (Title) Title->SetText(index_->Name.empty() ? "教程" : index_->Name);
+    if (Title) Title->SetText(index_->Name.empty() ? Extension::LocString("_tut_title") : index_->Name);
     // The tabs, in index order.
     if (Tags) {
         for (SceneObject* c : Tags->Children()) SceneObject::Destroy(c);
@@ -148,7 +149,9 @@ void UITutorialManager::SelectTab(const std::string& name) {
     if (InfoBox) {
         InfoBox->Owner()->SetActive(note);
         if (note)
-            InfoBox->SetText(info->second == "当前版本" ? "当前版本:" + Env::AppVersion.ToString() : info->second);
+            InfoBox->SetText(info->second == "当前版本"
+                                 ? Extension::LocString("_tut_current_version") + Env::AppVersion.ToString()
+                                 : info->second);
     }
     auto g = groups.find(name);
     fillCards(g == groups.end() ? std::vector<TutorialDataSub>{} : g->second);
@@ -176,7 +179,8 @@ void UITutorialManager::fillCards(const std::vector<TutorialDataSub>& entries) {
             Text(card, "Title", kTextSize, HAlign::Left, {left, -8}, {600, 28}, true)->SetText(e.Title);
             float y = -40;
             if (!e.Simplize) {
-                Text(card, "Author", kSmallSize, HAlign::Left, {left, y}, {600, 22})->SetText("作者：" + e.Author);
+                Text(card, "Author", kSmallSize, HAlign::Left, {left, y}, {600, 22})
+                    ->SetText(Extension::LocString("_tut_author") + e.Author);
                 std::string stars;
                 for (int i = 0; i < std::clamp(e.Difficulty, 0, 5); ++i) stars += "★";
                 Text(card, "StarGroup", kSmallSize, HAlign::Left, {left, y - 24}, {600, 22})->SetText(stars);
@@ -185,17 +189,17 @@ void UITutorialManager::fillCards(const std::vector<TutorialDataSub>& entries) {
             Text(card, "Desc", kSmallSize, HAlign::Left, {left, y}, {600, kCardHeight + y - 10})->SetText(e.Desc);
             const TutorialDataSub entry = e;
             if (!e.Proj.empty())
-                Btn(card, "DownloadBtn", "下载工程", {360, -96}, {130, 40}, Accent(),
+                Btn(card, "DownloadBtn", Extension::LocString("_tut_download_project"), {360, -96}, {130, 40}, Accent(),
                     [this, entry] { OnDownloadProj(entry); });
             // Only a web address can open, so only one gets a button.
             if (isWebAddress(e.Link))
-                Btn(card, "VideoLink", "观看", {360, -44}, {130, 40}, {0.2f, 0.56f, 1.0f, 1},
-                    [this, entry] { OpenLink(entry); });
+                Btn(card, "VideoLink", Extension::LocString("_tut_watch"), {360, -44}, {130, 40},
+                    {0.2f, 0.56f, 1.0f, 1}, [this, entry] { OpenLink(entry); });
             cardThumbs_.push_back(e.Thumb);
         } else if (e.Type == 1 || e.Type == 2) {
             const bool news = e.Type == 2;
             auto* title = Text(card, "TTitle", kTextSize, HAlign::Left, {0, -10}, {840, 28}, true);
-            title->SetText((news ? "[新闻] " : "[问答] ") + e.Title);
+            title->SetText(Extension::LocString(news ? "_tut_news" : "_tut_qa") + e.Title);
             title->color = news ? glm::vec4(0, 1, 0, 1) : glm::vec4(0, 1, 1, 1);
             Text(card, "TDesc", kSmallSize, HAlign::Left, {0, -44}, {840, 60})->SetText(e.Desc);
             if (news) Text(card, "TDate", kSmallSize, HAlign::Left, {0, -110}, {840, 22})->SetText(e.Date);
@@ -253,7 +257,7 @@ void UITutorialManager::OpenLink(const TutorialDataSub& entry) {
 void UITutorialManager::OnDownloadProj(const TutorialDataSub& entry) {
     const std::string key = std::string(TutorialCatalogue::DownloadedPrefix) + entry.Proj;
     if (Engine::Prefs::GetInt(key, 0) == 1) {
-        if (UIDlg* d = dlg()) d->ActivateError("该工程已经下载", "如果问题仍然存在，请重新安装Quorvel", "_ok", nullptr);
+        if (UIDlg* d = dlg()) d->ActivateError("_tut_already_downloaded", "_tut_reinstall", "_ok", nullptr);
         return;
     }
     UIOverlay* overlay = UIOverlay::Instance();
@@ -261,7 +265,8 @@ void UITutorialManager::OnDownloadProj(const TutorialDataSub& entry) {
     catalogue_.DownloadProject(
         entry.Proj,
         [](float p) {
-            if (UIOverlay* o = UIOverlay::Existing(); o && o->Loading) o->Loading->ShowProgress("下载中", 1, 1, p);
+            if (UIOverlay* o = UIOverlay::Existing(); o && o->Loading)
+                o->Loading->ShowProgress(Extension::LocString("_tut_downloading"), 1, 1, p);
         },
         [key](const std::string& folder) {
             if (UIOverlay* o = UIOverlay::Existing(); o && o->Loading) o->Loading->FadeOut(0.25f);
@@ -269,12 +274,12 @@ void UITutorialManager::OnDownloadProj(const TutorialDataSub& entry) {
             if (UIDlg* d = dlg()) {
                 if (folder.empty())
                     d->ActivateError("_info_load_file_failed_title", "_info_load_file_failed_info", "_ok", nullptr);
-                else d->ActivateError("工程下载完毕", "请到【我的项目】里查看", "_ok", nullptr);
+                else d->ActivateError("_tut_downloaded", "_tut_see_my_projects", "_ok", nullptr);
             }
         },
         [] {
             if (UIOverlay* o = UIOverlay::Existing(); o && o->Loading) o->Loading->FadeOut(0.25f);
-            if (UIDlg* d = dlg()) d->ActivateError("工程下载失败", "请检查网络后重试", "_ok", nullptr);
+            if (UIDlg* d = dlg()) d->ActivateError("_tut_download_failed", "_tut_check_network", "_ok", nullptr);
         });
 }
 

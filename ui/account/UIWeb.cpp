@@ -3,6 +3,7 @@
 #include "account/web/Protocol.h"
 #include "account/web/WebClient.h"
 #include "account/web/WebData.h"
+#include "core/Extension.h"
 #include "core/DeviceId.h"
 #include "core/PlayerConfig.h"
 #include "core/remote/RemoteBuildSettings.h"
@@ -54,7 +55,7 @@ void UIWeb::OnCreated() {
 
 bool UIWeb::Shown() const { return Owner()->ActiveSelf(); }
 
-void UIWeb::OnCallFailed(const std::string&) { toast("无法连接服务器，请稍后再试"); }
+void UIWeb::OnCallFailed(const std::string&) { toast(Extension::LocString("_web_cannot_connect")); }
 
 void UIWeb::SetHeader(const std::string& text) {
     if (HeaderText) HeaderText->SetText(text);
@@ -75,7 +76,7 @@ void UIWeb::Activate() {
         Home->Deactivate();
     }
     if (Loading) Loading->SetActive(true);
-    SetHeader("连接中");
+    SetHeader(Extension::LocString("_web_connecting"));
     if (dataChanged_) WebData::RemoveDataChanged(dataChanged_);
     dataChanged_ = WebData::AddDataChanged([h = Engine::Handle<UIWeb>(this)] {
         if (UIWeb* w = h.Get(); w && w->Home) w->Home->Refresh();
@@ -83,7 +84,9 @@ void UIWeb::Activate() {
     // Without a server address or its signing key nothing can be asked: say so at once.
     // The panel closes under the message: waiting on it would show a spinner that never ends.
     if (const std::string problem = WebClient::ConfigurationProblem(); !problem.empty()) {
-        if (UI::UIPopup* p = UI::UIPopup::Instance()) p->ShowDlg("提示", "无法登录：" + problem);
+        if (UI::UIPopup* p = UI::UIPopup::Instance())
+            p->ShowDlg(Extension::LocString("_web_notice_title"),
+                       Extension::LocString("_web_cannot_sign_in") + problem);
         Deactivate();
         return;
     }
@@ -104,18 +107,19 @@ void UIWeb::Activate() {
                 if (UI::UIPopup* p = UI::UIPopup::Instance())
                     // The maker's web site offers the new version; the account server's address is no page.
                     p->ShowDlg(
-                        "提示", res.Msg(),
+                        Extension::LocString("_web_notice_title"), res.Msg(),
                         [] {
                             const std::string site = RemoteBuildSettings::MakerWebSiteURL();
                             if (site.empty()) Engine::Log::Warning("no maker web site address is configured");
                             else Engine::Platform::OpenWebURL(site);
                         },
-                        "取消", "立即前往");
+                        "_cancel", "_web_go_now");
             }
             if (w->Loading) w->Loading->SetActive(false);
         },
         [h](const std::string&) {
-            if (UI::UIPopup* p = UI::UIPopup::Instance()) p->ShowDlg("提示", "无法登录服务器，请稍后再试");
+            if (UI::UIPopup* p = UI::UIPopup::Instance())
+                p->ShowDlg(Extension::LocString("_web_notice_title"), Extension::LocString("_web_server_unreachable"));
             if (UIWeb* w = h.Get()) w->Deactivate();
         });
 }

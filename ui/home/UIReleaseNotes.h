@@ -5,14 +5,19 @@
 // character, then the notes. A fresh install records its version without showing them.
 #include "ui/kit/Widget.h"
 
+#include "ui/home/MakerChannels.h"
+
+#include <map>
 #include <optional>
 #include <string>
 
 namespace Engine::UI {
 class AspectRatioFitter;
+class Button;
 class Label;
 class MarkdownText;
 class RawImage;
+class ScrollRect;
 } // namespace Engine::UI
 
 namespace Quorvel::UI {
@@ -30,12 +35,16 @@ public:
     static UIReleaseNotes* Create(Engine::SceneObject* parent);
 
     Engine::UI::Label* Header = nullptr;
+    Engine::UI::ScrollRect* Scroll = nullptr;
     Engine::UI::MarkdownText* Content = nullptr;
     Engine::SceneObject* VideoArea = nullptr;
     // The clip plays, looping, into VideoCanvas at its own aspect ratio.
     UITutorialVideo* VideoPlayer = nullptr;
     Engine::UI::RawImage* VideoCanvas = nullptr;
     Engine::UI::AspectRatioFitter* VideoFitter = nullptr;
+    // The row under the notes: the user guide and the maker's channels of the interface language.
+    Engine::SceneObject* Links = nullptr;
+    std::map<EChannel, Engine::UI::Button*> ChannelBtns;
 
     // A notes file's text; none when its first character is not a digit.
     static std::optional<Notes> Parse(const std::string& text);
@@ -46,6 +55,12 @@ public:
 
     void Activate(const std::string& cn, const std::string& en, const std::string& videoCN, const std::string& videoEN);
     void OnClose();
+    // The user guide's page (URL-map key "guide") and the four channel pages, in the browser.
+    void OnGuide();
+    void OnTikTok();
+    void OnKuaishou();
+    void OnBilibili();
+    void OnYoutube();
     bool IsShown() const;
     // The clip of the shown language ("" when none, or when it cannot be played).
     const std::string& Video() const { return video_; }

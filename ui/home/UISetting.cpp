@@ -23,6 +23,7 @@
 #include "ui/home/UISettingEnum.h"
 #include "ui/home/UISettingLink.h"
 #include "ui/home/UIReleaseNotes.h"
+#include "ui/account/ui2/UIManager.h"
 #include "ui/editor/UIAdjust.h"
 #include "ui/kit/ModalStack.h"
 #include "ui/kit/UICursor.h"
@@ -115,6 +116,31 @@ std::string At(const std::vector<std::string>& list, int index) {
     return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)] : "";
 }
 
+// A row of channel buttons, the maker's channels in the language of `chinese`.
+SceneObject* Channels(SceneObject* list, UISetting* page, bool chinese, std::map<EChannel, Button*>& buttons) {
+    Image* bkg = nullptr;
+    Label* text = nullptr; // coloured by Activate
+    SceneObject* row = Row(list, chinese ? "WebCN" : "WebEN", "_follow_us", &bkg, &text);
+    float right = -24;
+    const auto shown = MakerChannels::ForLanguage(chinese);
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        const EChannel channel = *it;
+        Button* b = ShellWidgets::TextButton(row, MakerChannels::Key(channel), MakerChannels::Title(channel),
+                                             [page, channel] {
+                                                 switch (channel) {
+                                                 case EChannel::TikTok: page->OnTikTok(); break;
+                                                 case EChannel::Kuaishou: page->OnKuaishou(); break;
+                                                 case EChannel::Bilibili: page->OnBilibili(); break;
+                                                 case EChannel::Youtube: page->OnYoutube(); break;
+                                                 }
+                                             });
+        ShellWidgets::PlaceH(b->Owner(), right, 120, kRow - 16);
+        right -= 132;
+        buttons[channel] = b;
+    }
+    return row;
+}
+
 std::string PageOf(const std::string& key) {
     URLManager* url = AppServices::Get().URL();
     return url ? url->Get(key) : "";
@@ -160,6 +186,13 @@ UISetting* UISetting::Create(SceneObject* parent) {
     s->VersionInfo = Link(list, "VersionInfo", "_version", &s->Version);
     s->VersionInfo->Owner()->GetComponent<Button>()->onClick.AddListener([s] { s->OnClickVersion(); });
     s->NewestVersionInfo = Link(list, "NewestVersionInfo", "_newest_version", &s->NewestVersion);
+    s->ManagePrivacy = Link(list, "ManagePrivacy", "_manage_privacy");
+    s->InfoSys = Link(list, "InfoSys", "_info_sys");
+    s->InfoPerson = Link(list, "InfoPerson", "_info_person");
+    s->Info3rd = Link(list, "Info3rd", "_info_3rd");
+    s->Beian = Link(list, "Beian", "_beian");
+    s->WebCN = Channels(list, s, true, s->ChannelBtnsCN);
+    s->WebEN = Channels(list, s, false, s->ChannelBtnsEN);
     root->SetActive(false);
     return s;
 }
@@ -169,6 +202,12 @@ bool UISetting::IsShown() const { return Owner()->ActiveSelf(); }
 void UISetting::Activate() {
     Owner()->SetActive(true);
     RectOf(Owner())->SetAsLastSibling();
+    HomeWidgets::LocaliseTree(Owner());
+    const bool chinese = StringTable::Language() == ELanguage::Chinese;
+    Beian->Activate(PageOf("beian"));
+    Beian->Owner()->SetActive(chinese);
+    WebCN->SetActive(chinese);
+    WebEN->SetActive(!chinese);
     // Escape goes back as the back arrow does (after any option list open over the page).
     ModalStack::Push(this, [h = Engine::Handle<UISetting>(this)] {
         if (UISetting* s = h.Get()) s->Deactivate();
@@ -203,6 +242,8 @@ void UISetting::Activate() {
         [](const std::string& o) {
             PlayerConfig::SetUISize(std::max(0, IndexOf(kSizes, o)));
             UIAdjust::Reset();
+            // The second UI layer follows at once; one not made yet takes the size when it is.
+            if (UI2::UIManager* second = UI2::UIManager::Existing()) second->AdjustUISize();
             // The home screen takes the new size at once; the editor when it opens next.
             if (UICanvasHome* home = UICanvasHome::Instance()) home->ResetLayout([] {});
         },
@@ -223,6 +264,12 @@ void UISetting::Activate() {
     Info->Activate(PageOf("guide"));
     VersionInfo->Activate("");
     NewestVersionInfo->Activate("");
+    const bool storeRows = Env::Store() == EStore::Coolapk && !Env::IsWindows();
+    for (UISettingLink* row : {ManagePrivacy, InfoSys, InfoPerson, Info3rd}) row->Owner()->SetActive(storeRows);
+    ManagePrivacy->Activate("_manage_privacy");
+    InfoSys->Activate(PageOf("info_sys"));
+    InfoPerson->Activate(PageOf("info_person"));
+    Info3rd->Activate(PageOf("info_3rd"));
     NewestVersionInfo->Owner()->SetActive(PlayerConfig::HasNewVersion());
     if (NewestVersion) NewestVersion->SetText("v" + PlayerConfig::NewestVersion());
     if (Version) Version->SetText("v" + Env::AppVersion.ToString());
@@ -230,6 +277,11 @@ void UISetting::Activate() {
     for (Image* b : Bkgs) b->color = style.Bkg(0);
     for (Graphic* f : Fronts) f->color = style.Front(0);
     if (Header) Header->color = style.Bkg(2);
+    // The channel rows look like the link rows.
+    for (SceneObject* row : {WebCN, WebEN}) {
+        if (auto* bkg = row->GetComponent<Image>()) bkg->color = style.Bkg(1);
+        if (auto* title = FindComponent<Label>(row, "Title")) title->color = style.Front(0);
+    }
     themeChanged_ = false;
     Canvas::MarkDirty();
 }
@@ -254,6 +306,11 @@ void UISetting::OnClickLayoutOption(const std::string&) { Activate(); }
 void UISetting::OnClickAutoSaveOption(const std::string&) { Activate(); }
 
 void UISetting::OnClickVersion() { UIReleaseNotes::ShowReleaseNotes(); }
+
+void UISetting::OnYoutube() { MakerChannels::Open(EChannel::Youtube); }
+void UISetting::OnTikTok() { MakerChannels::Open(EChannel::TikTok); }
+void UISetting::OnKuaishou() { MakerChannels::Open(EChannel::Kuaishou); }
+void UISetting::OnBilibili() { MakerChannels::Open(EChannel::Bilibili); }
 
 void UISetting::OnSettingsCleared() {
     AppServices::Get().LockDeviceRotation(PlayerConfig::LockScreenOrientation());

@@ -2,12 +2,16 @@
 // The settings page of the home screen: switches and choices bound to the user settings, the
 // backup export and import, the feedback page, links to the maker's pages, the app version and
 // the newest known version.
+#include "ui/home/MakerChannels.h"
 #include "ui/kit/Widget.h"
+
+#include <map>
 
 #include <string>
 #include <vector>
 
 namespace Engine::UI {
+class Button;
 class Graphic;
 class Image;
 class Label;
@@ -44,6 +48,17 @@ public:
     UISettingLink* Info = nullptr;
     UISettingLink* VersionInfo = nullptr;
     UISettingLink* NewestVersionInfo = nullptr;
+    // The store flavour's rows: the system's privacy settings and the three information lists
+    // (Coolapk builds but Windows), the web-site filing record (Chinese interface).
+    UISettingLink* ManagePrivacy = nullptr;
+    UISettingLink* InfoSys = nullptr;
+    UISettingLink* InfoPerson = nullptr;
+    UISettingLink* Info3rd = nullptr;
+    UISettingLink* Beian = nullptr;
+    // The maker's channels: exactly one group shows, WebCN for the Chinese interface.
+    Engine::SceneObject* WebCN = nullptr;
+    Engine::SceneObject* WebEN = nullptr;
+    std::map<EChannel, Engine::UI::Button*> ChannelBtnsCN, ChannelBtnsEN;
     Engine::UI::Label* Version = nullptr;
     Engine::UI::Label* NewestVersion = nullptr;
 
@@ -54,6 +69,10 @@ public:
     void OnClickLayoutOption(const std::string& option);
     void OnClickAutoSaveOption(const std::string& option);
     void OnClickVersion();
+    void OnYoutube();
+    void OnTikTok();
+    void OnKuaishou();
+    void OnBilibili();
     // After the store was cleared: the running program and the rows take the defaults at once.
     void OnSettingsCleared();
 

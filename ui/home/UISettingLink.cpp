@@ -66,6 +66,11 @@ void UISettingLink::OnClickLink() {
             std::error_code ec;
             fs::remove_all(Env::CustomFontDir(), ec);
         });
+    } else if (url_ == "_manage_privacy") {
+        // A phone's system page for the app's permissions; a desktop has none to open, which the
+        // question says ("you can go there by hand").
+        Ask("_manage_privacy_title", "_manage_privacy_info",
+            [] { Engine::Log::Info("this system has no privacy settings page for the app to open"); });
     } else if (url_ == "_export_backup") {
         Ask("_export_backup", "_tip_export_backup", [] { Behind(0.95f, WriteBackup); });
     } else if (url_ == "_import_backup") {

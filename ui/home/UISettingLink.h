@@ -1,6 +1,7 @@
 #pragma once
 // A settings row that opens a web page (http or https only) or runs one of the page's actions
-// ("_delete_settings", "_delete_custom_fonts", "_export_backup", "_import_backup", "_feedback");
+// ("_delete_settings", "_delete_custom_fonts", "_manage_privacy", "_export_backup", "_import_backup",
+// "_feedback");
 // an empty address makes a row that only displays.
 #include "ui/kit/Widget.h"
 

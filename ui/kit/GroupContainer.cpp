@@ -1,5 +1,7 @@
 #include "ui/kit/GroupContainer.h"
 
+#include "ui/kit/PressDrag.h"
+
 #include "engine/app/Time.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EventSystem.h"
@@ -159,7 +161,7 @@ void GroupContainer::autoScroll(float pointerY) {
 
 std::string GroupContainer::reorderStep() {
     auto& input = Engine::UI::EventSystem::Current()->InputSource();
-    const bool down = input.MouseButton(0);
+    const bool down = PressDrag::PointerHeld();
     const bool released = buttonWasDown_ && !down;
     buttonWasDown_ = down;
     GroupItem* dragged = reorderItem_.Get();

@@ -22,6 +22,11 @@ void PressDrag::OnPointerDown(Engine::UI::PointerEventData& e) {
     dragged_ = false;
     if (LongPressSeconds >= 0) ArmLongPress(LongPressSeconds);
     if (On.press) On.press(e);
+    // The desktop's right click is the long press, at once: what a held finger opens, it opens.
+    if (e.button == Engine::UI::PointerButton::Right && LongPressPending()) {
+        CancelLongPress();
+        if (On.longPress) On.longPress();
+    }
 }
 
 void PressDrag::OnPointerUp(Engine::UI::PointerEventData& e) {
@@ -35,7 +40,8 @@ void PressDrag::OnPointerExit(Engine::UI::PointerEventData& e) {
 }
 
 void PressDrag::OnPointerClick(Engine::UI::PointerEventData& e) {
-    if (e.dragging || dragged_) return;
+    // A right click was the long press, not a tap.
+    if (e.dragging || dragged_ || e.button == Engine::UI::PointerButton::Right) return;
     if (On.click) On.click(e);
 }
 
@@ -61,6 +67,13 @@ void DragToValue::OnEndDrag(Engine::UI::PointerEventData& e) {
     if (!dragging_) return;
     dragging_ = false;
     if (On.endDrag) On.endDrag(e);
+}
+
+bool PressDrag::PointerHeld() {
+    Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current();
+    if (!events) return false;
+    const auto& input = events->InputSource();
+    return input.MouseButton(0) || input.MouseButton(1) || !input.Touches().empty();
 }
 
 std::optional<glm::vec2> PressDrag::FreshPress(bool& wasDown) {

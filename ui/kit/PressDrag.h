@@ -10,7 +10,9 @@
 //   exit           On.exit                                        it leaves the object
 //   long press     On.longPress                                   armed by ArmLongPress (or LongPressSeconds
 //                                                                 >= 0 on every press) and held that long
-//                                                                 without a release, exit or drag
+//                                                                 without a release, exit or drag; a right
+//                                                                 press that arms it fires it at once
+//                                                                 (and a right click is no click)
 //   drag to value  On.beginDrag, On.drag (each move), On.endDrag  the pointer moved DragThreshold pixels
 //                                                                 past the toolkit's own drag start
 //   click          On.click                                       a release on the object that no drag
@@ -64,6 +66,9 @@ public:
     bool Dragging() const { return dragging_; }
     // Whether `screen` lies outside `area`'s rectangle (true when there is no area).
     static bool Outside(const Engine::SceneObject* area, glm::vec2 screen);
+    // The left or right mouse button or a touch is down: a drag that a long press began (a
+    // reorder) follows the pointer while it is.
+    static bool PointerHeld();
     // The point of a left press that began since the last call with `wasDown` (polled once a
     // frame), for a widget that watches presses without taking the pointer events.
     static std::optional<glm::vec2> FreshPress(bool& wasDown);

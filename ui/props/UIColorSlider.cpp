@@ -67,6 +67,8 @@ UIColorSlider* UIColorSlider::Create(Engine::SceneObject* parent, const std::str
     RectOf(s->Info->Owner())->StretchToParent();
     s->InputField = Typing(number, &s->InputBkg);
     s->InputField->contentType = Engine::UI::InputField::ContentType::IntegerNumber;
+    s->InputField->openForTab = [s] { s->OnClickInputField(); };
+    s->InputField->tabScope = s->Owner();
     s->InputField->onEndEdit.AddListener([s](const std::string& t) {
         if (!s->closingInput_) s->OnSet(t);
     });

@@ -27,6 +27,12 @@ void UIParamCycle::OnCreated() {
         };
         if (Env::IsPC()) input->onEndEdit.AddListener(commit);
         else input->onSubmit.AddListener(commit);
+        const bool left = input == LeftInput;
+        input->openForTab = [this, input, left] {
+            const Engine::UI::Label* shown = left ? LeftText : RightText;
+            ActivateInput(input, shown ? shown->Text() : "");
+        };
+        input->tabScope = Owner();
     };
     bind(LeftInput, &UIParamCycle::OnSetLeft);
     bind(RightInput, &UIParamCycle::OnSetRight);

@@ -64,6 +64,8 @@ void UIParamFloat::OnCreated() {
     if (!InputField) return;
     InputField->onSubmit.AddListener([this](const std::string& t) { OnSubmit(t); });
     InputField->onEndEdit.AddListener([this](const std::string& t) { OnEndEdit(t); });
+    InputField->openForTab = [this] { ActivateInput(); };
+    InputField->tabScope = Owner();
 }
 
 void UIParamFloat::Activate(UIParamItem* owner, std::shared_ptr<BaseParam> param) {

@@ -28,6 +28,10 @@ void UITextParam::OnCreated() {
     if (!InputField) return;
     InputField->onSubmit.AddListener([this](const std::string& t) { OnSubmit(t); });
     InputField->onEndEdit.AddListener([this](const std::string& t) { OnEndEdit(t); });
+    InputField->openForTab = [this] {
+        if (enabled_) ActivateInput(Engine::UI::PointerEventData{});
+    };
+    InputField->tabScope = Owner();
 }
 
 void UITextParam::Activate(Setter setter, Getter getter, Engine::UI::InputField::ContentType validation,

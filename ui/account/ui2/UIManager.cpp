@@ -242,6 +242,8 @@ void PermissionPurposeView::Close() { hide(); }
 
 // ---- manager
 
+UIManager* UIManager::Existing() { return s_manager.Get(); }
+
 UIManager* UIManager::Instance() {
     if (UIManager* m = s_manager.Get()) return m;
     SceneObject* o = Engine::Templates::Instantiate(Template, nullptr);

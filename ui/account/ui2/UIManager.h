@@ -66,6 +66,8 @@ class UIManager : public Engine::Behaviour {
 public:
     static constexpr const char* Template = "UI2";
     static UIManager* Instance();
+    // The manager when it exists (never makes one).
+    static UIManager* Existing();
 
     DialogView* Dialog = nullptr;
     LoadingView* Loading = nullptr;

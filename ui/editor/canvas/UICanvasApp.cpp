@@ -36,6 +36,8 @@
 #include "project/FileManager.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/props/UIPropContainer.h"
+#include "ui/props/UIPropItem.h"
+#include "ui/props/UIPropList.h"
 #include "ui/kit/ModalStack.h"
 #include "engine/ui/EventSystem.h"
 #include "ui/export/UIExportEditor.h"
@@ -173,6 +175,10 @@ UICanvasApp* UICanvasApp::Create() {
         app->events_.Get()->AddShortcut(Engine::Key::S, true, false, [app] { app->OnSaveKey(); }));
     app->shortcuts_.push_back(
         app->events_.Get()->AddShortcut(Engine::Key::D, true, false, [app] { app->OnDuplicateKey(); }));
+    app->shortcuts_.push_back(
+        app->events_.Get()->AddShortcut(Engine::Key::C, true, false, [app] { app->OnCopyKey(); }));
+    app->shortcuts_.push_back(
+        app->events_.Get()->AddShortcut(Engine::Key::V, true, false, [app] { app->OnPasteKey(); }));
     root->SetActive(false);
     g_instance = app;
     return app;
@@ -203,6 +209,27 @@ void UICanvasApp::OnDeleteKey() {
 
 void UICanvasApp::OnDuplicateKey() {
     if (LayerKeysActive() && Status) Status->OnDuplicateNode();
+}
+
+void UICanvasApp::OnCopyKey() {
+    if (!LayerKeysActive()) return;
+    UIPropContainer* panel = PropPanel();
+    UIPropItem* row = panel && panel->PropList ? panel->PropList->SelectedProp() : nullptr;
+    if (row) row->OnClickMenuOption("_PropMenu/_Copy");
+}
+
+void UICanvasApp::OnPasteKey() {
+    if (!LayerKeysActive()) return;
+    UIPropContainer* panel = PropPanel();
+    if (!panel || !panel->PropList) return;
+    UIPropItem* row = panel->PropList->SelectedProp();
+    if (!row)
+        for (UIPropItem* r : panel->PropList->Rows())
+            if (r->Type() == UIPropItem::EType::Prop) {
+                row = r;
+                break;
+            }
+    if (row) row->OnClickMenuOption("_PropMenu/_Paste");
 }
 
 bool UICanvasApp::IsShown() const { return Owner()->ActiveSelf(); }

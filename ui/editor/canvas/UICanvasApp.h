@@ -139,11 +139,16 @@ public:
     void OnDeleteKey();
     // Ctrl+D: duplicates the current layer, as the layer menu's Duplicate does; the same guard.
     void OnDuplicateKey();
+    // Ctrl+C: copies the selected prop, as its menu's Copy does; Ctrl+V: pastes what was copied
+    // onto the current layer, as the selected prop's (else the first prop's) menu's Paste does.
+    // The layer keys' guard.
+    void OnCopyKey();
+    void OnPasteKey();
     // Ctrl+S: saves the project now, with the saving mark, as the auto-save does.
     void OnSaveKey();
     // Tells the person the open project could not be saved (the file on disk is the last save).
     static void ShowSaveFailed();
-    // Whether the layer keys (Delete, Ctrl+D) act on the layer tree now.
+    // Whether the layer keys (Delete, Ctrl+D, Ctrl+C, Ctrl+V) act on the layer tree now.
     bool LayerKeysActive() const;
 
     void Update() override;

@@ -23,14 +23,11 @@ UIWebview* Webview() {
 
 } // namespace
 
-void ShellPanels::OpenURL(const std::string& key) {
-    if (URLManager* url = AppServices::Get().URL()) {
-        url->Open(key);
-        return;
-    }
+bool ShellPanels::OpenURL(const std::string& key) {
+    if (URLManager* url = AppServices::Get().URL()) return url->Open(key);
     URLManager own;
     own.Load();
-    own.Open(key);
+    return own.Open(key);
 }
 
 void ShellPanels::Install() {

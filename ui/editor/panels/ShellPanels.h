@@ -8,8 +8,8 @@ namespace Quorvel::UI {
 struct ShellPanels {
     static void Install();
     // Opens the URL map's address for `key` in the system browser (the application's map, else
-    // one read for the interface language).
-    static void OpenURL(const std::string& key);
+    // one read for the interface language); false when no page opened.
+    static bool OpenURL(const std::string& key);
 };
 
 } // namespace Quorvel::UI

@@ -422,7 +422,14 @@ void UITipManager::OnBackgroundTap(PointerEventData& e) {
     EventSystem::Execute<IPointerClickHandler>(target, [&e](IPointerClickHandler& h) { h.OnPointerClick(e); });
 }
 
-void UITipManager::OnPlayGetStarted() { ShellPanels::OpenURL("guide"); }
+void UITipManager::OnPlayGetStarted() {
+    // Without a browser the button would do nothing: the tips close, as the tool bar's tips
+    // button closes them, so the editor is usable.
+    if (ShellPanels::OpenURL("guide")) return;
+    UICanvasApp* app = UICanvasApp::Instance();
+    if (app && app->ToolBar && app->ToolBar->TipsOn()) app->ToolBar->OnTips();
+    else Deactivate();
+}
 
 void UITipManager::OnDestroy() {
     if (s_tips.Get() == this) s_tips = nullptr;

@@ -39,6 +39,7 @@ public:
     // A tap on the darkened background: hides the tips as OnHideAll does; in a tutorial step a tap
     // on the control a tip points at then reaches that control.
     void OnBackgroundTap(Engine::UI::PointerEventData& e);
+    // Opens the user guide's page; when none can open, closes the tips.
     void OnPlayGetStarted();
     std::vector<class UITip*> Tips() const;
 

@@ -13,6 +13,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "ops/OPChangeHierarchy.h"
 #include "ops/OPManager.h"
+#include "ui/kit/PressDrag.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/layers/UIPropNode.h"
@@ -320,8 +321,7 @@ bool UINodeContainer::GetCurSegPos(int& index, float& f, int& overflow) const {
 }
 
 std::string UINodeContainer::_Reorder() {
-    auto& input = EventSystem::Current()->InputSource();
-    const bool down = input.MouseButton(0) || !input.Touches().empty();
+    const bool down = PressDrag::PointerHeld();
     const bool released = buttonWasDown_ && !down;
     buttonWasDown_ = down;
     if (released) {
