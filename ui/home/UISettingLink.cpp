@@ -13,6 +13,7 @@
 #include "project/FileManager.h"
 #include "ui/home/UICanvasHome.h"
 #include "ui/home/UIPermissionPurpose.h"
+#include "ui/editor/newnode/GatherMedia.h"
 #include "ui/home/UIProjectManager.h"
 #include "ui/home/UISetting.h"
 #include "ui/kit/UIDlg.h"
@@ -67,7 +68,9 @@ void UISettingLink::OnClickLink() {
             fs::remove_all(Env::CustomFontDir(), ec);
         });
     } else if (url_ == "_export_backup") {
-        Ask("_export_backup", "_tip_export_backup", [] { Behind(0.95f, WriteBackup); });
+        Ask("_export_backup", "_tip_export_backup", [] {
+            GatherMedia::BeforeArchive(GatherMedia::LibraryFolders(), [] { Behind(0.95f, WriteBackup); });
+        });
     } else if (url_ == "_import_backup") {
         Ask("_import_backup", "_tip_import_backup", [] {
             if (PlayerConfig::PermissionRequested()) {
