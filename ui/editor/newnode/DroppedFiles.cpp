@@ -3,7 +3,6 @@
 #include "core/Context.h"
 #include "core/Dispatcher.h"
 #include "engine/app/Application.h"
-#include "engine/app/Routine.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Canvas.h"
 #include "model/OpenProject.h"
@@ -16,8 +15,8 @@
 #include "project/ModelLoader.h"
 #include "props/colour/CustomLutBrowser.h"
 #include "props/colour/DataCustomLut.h"
-#include "ui/hooks/AppHooks.h"
 #include "ui/kit/ModalStack.h"
+#include "ui/kit/UIDlg.h"
 #include "ui/kit/UIInfo.h"
 #include "ui/kit/UIOverlay.h"
 
@@ -39,16 +38,23 @@ std::string LowerExtension(const std::string& path) {
 }
 
 void Say(const std::string& title, const std::string& text) {
-    if (auto& info = AppHooks::Get().Info) info(title, text, "_ok");
+    if (UIOverlay* o = UIOverlay::Instance(); o && o->Dlg) o->Dlg->ActivatInfo(title, text, "_ok", nullptr);
 }
 
-// The table goes into the look-up-table prop the add-prop menu made, once the operation made it.
-Engine::Routine ImportWhenAdded(std::shared_ptr<Ops::OPNewProp> op, std::string path) {
-    co_await Engine::WaitUntil{[op] { return op->Created() || op->Cancelled() || Ops::OPManager::Main().Idle(); }};
-    auto lut = std::dynamic_pointer_cast<Data::DataCustomLut>(op->Created());
-    if (!lut) co_return;
-    Colour::CustomLutBrowser::Import(*lut, {path});
-    Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, false);
+// The table goes into the look-up-table prop the add-prop menu made, once the operation made it
+// (it waits behind the operations queued before it).
+void ImportWhenAdded(std::shared_ptr<Ops::OPNewProp> op, std::string path) {
+    Dispatcher* d = Dispatcher::Main();
+    if (!d) return;
+    d->Enqueue(
+        [op, path] {
+            if (!op->Created() && !op->Cancelled() && !Ops::OPManager::Main().Idle()) return ImportWhenAdded(op, path);
+            auto lut = std::dynamic_pointer_cast<Data::DataCustomLut>(op->Created());
+            if (!lut) return;
+            Colour::CustomLutBrowser::Import(*lut, {path});
+            Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, false);
+        },
+        1);
 }
 
 } // namespace
@@ -115,7 +121,7 @@ void DroppedFiles::ImportCube(const std::string& path) {
     }
     auto op = std::make_shared<Ops::OPNewProp>(layer, Data::DataCustomLut::kMenuPath);
     Ops::OPManager::Main().Enqueue(op);
-    if (auto* d = Dispatcher::Main()) d->Enqueue(ImportWhenAdded(op, path));
+    ImportWhenAdded(op, path);
 }
 
 } // namespace Quorvel::UI

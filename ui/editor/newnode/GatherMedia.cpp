@@ -2,7 +2,6 @@
 
 #include "core/Dispatcher.h"
 #include "core/Extension.h"
-#include "engine/app/Routine.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
@@ -52,50 +51,82 @@ void SayFailure(const MediaCopy& copy) {
     o->Dlg->ActivateError(noRoom ? "_info_media_no_room_title" : "_info_media_copy_failed_title", text, "_ok", nullptr);
 }
 
-Engine::Routine Gather(std::vector<Target> targets, std::function<void()> then, bool thenAfterFailure) {
-    UILoading* loading = UIOverlay::Instance() ? UIOverlay::Instance()->Loading : nullptr;
-    if (loading) loading->FadeIn(0.9f, ELoadAnim::Circle, true, 0.25f);
+// One target copied after the other, a step a frame on the main-thread queue while a worker
+// copies, the loading overlay showing how far.
+struct Gathering {
+    std::vector<Target> targets;
+    std::function<void()> then;
+    bool thenAfterFailure = false;
+    size_t next = 0;
+    std::unique_ptr<MediaCopy> copy;
     bool ok = true;
-    for (const Target& t : targets) {
-        auto copy = std::make_unique<MediaCopy>(t.sources, MediaGather::MediasOf(t.folder));
-        while (!copy->Finished()) {
-            if (loading) loading->ShowProgress("_copying_media", copy->Current(), copy->Count(), copy->Progress());
-            co_await Engine::NextFrame();
-        }
-        if (copy->Result() != MediaCopy::EResult::Done) {
-            SayFailure(*copy);
-            ok = false;
-            break;
-        }
-        std::string error;
-        if (t.root) {
-            // A project closed meanwhile keeps its links; its copies go with the next clean-up.
-            if (t.root == OpenProject::Current().Root) MediaGather::Relink(*t.root, t.sources, copy->Copies());
-        } else if (!MediaGather::RelinkFolder(t.folder, t.sources, copy->Copies(), &error)) {
-            ok = false;
-            if (UIOverlay* o = UIOverlay::Instance(); o && o->Dlg)
-                o->Dlg->ActivateError("_info_save_failed_title", "_info_save_failed_info", "_ok", nullptr);
-            break;
-        }
+};
+
+UILoading* Loading() { return UIOverlay::Instance() ? UIOverlay::Instance()->Loading : nullptr; }
+
+void Finish(const std::shared_ptr<Gathering>& g) {
+    if (UILoading* loading = Loading()) loading->FadeOut(0.25f);
+    if ((g->ok || g->thenAfterFailure) && g->then) g->then();
+}
+
+// The copy of the current target ended: its layers point at the copies.
+bool Relink(Gathering& g) {
+    const Target& t = g.targets[g.next];
+    if (g.copy->Result() != MediaCopy::EResult::Done) {
+        SayFailure(*g.copy);
+        return false;
     }
-    if (loading) loading->FadeOut(0.25f);
-    if ((ok || thenAfterFailure) && then) then();
+    if (t.root) {
+        // A project closed meanwhile keeps its links; its copies go with its next clean-up.
+        if (t.root == OpenProject::Current().Root) MediaGather::Relink(*t.root, t.sources, g.copy->Copies());
+        return true;
+    }
+    std::string error;
+    if (MediaGather::RelinkFolder(t.folder, t.sources, g.copy->Copies(), &error)) return true;
+    if (UIOverlay* o = UIOverlay::Instance(); o && o->Dlg)
+        o->Dlg->ActivateError("_info_save_failed_title", "_info_save_failed_info", "_ok", nullptr);
+    return false;
+}
+
+void Step(std::shared_ptr<Gathering> g) {
+    Dispatcher* d = Dispatcher::Main();
+    if (g->copy && g->copy->Finished()) {
+        g->ok = Relink(*g);
+        g->copy.reset();
+        ++g->next;
+        if (!g->ok) g->next = g->targets.size();
+    }
+    if (!g->copy && g->next < g->targets.size())
+        g->copy = std::make_unique<MediaCopy>(g->targets[g->next].sources, MediaGather::MediasOf(g->targets[g->next].folder));
+    if (!g->copy || !d) {
+        g->copy.reset(); // without a queue to step it, nothing is copied
+        return Finish(g);
+    }
+    if (UILoading* loading = Loading())
+        loading->ShowProgress("_copying_media", g->copy->Current(), g->copy->Count(), g->copy->Progress());
+    d->Enqueue([g] { Step(g); }, 1);
+}
+
+void Gather(std::vector<Target> targets, std::function<void()> then, bool thenAfterFailure) {
+    auto g = std::make_shared<Gathering>();
+    g->targets = std::move(targets);
+    g->then = std::move(then);
+    g->thenAfterFailure = thenAfterFailure;
+    if (UILoading* loading = Loading()) loading->FadeIn(0.9f, ELoadAnim::Circle, true, 0.25f);
+    Step(g);
 }
 
 void Ask(std::vector<Target> targets, const char* text, std::function<void()> then, bool thenAfterFailure,
          std::function<void()> onDecline) {
     UIOverlay* o = UIOverlay::Instance();
-    Dispatcher* d = Dispatcher::Main();
-    if (!o || !o->Dlg || !d) {
+    if (!o || !o->Dlg || !Dispatcher::Main()) {
         if (then) then();
         return;
     }
     const std::string info = Extension::LocString(text) + " " + std::to_string(FileCount(targets));
     o->Dlg->ActivateAsk(
         false, "_gather_media_title", info, "_gather_media_copy", "_gather_media_keep",
-        [targets, then, thenAfterFailure] {
-            if (Dispatcher* d = Dispatcher::Main()) d->Enqueue(Gather(targets, then, thenAfterFailure));
-        },
+        [targets, then, thenAfterFailure] { Gather(targets, then, thenAfterFailure); },
         [then, onDecline] {
             if (onDecline) onDecline();
             if (then) then();
