@@ -73,11 +73,12 @@ bool OPNewMedia::Update() {
         started_ = true;
         Engine::Prefs::SetInt("PickingMedia", 0);
         // files_ stays as the picker left it: picked_ was set after it was written.
-        if (!CancelRequested() && !files_.empty() && CopiesIntoProject() && startCopy()) return false;
-        return finish(CancelRequested() ? std::vector<std::string>() : files_);
+        // Another operation queued meanwhile (the next file of a drop) waits for this one: what
+        // was picked is copied and added all the same.
+        if (!files_.empty() && CopiesIntoProject() && startCopy() && !copy_->Finished()) return false;
+        if (!copy_) return finish(files_);
     }
     if (copy_) {
-        if (CancelRequested()) copy_->Cancel();
         if (!copy_->Finished()) {
             Config::Hooks().LoadingProgress("_copying_media", copy_->Current(), copy_->Count(), copy_->Progress());
             return false;
@@ -116,8 +117,16 @@ bool OPNewMedia::startCopy() {
             copied_.push_back(i);
         }
     if (sources.empty()) return false;
+    std::uintmax_t bytes = 0;
+    for (const auto& f : sources) {
+        std::error_code ec;
+        const auto size = fs::file_size(f, ec);
+        bytes += ec ? 0 : size;
+    }
     copy_ = std::make_unique<Project::MediaCopy>(std::move(sources),
                                                  fs::path(setting->ProjectPath()) / Env::LocalMediaFolderName);
+    // A picture or a short clip is copied at once: the overlay would only flash its progress.
+    if (bytes < kCopyAtOnceBytes) copy_->Wait();
     return true;
 }
 
@@ -130,8 +139,8 @@ std::vector<std::string> OPNewMedia::endCopy() {
         return files;
     }
     case Project::MediaCopy::EResult::NoRoom:
-        hooks.ShowInfo("_info_media_no_room_title", Extension::LocString("_info_media_no_room") + "\n" +
-                                                        copy_->FailedFile());
+        hooks.ShowInfo("_info_media_no_room_title",
+                       Extension::LocString("_info_media_no_room") + "\n" + copy_->FailedFile());
         break;
     case Project::MediaCopy::EResult::Failed:
         hooks.ShowInfo("_info_media_copy_failed_title", Extension::LocString("_info_media_copy_failed") + "\n" +

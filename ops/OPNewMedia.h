@@ -7,6 +7,7 @@
 #include "ops/StructuralOP.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -54,6 +55,7 @@ protected:
     std::vector<NodePtr> made_;
 
 private:
+    static constexpr std::uintmax_t kCopyAtOnceBytes = 8u << 20;
     // Starts the copy of the picked media files; false when there is nothing to copy.
     bool startCopy();
     // The copy ended: the files to make layers of, or none when it failed (and said so).

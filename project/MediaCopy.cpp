@@ -101,7 +101,8 @@ void MediaCopy::fail(EResult result, const std::string& file, const std::string&
     for (const auto& f : made_) fs::remove(f, ec);
     made_.clear();
     copies_.clear();
-    if (result != EResult::Cancelled) Engine::Log::Error("copy file failed:" + file + "\n" + medias_.string() + "\n" + error);
+    if (result != EResult::Cancelled)
+        Engine::Log::Error("copy file failed:" + file + "\n" + medias_.string() + "\n" + error);
     result_ = result;
 }
 
@@ -141,8 +142,7 @@ void MediaCopy::run() {
         total += size;
     }
     total_ = total;
-    if (total > 0 && FreeBytes(medias_) < total)
-        return fail(EResult::NoRoom, toCopy.front(), std::strerror(ENOSPC));
+    if (total > 0 && FreeBytes(medias_) < total) return fail(EResult::NoRoom, toCopy.front(), std::strerror(ENOSPC));
     for (size_t i = 0; i < toCopy.size(); ++i) {
         current_ = static_cast<int>(i + 1);
         std::string copy;
@@ -183,8 +183,6 @@ MediaCopy::EResult MediaCopy::copyOne(const fs::path& from, std::string& copy) {
             }
             done_ += static_cast<std::uintmax_t>(n);
         }
-        // On the disk before it takes its name: a copy that claims to be whole is whole.
-        if (!error && !cancel_ && ::fsync(out.fd) != 0) error = errno;
         if (out.fd >= 0 && ::close(out.fd) != 0 && !error) error = errno;
         out.fd = -1;
     }

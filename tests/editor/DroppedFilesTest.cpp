@@ -62,7 +62,8 @@ TEST_F(DroppedFilesTest, ADroppedModelIsImportedAsTheModelMenuImportsIt) {
     ASSERT_TRUE(WaitForLayers(1));
     EXPECT_NE(Layers()[0]->ClassShortName().find("Model"), std::string::npos) << Layers()[0]->ClassShortName();
     const auto setting = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>();
-    EXPECT_TRUE(fs::is_regular_file(fs::path(setting->ProjectPath()) / Quorvel::Env::LocalModelFolderName / "crate.obj"));
+    EXPECT_TRUE(
+        fs::is_regular_file(fs::path(setting->ProjectPath()) / Quorvel::Env::LocalModelFolderName / "crate.obj"));
     EXPECT_EQ(DialogText(), "") << "no 'not a video, picture or sound'";
 }
 
@@ -94,7 +95,8 @@ TEST_F(DroppedFilesTest, ADroppedCubeColoursTheSelectedLayerThroughTheLookUpTabl
     DroppedFiles::Take(cube.string());
     ui->Step(5);
     size_t luts = 0;
-    for (const auto& p : Layers()[0]->GetPropList()) luts += dynamic_cast<Quorvel::Data::DataCustomLut*>(p.get()) != nullptr;
+    for (const auto& p : Layers()[0]->GetPropList())
+        luts += dynamic_cast<Quorvel::Data::DataCustomLut*>(p.get()) != nullptr;
     EXPECT_EQ(luts, 1u);
 }
 

@@ -46,7 +46,8 @@ protected:
         return Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath();
     }
     static std::shared_ptr<Quorvel::Logic::NodeMedia> Layer() {
-        return std::dynamic_pointer_cast<Quorvel::Logic::NodeMedia>(Quorvel::OpenProject::Current().Root->Children()[0]);
+        return std::dynamic_pointer_cast<Quorvel::Logic::NodeMedia>(
+            Quorvel::OpenProject::Current().Root->Children()[0]);
     }
     // A project as older versions left it: its picture layer shows the person's own file.
     void OldProject() {
@@ -105,7 +106,8 @@ TEST_F(GatherMediaTest, SavingAsksOnceAndAgreedTheLayersShowTheirCopies) {
     Dialog()->OnOK();
     StepUntilNoLoading();
     EXPECT_EQ(saves, 3);
-    EXPECT_EQ(fs::path(Layer()->GetAssetPath()), Folder() / Quorvel::Env::LocalMediaFolderName / fs::path(picture).filename());
+    EXPECT_EQ(fs::path(Layer()->GetAssetPath()),
+              Folder() / Quorvel::Env::LocalMediaFolderName / fs::path(picture).filename());
     EXPECT_TRUE(MediaGather::Outside(*Quorvel::OpenProject::Current().Root, Folder()).empty());
 }
 

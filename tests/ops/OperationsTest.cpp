@@ -265,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
                                              [](const std::string&) { return Node::New<Node>(ENode::Normal); });
                    auto op = std::make_shared<OPNewMedia>(Quorvel::Logic::EMedia::Image);
                    // A saved project's: the copy of the picture goes into its folder.
-                   if (auto setting = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>())
+                   if (auto setting =
+                           Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>())
                        setting->ProjectGUID = "6f1c2d3e-0000-4000-8000-00000000a1b2";
                    const auto& files = static_cast<OperationTable&>(t).Presets();
                    files.Write("pictures/shot.png", "a picture");

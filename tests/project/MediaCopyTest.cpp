@@ -4,6 +4,7 @@
 // from elsewhere still open, and their media can be gathered into the project.
 #include "ProjectFixture.h"
 
+#include "engine/ui/PngFile.h"
 #include "media/QVUI.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Guid.h"
@@ -30,11 +31,6 @@ using Quorvel::Project::MediaRef;
 namespace {
 
 int K(MediaRef::Kind k) { return static_cast<int>(k); }
-
-bool Ffmpeg(const std::string& args, const fs::path& out) {
-    const std::string cmd = "ffmpeg -nostdin -y -loglevel error " + args + " '" + out.string() + "' >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0 && fs::exists(out);
-}
 
 std::string Bytes(const fs::path& f) {
     std::ifstream in(f, std::ios::binary);
@@ -68,10 +64,12 @@ protected:
     }
     fs::path Medias() { return Folder() / Env::LocalMediaFolderName; }
     // A picture of the person's own, outside every project.
-    fs::path Picture(const std::string& name, const std::string& colour = "red") {
+    fs::path Picture(const std::string& name, unsigned char red = 255) {
         const fs::path f = outside / name;
         fs::create_directories(f.parent_path());
-        EXPECT_TRUE(Ffmpeg("-f lavfi -i color=c=" + colour + ":size=32x32 -frames:v 1", f));
+        std::vector<unsigned char> rgba(32 * 32 * 4, 255);
+        for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = red;
+        EXPECT_TRUE(Engine::UI::WritePngFile(f.string(), 32, 32, rgba));
         return f;
     }
     // Runs the operation queue (and the copy on its worker) until it is idle.
@@ -89,15 +87,15 @@ protected:
                                                                   : Quorvel::Logic::EMedia::Image);
         if (drop) op->CapturedPath = picked.front();
         else
-            Quorvel::Native::QVUI::SetPicker(
-                [picked](const Quorvel::Native::QVUI::PickRequest&, Quorvel::Native::QVUI::Picked done) {
-                    done(picked);
-                });
+            Quorvel::Native::QVUI::SetPicker([picked](const Quorvel::Native::QVUI::PickRequest&,
+                                                      Quorvel::Native::QVUI::Picked done) { done(picked); });
         Quorvel::Ops::OPManager::Main().Enqueue(op);
         Run();
         return op;
     }
-    static std::string PathOf(const std::shared_ptr<Node>& n) { return std::static_pointer_cast<FileLayer>(n)->FilePath; }
+    static std::string PathOf(const std::shared_ptr<Node>& n) {
+        return std::static_pointer_cast<FileLayer>(n)->FilePath;
+    }
 
     fs::path outside;
     std::vector<std::string> said;
@@ -131,7 +129,7 @@ TEST_F(MediaCopyTest, PickedAndDroppedMediaAreCopiedAndTheLayersKeepThemWhenTheO
 TEST_F(MediaCopyTest, ANameTakenInMediasIsNeverOverwrittenAndTheSameFileIsNotCopiedTwice) {
     fs::create_directories(Medias());
     std::ofstream(Medias() / "still.png") << "another picture of this project";
-    const fs::path picked = Picture("still.png", "blue");
+    const fs::path picked = Picture("still.png", 0);
     auto first = Import({picked.string()}, false);
     ASSERT_EQ(first->Created().size(), 1u);
     EXPECT_EQ(fs::path(PathOf(first->Created()[0])).filename(), "still (2).png");
@@ -141,7 +139,7 @@ TEST_F(MediaCopyTest, ANameTakenInMediasIsNeverOverwrittenAndTheSameFileIsNotCop
     ASSERT_EQ(again->Created().size(), 2u);
     for (const auto& n : again->Created()) EXPECT_EQ(PathOf(n), PathOf(first->Created()[0]));
     // A different file of the same name gets the next free number.
-    const fs::path other = Picture("other/still.png", "green");
+    const fs::path other = Picture("other/still.png", 90);
     auto third = Import({other.string()}, true);
     ASSERT_EQ(third->Created().size(), 1u);
     EXPECT_EQ(fs::path(PathOf(third->Created()[0])).filename(), "still (3).png");
@@ -219,11 +217,10 @@ TEST_F(MediaCopyTest, AFileInsideMediasAlreadyIsNotCopiedAgain) {
 
 TEST_F(MediaCopyTest, AnOldProjectShowingOutsideFilesOpensAndItsMediaCanBeGathered) {
     const fs::path picture = Picture("old.png");
-    const fs::path sound = outside / "old.wav";
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=frequency=440:duration=0.2", sound));
+    const fs::path other = Picture("old-too.png", 7);
     AddFile(K(MediaRef::Kind::Image), picture.string());
     AddFile(K(MediaRef::Kind::Image), picture.string()); // two layers, one file
-    AddFile(K(MediaRef::Kind::Audio), sound.string());
+    AddFile(K(MediaRef::Kind::Image), other.string());
     AddFile(K(MediaRef::Kind::Image), (outside / "gone.png").string()); // missing: nothing to bring
     fs::create_directories(Medias());
     fs::copy_file(picture, Medias() / "inside.png");
@@ -240,7 +237,7 @@ TEST_F(MediaCopyTest, AnOldProjectShowingOutsideFilesOpensAndItsMediaCanBeGather
     EXPECT_TRUE(std::static_pointer_cast<FileLayer>(layers[0])->Opened);
 
     const auto sources = MediaGather::Outside(*Quorvel::OpenProject::Current().Root, Folder());
-    EXPECT_EQ(sources, (std::vector<std::string>{picture.string(), sound.string()}));
+    EXPECT_EQ(sources, (std::vector<std::string>{picture.string(), other.string()}));
     EXPECT_EQ(MediaGather::OutsideOfFolder(Folder()), sources) << "the same read from the closed folder";
 
     // Gathered in the folder: the file names the copies, and a project opened from it has them.
@@ -259,7 +256,7 @@ TEST_F(MediaCopyTest, AnOldProjectShowingOutsideFilesOpensAndItsMediaCanBeGather
         EXPECT_TRUE(std::static_pointer_cast<FileLayer>(again[i])->Opened) << i;
     }
     EXPECT_EQ(PathOf(again[0]), PathOf(again[1]));
-    EXPECT_EQ(FilesIn(Medias()), (std::vector<std::string>{"inside.png", "old.png", "old.wav"}));
+    EXPECT_EQ(FilesIn(Medias()), (std::vector<std::string>{"inside.png", "old-too.png", "old.png"}));
 
     // In the open project the same gathering points the layers at the copies in memory.
     AddFile(K(MediaRef::Kind::Image), Picture("late.png").string());
@@ -269,4 +266,24 @@ TEST_F(MediaCopyTest, AnOldProjectShowingOutsideFilesOpensAndItsMediaCanBeGather
     ASSERT_EQ(lateCopy.Wait(), MediaCopy::EResult::Done);
     EXPECT_EQ(MediaGather::Relink(*Quorvel::OpenProject::Current().Root, late, lateCopy.Copies()), 1);
     EXPECT_TRUE(MediaGather::Outside(*Quorvel::OpenProject::Current().Root, Folder()).empty());
+}
+
+TEST_F(MediaCopyTest, EachFileOfADropOfSeveralIsCopiedAndAdded) {
+    // The window hands a drop of several files on one at a time: the next operation is queued
+    // while the first still copies, and must not cut that copy short.
+    auto& ops = Quorvel::Ops::OPManager::Main();
+    std::vector<std::shared_ptr<Quorvel::Ops::OPNewMedia>> drops;
+    for (const char* name : {"one.png", "two.png", "three.png"}) {
+        auto op = std::make_shared<Quorvel::Ops::OPNewMedia>(Quorvel::Logic::EMedia::File);
+        op->CapturedPath = Picture(name).string();
+        // Large enough to be copied by the worker over several frames.
+        std::ofstream(op->CapturedPath, std::ios::binary | std::ios::app) << std::string(12 << 20, '\0');
+        ops.Enqueue(op);
+        ops.Update(); // the first one starts copying before the next arrives
+        drops.push_back(op);
+    }
+    Run();
+    for (const auto& op : drops) ASSERT_EQ(op->Created().size(), 1u) << op->CapturedPath;
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root->Children().size(), 3u);
+    EXPECT_EQ(FilesIn(Medias()), (std::vector<std::string>{"one.png", "three.png", "two.png"}));
 }

@@ -68,9 +68,8 @@ void UISettingLink::OnClickLink() {
             fs::remove_all(Env::CustomFontDir(), ec);
         });
     } else if (url_ == "_export_backup") {
-        Ask("_export_backup", "_tip_export_backup", [] {
-            GatherMedia::BeforeArchive(GatherMedia::LibraryFolders(), [] { Behind(0.95f, WriteBackup); });
-        });
+        Ask("_export_backup", "_tip_export_backup",
+            [] { GatherMedia::BeforeArchive(GatherMedia::LibraryFolders(), [] { Behind(0.95f, WriteBackup); }); });
     } else if (url_ == "_import_backup") {
         Ask("_import_backup", "_tip_import_backup", [] {
             if (PlayerConfig::PermissionRequested()) {

@@ -97,7 +97,8 @@ void Step(std::shared_ptr<Gathering> g) {
         if (!g->ok) g->next = g->targets.size();
     }
     if (!g->copy && g->next < g->targets.size())
-        g->copy = std::make_unique<MediaCopy>(g->targets[g->next].sources, MediaGather::MediasOf(g->targets[g->next].folder));
+        g->copy = std::make_unique<MediaCopy>(g->targets[g->next].sources,
+                                              MediaGather::MediasOf(g->targets[g->next].folder));
     if (!g->copy || !d) {
         g->copy.reset(); // without a queue to step it, nothing is copied
         return Finish(g);
@@ -162,8 +163,8 @@ void GatherMedia::BeforeArchive(const std::vector<std::string>& folders, std::fu
         if (archive) archive();
         return;
     }
-    Ask(std::move(targets), folders.size() > 1 ? "_gather_media_backup_info" : "_gather_media_info",
-        std::move(archive), false, nullptr);
+    Ask(std::move(targets), folders.size() > 1 ? "_gather_media_backup_info" : "_gather_media_info", std::move(archive),
+        false, nullptr);
 }
 
 std::vector<std::string> GatherMedia::LibraryFolders() {
