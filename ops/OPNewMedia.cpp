@@ -72,11 +72,14 @@ bool OPNewMedia::Update() {
     if (!started_) {
         started_ = true;
         Engine::Prefs::SetInt("PickingMedia", 0);
-        // files_ stays as the picker left it: picked_ was set after it was written.
+        {
+            std::lock_guard lock(pickMutex_);
+            chosen_ = files_;
+        }
         // Another operation queued meanwhile (the next file of a drop) waits for this one: what
         // was picked is copied and added all the same.
-        if (!files_.empty() && CopiesIntoProject() && startCopy() && !copy_->Finished()) return false;
-        if (!copy_) return finish(files_);
+        if (!chosen_.empty() && CopiesIntoProject() && startCopy() && !copy_->Finished()) return false;
+        if (!copy_) return finish(chosen_);
     }
     if (copy_) {
         if (!copy_->Finished()) {
@@ -111,9 +114,9 @@ bool OPNewMedia::startCopy() {
     if (setting->ProjectGUID.empty()) setting->ProjectGUID = Logic::NewGuid();
     std::vector<std::string> sources;
     copied_.clear();
-    for (size_t i = 0; i < files_.size(); ++i)
-        if (Project::FileManager::MediaKindOf(files_[i]) != Logic::EMedia::Unknow) {
-            sources.push_back(files_[i]);
+    for (size_t i = 0; i < chosen_.size(); ++i)
+        if (Project::FileManager::MediaKindOf(chosen_[i]) != Logic::EMedia::Unknow) {
+            sources.push_back(chosen_[i]);
             copied_.push_back(i);
         }
     if (sources.empty()) return false;
@@ -134,7 +137,7 @@ std::vector<std::string> OPNewMedia::endCopy() {
     auto& hooks = Project::ProjectHooks::Get();
     switch (copy_->Result()) {
     case Project::MediaCopy::EResult::Done: {
-        std::vector<std::string> files = files_;
+        std::vector<std::string> files = chosen_;
         for (size_t k = 0; k < copied_.size(); ++k) files[copied_[k]] = copy_->Copies()[k];
         return files;
     }

@@ -62,8 +62,9 @@ private:
     std::vector<std::string> endCopy();
     bool finish(const std::vector<std::string>& files);
 
+    std::vector<std::string> chosen_; // the picked files, taken from the picker's side
     std::unique_ptr<Project::MediaCopy> copy_;
-    std::vector<size_t> copied_; // which of files_ the copy holds, in its order
+    std::vector<size_t> copied_; // which of chosen_ the copy holds, in its order
 };
 
 // Picks a 3D model file (.fbx, .glb, .gltf, .obj, or a .zip holding one), copies it into the
