@@ -11,6 +11,7 @@
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/media/NodeMedia.h"
+#include "project/BackupArchive.h"
 #include "project/FileManager.h"
 #include "project/MediaCopy.h"
 #include "project/MediaGather.h"
@@ -145,6 +146,17 @@ TEST_F(GatherMediaTest, AnArchiveAgreedToCarriesTheMediaAndAFullDiskArchivesNoth
     ASSERT_TRUE(Quorvel::Project::ProjectArchive::Pack(folder.string(), zip.string(), &error)) << error;
     ASSERT_TRUE(Quorvel::Project::ProjectArchive::Extract(zip.string(), out.string(), &error)) << error;
     EXPECT_TRUE(fs::is_regular_file(out / Quorvel::Env::LocalMediaFolderName / fs::path(picture).filename()));
+    // And so does the backup's project archive.
+    const std::string backup = Quorvel::Project::BackupArchive::Write();
+    ASSERT_FALSE(backup.empty());
+    const fs::path staged = ScratchFile("backup/x").parent_path();
+    ASSERT_TRUE(Quorvel::Project::ProjectArchive::Extract(backup, staged.string(), &error)) << error;
+    ASSERT_TRUE(
+        Quorvel::Project::ProjectArchive::Extract((staged / Quorvel::Project::BackupArchive::kProjects).string(),
+                                                  (staged / "projects").string(), &error))
+        << error;
+    EXPECT_TRUE(fs::is_regular_file(staged / "projects" / folder.filename() / Quorvel::Env::LocalMediaFolderName /
+                                    fs::path(picture).filename()));
 
     // Nothing outside any more: no question, the archive goes on.
     GatherMedia::BeforeArchive({folder.string()}, archive);

@@ -5,7 +5,10 @@
 #include "EditorMap.h"
 #include "HomeMap.h"
 
+#include <X11/keysym.h>
+
 #include <algorithm>
+#include <fstream>
 
 namespace QvTest {
 namespace {
@@ -106,6 +109,48 @@ TEST_F(MediaKeptWindow, APickedPictureTravelsInTheProjectArchiveToAnotherDataFol
     Shot("media-kept-elsewhere-editor");
     EXPECT_TRUE(drawn) << "the project's picture is drawn from its own copy";
     EXPECT_EQ(editor->Log().find("media not found"), std::string::npos) << editor->Log();
+    Quit();
+}
+
+// A picture dropped while a notice is open starts nothing behind it: a toast says why and the
+// notice stays as it was;
+// once it is answered, the same drop starts a new project holding the picture.
+TEST_F(MediaKeptWindow, ADropWhileANoticeIsOpenIsRefusedWithAWord) {
+    using namespace HomeMap;
+    ASSERT_TRUE(editor->Start({})) << editor->Log();
+    const Window w = editor->WaitForWindow(60.0);
+    ASSERT_NE(w, None);
+    window = std::make_unique<WindowDriver>(display.X(), w);
+    ASSERT_TRUE(WaitFor(HomeShown, 60.0));
+    window->Click(kChoosePROX, kChoosePROY);
+    window->WaitForStill(10.0);
+    const fs::path notes = editor->HomeDir() / "notes.txt";
+    std::ofstream(notes) << "not a picture";
+    const std::string image = MakeImage((editor->HomeDir() / "dropped.png").string(), 256, 256);
+    auto drop = [&](const std::string& file) {
+        DragSource drag(display.X());
+        std::string error;
+        EXPECT_TRUE(drag.Drop(window->Id(), 640, 560, {file}, &error)) << error;
+        Pause(1.0);
+        window->WaitForStill(20.0);
+    };
+    drop(notes.string()); // named in a notice
+    const Picture notice = window->Capture();
+    Shot("drop-notice");
+    drop(image);
+    Shot("drop-refused");
+    EXPECT_TRUE(SavedProjects().empty()) << "no project started behind the notice";
+    EXPECT_GT(window->Capture().Differences(notice), 0) << "a word says why";
+    // Enter answers the notice; the picture dropped again opens in a new project.
+    window->Key(XK_Return);
+    window->WaitForStill(10.0);
+    drop(image);
+    ASSERT_TRUE(WaitFor(EditorShown)) << "the editor opens on the new project";
+    SkipTutorial(6.0);
+    bool drawn = false;
+    window->WaitFor(ShowsTheTestImage, 30.0, &drawn);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(SavedProjects().size(), 1u);
     Quit();
 }
 
