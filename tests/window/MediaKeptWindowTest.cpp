@@ -40,6 +40,16 @@ protected:
         window->WaitForStill(10.0);
         return met;
     }
+    // Starts the program on its home screen and chooses PRO, as on a first run.
+    void StartAtHome() {
+        ASSERT_TRUE(editor->Start({})) << editor->Log();
+        const Window w = editor->WaitForWindow(60.0);
+        ASSERT_NE(w, None);
+        window = std::make_unique<WindowDriver>(display.X(), w);
+        ASSERT_TRUE(WaitFor(HomeShown, 60.0));
+        window->Click(HomeMap::kChoosePROX, HomeMap::kChoosePROY);
+        window->WaitForStill(10.0);
+    }
 };
 
 } // namespace
@@ -83,13 +93,7 @@ TEST_F(MediaKeptWindow, APickedPictureTravelsInTheProjectArchiveToAnotherDataFol
     // its library, and the project opens with its picture.
     editor = std::make_unique<EditorProcess>(display, scratch / "elsewhere");
     window.reset();
-    ASSERT_TRUE(editor->Start({})) << editor->Log();
-    const Window w = editor->WaitForWindow(60.0);
-    ASSERT_NE(w, None);
-    window = std::make_unique<WindowDriver>(display.X(), w);
-    ASSERT_TRUE(WaitFor(HomeShown, 60.0));
-    window->Click(HomeMap::kChoosePROX, HomeMap::kChoosePROY); // its first run
-    window->WaitForStill(10.0);
+    ASSERT_NO_FATAL_FAILURE(StartAtHome());
     {
         DragSource drag(display.X());
         std::string error;
@@ -113,17 +117,9 @@ TEST_F(MediaKeptWindow, APickedPictureTravelsInTheProjectArchiveToAnotherDataFol
 }
 
 // A picture dropped while a notice is open starts nothing behind it: a toast says why and the
-// notice stays as it was;
-// once it is answered, the same drop starts a new project holding the picture.
+// notice stays as it was; once it is answered, the same drop starts a new project holding it.
 TEST_F(MediaKeptWindow, ADropWhileANoticeIsOpenIsRefusedWithAWord) {
-    using namespace HomeMap;
-    ASSERT_TRUE(editor->Start({})) << editor->Log();
-    const Window w = editor->WaitForWindow(60.0);
-    ASSERT_NE(w, None);
-    window = std::make_unique<WindowDriver>(display.X(), w);
-    ASSERT_TRUE(WaitFor(HomeShown, 60.0));
-    window->Click(kChoosePROX, kChoosePROY);
-    window->WaitForStill(10.0);
+    ASSERT_NO_FATAL_FAILURE(StartAtHome());
     const fs::path notes = editor->HomeDir() / "notes.txt";
     std::ofstream(notes) << "not a picture";
     const std::string image = MakeImage((editor->HomeDir() / "dropped.png").string(), 256, 256);
