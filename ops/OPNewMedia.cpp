@@ -76,12 +76,13 @@ bool OPNewMedia::Update() {
             std::lock_guard lock(pickMutex_);
             chosen_ = files_;
         }
-        // Another operation queued meanwhile (the next file of a drop) waits for this one: what
-        // was picked is copied and added all the same.
         if (!chosen_.empty() && CopiesIntoProject() && startCopy() && !copy_->Finished()) return false;
         if (!copy_) return finish(chosen_);
     }
     if (copy_) {
+        // Another operation queued meanwhile (the next file of a drop) ends this one at once:
+        // the copy is waited for, so what was picked is added all the same.
+        if (CancelRequested()) copy_->Wait();
         if (!copy_->Finished()) {
             Config::Hooks().LoadingProgress("_copying_media", copy_->Current(), copy_->Count(), copy_->Progress());
             return false;

@@ -283,7 +283,8 @@ TEST_F(MediaCopyTest, EachFileOfADropOfSeveralIsCopiedAndAdded) {
         drops.push_back(op);
     }
     Run();
-    for (const auto& op : drops) ASSERT_EQ(op->Created().size(), 1u) << op->CapturedPath;
+    for (const auto& op : drops)
+        ASSERT_EQ(op->Created().size(), 1u) << op->CapturedPath << (said.empty() ? "" : "\n" + said.front());
     EXPECT_EQ(Quorvel::OpenProject::Current().Root->Children().size(), 3u);
     EXPECT_EQ(FilesIn(Medias()), (std::vector<std::string>{"one.png", "three.png", "two.png"}));
 }
