@@ -28,7 +28,8 @@ public:
     static void SetPicker(Picker picker);
 
     // Videos, images or audio (or any file); after calling back, whatever was picked, writes 1
-    // under "huawei_mediapicked". Desktop paths are local already, so nothing is copied.
+    // under "huawei_mediapicked". Desktop paths are local already, so nothing is copied to local
+    // storage here: the new-media operation copies the picked files into the project itself.
     static void PickMedia(Logic::EMedia media, Picked picked, bool copyToLocalStorage, bool multiple);
     static void PickCubeFile(Picked picked);
     static void PickFontFile(Picked picked);

@@ -1,6 +1,7 @@
 #include "ops/OPNewMedia.h"
 
 #include "core/AppServices.h"
+#include "core/Config.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "core/Extension.h"
@@ -9,14 +10,17 @@
 #include "media/QVUI.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/Guid.h"
 #include "model/nodes/NodeGroup.h"
 #include "ops/EditorHooks.h"
 #include "project/FileManager.h"
+#include "project/MediaCopy.h"
 #include "project/ModelLoader.h"
 #include "project/ModelSideFiles.h"
 #include "project/ProjectHooks.h"
 #include "project/ProjectArchive.h"
 #include "project/ProjectFiles.h"
+#include "project/ProjectHooks.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -26,6 +30,8 @@ namespace fs = std::filesystem;
 namespace Quorvel::Ops {
 
 OPNewMedia::OPNewMedia(Logic::EMedia type) : type_(type) {}
+
+OPNewMedia::~OPNewMedia() = default;
 
 void OPNewMedia::OnPicked(std::vector<std::string> files) {
     {
@@ -68,22 +74,87 @@ bool OPNewMedia::Update() {
     if (!started_) {
         started_ = true;
         Engine::Prefs::SetInt("PickingMedia", 0);
-        std::vector<std::string> files;
         {
             std::lock_guard lock(pickMutex_);
-            files = files_;
+            chosen_ = files_;
         }
-        if (!files.empty()) made_ = Make(files);
-        if (made_.empty()) {
-            EditorHooks::Get().HideLoading(0.25f);
-            Cancel();
-            return true;
+        if (!chosen_.empty() && CopiesIntoProject() && startCopy() && !copy_->Finished()) return false;
+        if (!copy_) return finish(chosen_);
+    }
+    if (copy_) {
+        // Another operation queued meanwhile (the next file of a drop) ends this one at once:
+        // the copy is waited for, so what was picked is added all the same.
+        if (CancelRequested()) copy_->Wait();
+        if (!copy_->Finished()) {
+            Config::Hooks().LoadingProgress("_copying_media", copy_->Current(), copy_->Count(), copy_->Progress());
+            return false;
         }
-        for (const auto& n : made_) Own(n);
-        TakeAfter();
+        const std::vector<std::string> files = endCopy();
+        copy_.reset();
+        return finish(files);
     }
     // The layers are in the tree already; loading their files may go on after an early end.
     return CancelRequested() || !Project::FileManager::Main().IsLoading();
+}
+
+bool OPNewMedia::finish(const std::vector<std::string>& files) {
+    if (!files.empty()) made_ = Make(files);
+    if (made_.empty()) {
+        EditorHooks::Get().HideLoading(0.25f);
+        Cancel();
+        return true;
+    }
+    for (const auto& n : made_) Own(n);
+    TakeAfter();
+    return CancelRequested() || !Project::FileManager::Main().IsLoading();
+}
+
+bool OPNewMedia::startCopy() {
+    auto root = OpenProject::Current().Root;
+    auto setting = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
+    if (!setting) return false;
+    // A project not saved yet has no folder: it gets the one its first save would give it.
+    if (setting->ProjectGUID.empty()) setting->ProjectGUID = Logic::NewGuid();
+    std::vector<std::string> sources;
+    copied_.clear();
+    for (size_t i = 0; i < chosen_.size(); ++i)
+        if (Project::FileManager::MediaKindOf(chosen_[i]) != Logic::EMedia::Unknow) {
+            sources.push_back(chosen_[i]);
+            copied_.push_back(i);
+        }
+    if (sources.empty()) return false;
+    std::uintmax_t bytes = 0;
+    for (const auto& f : sources) {
+        std::error_code ec;
+        const auto size = fs::file_size(f, ec);
+        bytes += ec ? 0 : size;
+    }
+    copy_ = std::make_unique<Project::MediaCopy>(std::move(sources),
+                                                 fs::path(setting->ProjectPath()) / Env::LocalMediaFolderName);
+    // A picture or a short clip is copied at once: the overlay would only flash its progress.
+    if (bytes < kCopyAtOnceBytes) copy_->Wait();
+    return true;
+}
+
+std::vector<std::string> OPNewMedia::endCopy() {
+    auto& hooks = Project::ProjectHooks::Get();
+    switch (copy_->Result()) {
+    case Project::MediaCopy::EResult::Done: {
+        std::vector<std::string> files = chosen_;
+        for (size_t k = 0; k < copied_.size(); ++k) files[copied_[k]] = copy_->Copies()[k];
+        return files;
+    }
+    case Project::MediaCopy::EResult::NoRoom:
+        hooks.ShowInfo("_info_media_no_room_title",
+                       Extension::LocString("_info_media_no_room") + "\n" + copy_->FailedFile());
+        break;
+    case Project::MediaCopy::EResult::Failed:
+        hooks.ShowInfo("_info_media_copy_failed_title", Extension::LocString("_info_media_copy_failed") + "\n" +
+                                                            copy_->FailedFile() + "\n" + copy_->Error());
+        break;
+    default: break;
+    }
+    return {};
 }
 
 void OPNewMedia::End() { EditorHooks::Get().HideImportProgress(); }

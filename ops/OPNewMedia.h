@@ -1,19 +1,28 @@
 #pragma once
-// Imports picked media files (or one captured file) as new layers under the context's
-// AddForGroup; the operation ends when the file manager has opened them.
+// Imports picked media files (or one captured or dropped file) as new layers under the context's
+// AddForGroup. The files are first copied into the project's "Medias" folder (a worker copies,
+// the loading overlay shows how far), so the project keeps them whatever becomes of the
+// originals; the operation ends when the file manager has opened the copies.
 #include "media/EMedia.h"
 #include "ops/StructuralOP.h"
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+namespace Quorvel::Project {
+class MediaCopy;
+}
 
 namespace Quorvel::Ops {
 
 class OPNewMedia : public StructuralOP {
 public:
     explicit OPNewMedia(Logic::EMedia type);
+    ~OPNewMedia() override;
 
     std::string TypeName() const override { return "OPNewMedia"; }
     std::string Info() const override { return std::to_string(static_cast<int>(type_)); }
@@ -32,6 +41,8 @@ protected:
     // The layers for the picked files (models override).
     virtual std::vector<NodePtr> Make(const std::vector<std::string>& files);
     virtual void Pick();
+    // Media files are copied into the project before their layers are made (models override).
+    virtual bool CopiesIntoProject() const { return true; }
     void OnPicked(std::vector<std::string> files);
 
     Logic::EMedia type_;
@@ -42,6 +53,18 @@ protected:
     bool started_ = false;
     std::vector<std::string> files_;
     std::vector<NodePtr> made_;
+
+private:
+    static constexpr std::uintmax_t kCopyAtOnceBytes = 8u << 20;
+    // Starts the copy of the picked media files; false when there is nothing to copy.
+    bool startCopy();
+    // The copy ended: the files to make layers of, or none when it failed (and said so).
+    std::vector<std::string> endCopy();
+    bool finish(const std::vector<std::string>& files);
+
+    std::vector<std::string> chosen_; // the picked files, taken from the picker's side
+    std::unique_ptr<Project::MediaCopy> copy_;
+    std::vector<size_t> copied_; // which of chosen_ the copy holds, in its order
 };
 
 // Picks a 3D model file (.fbx, .glb, .gltf, .obj, or a .zip holding one), copies it into the
@@ -58,6 +81,8 @@ public:
 protected:
     std::vector<NodePtr> Make(const std::vector<std::string>& files) override;
     void Pick() override;
+    // A model goes to the "Models" folder with its companions (Make).
+    bool CopiesIntoProject() const override { return false; }
 };
 
 } // namespace Quorvel::Ops

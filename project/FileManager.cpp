@@ -139,17 +139,6 @@ void KeepAsBackup(const fs::path& existing, const fs::path& backup) {
     if (ec) fs::remove(tmp, ec); // a failed backup does not stop the save
 }
 
-Logic::EMedia KindOfFile(const std::string& path) {
-    std::string ext = fs::path(path).extension().string();
-    if (!ext.empty()) ext.erase(0, 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (auto kind : {Logic::EMedia::Video, Logic::EMedia::Image, Logic::EMedia::Audio}) {
-        const auto& list = Native::QVUI::Extensions(kind);
-        if (std::find(list.begin(), list.end(), ext) != list.end()) return kind;
-    }
-    return Logic::EMedia::Unknow;
-}
-
 // Selects a layer of the open project (a load that outlived its project selects nothing).
 void SelectNow(const std::shared_ptr<Node>& node) {
     if (!node || !OpenProject::Current().Root ||
@@ -160,6 +149,17 @@ void SelectNow(const std::shared_ptr<Node>& node) {
 }
 
 } // namespace
+
+Logic::EMedia FileManager::MediaKindOf(const std::string& path) {
+    std::string ext = fs::path(path).extension().string();
+    if (!ext.empty()) ext.erase(0, 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (auto kind : {Logic::EMedia::Video, Logic::EMedia::Image, Logic::EMedia::Audio}) {
+        const auto& list = Native::QVUI::Extensions(kind);
+        if (std::find(list.begin(), list.end(), ext) != list.end()) return kind;
+    }
+    return Logic::EMedia::Unknow;
+}
 
 FileManager& FileManager::Main() {
     static FileManager manager;
@@ -701,7 +701,7 @@ std::vector<FileManager::NodePtr> FileManager::NewMedias(const std::vector<std::
     std::vector<MediaRef> jobs;
     std::string skipped;
     for (const auto& f : files) {
-        const auto kind = KindOfFile(f);
+        const auto kind = MediaKindOf(f);
         if (kind == Logic::EMedia::Unknow) {
             Engine::Log::Warning("not a media file:" + f);
             skipped += (skipped.empty() ? "" : "\n") + f;

@@ -86,6 +86,8 @@ public:
     // the state machine. Returns the new layers.
     std::vector<NodePtr> NewMedias(const std::vector<std::string>& files, const NodePtr& parent, float timePos);
     std::vector<NodePtr> NewModels(const std::vector<std::string>& files, const NodePtr& parent, float timePos);
+    // Video, Image or Audio by the file's extension; Unknow for any other file.
+    static Logic::EMedia MediaKindOf(const std::string& path);
 
     // ---- copies ----
     // A copy of a layer by round trip through the project serializer, references fixed; with

@@ -22,10 +22,15 @@ protected:
     }
     // A project with one 5 s video (the main MINI layer when `mainLayer`), exported with the
     // template switch on: the video.
-    std::string ExportTemplate(bool mainLayer = false) {
+    // `linkedOutside`: the slot shows the clip where the person keeps it, as in a project made
+    // before picked media were copied in (a template read from a video carries no media, so only
+    // such a link still finds its clip).
+    std::string ExportTemplate(bool mainLayer = false, bool linkedOutside = false) {
         clip5 = Clip("slot.mp4", 5.0f);
         auto slot = Import(clip5);
         EXPECT_NE(slot, nullptr);
+        if (auto media = std::dynamic_pointer_cast<Quorvel::Logic::NodeMedia>(slot); media && linkedOutside)
+            media->SetAssetPath(clip5);
         slotName = slot ? slot->Name : "";
         if (slot) slot->MainMINI = mainLayer;
         auto root = Quorvel::OpenProject::Current().Root;

@@ -241,7 +241,7 @@ static int ShownBrightness(Engine::UI::UiHarness& ui, const Engine::SceneObject*
 
 TEST_F(TemplatePlayer, ThePreviewShowsTheTemplatesPictureInEveryWayItOpens) {
     OpenEditor();
-    const std::string video = ExportTemplate();
+    const std::string video = ExportTemplate(false, true);
     ASSERT_FALSE(video.empty());
     const std::string folder = ProjectFolder();
     struct Case {

@@ -34,6 +34,7 @@ protected:
         clip = Clip("slot.mp4", 5.0f);
         layer = std::dynamic_pointer_cast<Quorvel::Logic::NodeMedia>(Import(clip));
         ASSERT_NE(layer, nullptr);
+        own = layer->GetAssetPath(); // the project's copy of the clip
         // A key a replacement moves along with the media.
         auto opacity = std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(layer->Transform()->GetParam("_opacity"));
         ASSERT_NE(opacity, nullptr);
@@ -72,7 +73,7 @@ protected:
         ui->Step(3);
     }
 
-    std::string clip;
+    std::string clip, own;
     std::shared_ptr<Quorvel::Logic::NodeMedia> layer;
     Quorvel::Data::DataTimeLine before;
     float beforeKey = 0.0f;
@@ -98,7 +99,7 @@ TEST_F(TemplateReplace, ALongerClipFillsTheLayersSlotAndSavingIsOneUndoableStep)
     ui->Step(10);
     EXPECT_TRUE(ui->SavePng(ShotPath("template-player-replace.png")));
     const std::string copy = layer->GetAssetPath();
-    EXPECT_NE(copy, clip);
+    EXPECT_NE(copy, own);
     EXPECT_NE(copy, pickAnswer) << "the project shows a copy of its own";
     EXPECT_NEAR(layer->TimeLine->Start, 7.5f, 0.1f);
     EXPECT_NEAR(layer->TimeLine->End, 12.5f, 0.1f);
@@ -118,7 +119,7 @@ TEST_F(TemplateReplace, ALongerClipFillsTheLayersSlotAndSavingIsOneUndoableStep)
     // Undo gives the layer its own clip and placement; redo the replacement again.
     ops.Undo();
     ASSERT_TRUE(ops.RunAll());
-    EXPECT_EQ(layer->GetAssetPath(), clip);
+    EXPECT_EQ(layer->GetAssetPath(), own);
     EXPECT_FLOAT_EQ(layer->TimeLine->Start, before.Start);
     EXPECT_FLOAT_EQ(layer->TimeLine->End, before.End);
     EXPECT_FLOAT_EQ(KeyTime(), beforeKey);
@@ -142,7 +143,7 @@ TEST_F(TemplateReplace, ClosingWithoutSavingGivesTheLayerItsOwnFilePlacementAndK
         if (!c.pick) EXPECT_EQ(tp->MediaReplace->TarStartTime->Text(), "") << "nothing left of the clip picked before";
         if (c.pick) {
             PickLongerAndCentre(tp);
-            ASSERT_NE(layer->GetAssetPath(), clip);
+            ASSERT_NE(layer->GetAssetPath(), own);
             ASSERT_NE(KeyTime(), beforeKey) << "the key moved with the media";
         }
         tp->Deactivate();
@@ -150,7 +151,7 @@ TEST_F(TemplateReplace, ClosingWithoutSavingGivesTheLayerItsOwnFilePlacementAndK
         ui->Step(5);
         EXPECT_FALSE(tp->IsShown());
         EXPECT_TRUE(Quorvel::OpenProject::Current().Context->IsProject());
-        EXPECT_EQ(layer->GetAssetPath(), clip);
+        EXPECT_EQ(layer->GetAssetPath(), own);
         EXPECT_FLOAT_EQ(layer->TimeLine->Pos, before.Pos);
         EXPECT_FLOAT_EQ(layer->TimeLine->Start, before.Start);
         EXPECT_FLOAT_EQ(layer->TimeLine->End, before.End);

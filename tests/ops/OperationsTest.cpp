@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "model/OpenProject.h"
+#include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataMoveAlongPath.h"
 #include "model/nodes/DataRepeTile.h"
 #include "model/nodes/DataTimeLine.h"
@@ -39,8 +40,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 using namespace QvTest;
 using namespace Quorvel::Ops;
@@ -75,9 +78,11 @@ protected:
     }
     // Steps the operations and the file manager until both are idle.
     void RunAll() {
-        for (int i = 0; i < 1000 && !(manager->Idle() && !FileManager::Main().IsLoading()); ++i) {
+        // A new media layer's file is copied into the project on a worker first.
+        for (int i = 0; i < 3000 && !(manager->Idle() && !FileManager::Main().IsLoading()); ++i) {
             FileManager::Main().Update();
             manager->Update();
+            if (!manager->Idle()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_TRUE(manager->Idle());
     }
@@ -255,11 +260,17 @@ INSTANTIATE_TEST_SUITE_P(
                    return std::make_shared<OPNodeConvert>(static_cast<OperationTable&>(t).B(), EConvertType::Path);
                }},
         OpCase{"NewMedia",
-               [](OperationsTest&) {
+               [](OperationsTest& t) {
                    MediaRegistry::SetFactory(Quorvel::Logic::EMedia::Image,
                                              [](const std::string&) { return Node::New<Node>(ENode::Normal); });
                    auto op = std::make_shared<OPNewMedia>(Quorvel::Logic::EMedia::Image);
-                   op->CapturedPath = "/pictures/shot.png";
+                   // A saved project's: the copy of the picture goes into its folder.
+                   if (auto setting =
+                           Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>())
+                       setting->ProjectGUID = "6f1c2d3e-0000-4000-8000-00000000a1b2";
+                   const auto& files = static_cast<OperationTable&>(t).Presets();
+                   files.Write("pictures/shot.png", "a picture");
+                   op->CapturedPath = files.File("pictures/shot.png");
                    op->SetTimePos = 4.0f;
                    return op;
                }}),

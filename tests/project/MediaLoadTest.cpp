@@ -16,8 +16,10 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 using namespace QvTest;
 namespace fs = std::filesystem;
@@ -176,12 +178,16 @@ TEST_F(MediaLoadTest, PickedMediaAndModelsBecomeLayersThatLoad) {
     auto media = std::make_shared<Quorvel::Ops::OPNewMedia>(Quorvel::Logic::EMedia::Video);
     media->SetTimePos = 2.0f;
     ops.Enqueue(media);
-    for (int i = 0; i < 50 && !ops.Idle(); ++i) {
+    // The picked files are copied into the project on a worker first.
+    for (int i = 0; i < 2000 && !ops.Idle(); ++i) {
         ops.Update();
         files.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(media->Created().size(), 2u);
     for (const auto& n : media->Created()) {
+        EXPECT_TRUE(Quorvel::Project::ProjectFiles::IsInside(Folder() / Env::LocalMediaFolderName,
+                                                             std::static_pointer_cast<FileLayer>(n)->FilePath));
         EXPECT_TRUE(std::static_pointer_cast<FileLayer>(n)->Opened);
         EXPECT_FLOAT_EQ(n->TimeLine->Pos, 2.0f);
     }

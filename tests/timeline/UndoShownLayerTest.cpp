@@ -83,6 +83,8 @@ protected:
         auto op = std::make_shared<Quorvel::Ops::OPNewMedia>(Quorvel::Logic::EMedia::File);
         op->CapturedPath = file;
         Run(op);
+        // The file is copied into the project on a worker before its layer is made.
+        for (int i = 0; i < 600 && !OPManager::Main().Idle(); ++i) ui->Step();
         for (int i = 0; i < 300 && Root()->IsLoading(); ++i) ui->Step();
         Settle(10);
         return op->Created().empty() ? nullptr : op->Created().front();

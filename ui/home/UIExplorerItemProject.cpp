@@ -14,6 +14,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
 #include "project/FileManager.h"
+#include "ui/editor/newnode/GatherMedia.h"
 #include "ui/home/UIProjectManager.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -210,14 +211,16 @@ void UIExplorerItemProject::OnClickMore() {
         Behind(0.8f, false, [dir] { AppHooks::Get().BatchExporterActivate(dir, false); });
     });
     items.emplace_back(Extension::LocString("_export_proj"), "zip", [info] {
-        Behind(0.95f, true, [info] {
-            const std::string zip = Project::ProjectLibrary::ExportArchive(info);
-            if (zip.empty()) {
-                if (UIOverlay* o = UIOverlay::Instance(); o && o->Dlg)
-                    o->Dlg->ActivateError("_info_save_failed_title", "_info_save_failed_info", "_ok", nullptr);
-                return;
-            }
-            Project::FileManager::Main().OpenInFileBrowser(fs::path(zip).parent_path().string());
+        GatherMedia::BeforeArchive({info.Dir}, [info] {
+            Behind(0.95f, true, [info] {
+                const std::string zip = Project::ProjectLibrary::ExportArchive(info);
+                if (zip.empty()) {
+                    if (UIOverlay* o = UIOverlay::Instance(); o && o->Dlg)
+                        o->Dlg->ActivateError("_info_save_failed_title", "_info_save_failed_info", "_ok", nullptr);
+                    return;
+                }
+                Project::FileManager::Main().OpenInFileBrowser(fs::path(zip).parent_path().string());
+            });
         });
     });
     if (ShareOpener() && Config::ShareProjectAvailable() && !info.MINI)

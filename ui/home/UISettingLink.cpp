@@ -13,6 +13,7 @@
 #include "project/FileManager.h"
 #include "ui/home/UICanvasHome.h"
 #include "ui/home/UIPermissionPurpose.h"
+#include "ui/editor/newnode/GatherMedia.h"
 #include "ui/home/UIProjectManager.h"
 #include "ui/home/UISetting.h"
 #include "ui/kit/UIDlg.h"
@@ -72,7 +73,8 @@ void UISettingLink::OnClickLink() {
         Ask("_manage_privacy_title", "_manage_privacy_info",
             [] { Engine::Log::Info("this system has no privacy settings page for the app to open"); });
     } else if (url_ == "_export_backup") {
-        Ask("_export_backup", "_tip_export_backup", [] { Behind(0.95f, WriteBackup); });
+        Ask("_export_backup", "_tip_export_backup",
+            [] { GatherMedia::BeforeArchive(GatherMedia::LibraryFolders(), [] { Behind(0.95f, WriteBackup); }); });
     } else if (url_ == "_import_backup") {
         Ask("_import_backup", "_tip_import_backup", [] {
             if (PlayerConfig::PermissionRequested()) {

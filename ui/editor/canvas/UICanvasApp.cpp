@@ -51,6 +51,7 @@
 #include "ui/editor/canvas/EditorIdle.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/editor/explorer/UIExplorer.h"
+#include "ui/editor/newnode/GatherMedia.h"
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/editor/viewport/UIViewContainer.h"
 #include "ui/editor/viewport/UIViewport.h"
@@ -647,8 +648,11 @@ void UICanvasApp::autoSave() {
 void UICanvasApp::OnSaveKey() {
     const auto& ctx = Quorvel::OpenProject::Current().Context;
     if (!IsShown() || ModalStack::Count() > 0 || !ctx || !ctx->DoShortcut()) return;
-    elapsedTime_ = 0.0f;            // the next auto-save counts from this save
-    saveWithTheMark(10, "_saving"); // the mark shows a moment before the save holds the frame
+    elapsedTime_ = 0.0f; // the next auto-save counts from this save
+    // The mark shows a moment before the save holds the frame.
+    GatherMedia::BeforeSave([self = Engine::Handle<UICanvasApp>(this)] {
+        if (UICanvasApp* app = self.Get()) app->saveWithTheMark(10, "_saving");
+    });
 }
 
 void UICanvasApp::saveWithTheMark(int delayFrames, const char* words) {
