@@ -2,6 +2,7 @@
 // `quorvel --export`; the file is checked with ffprobe and decoded back.
 #include "support/BuildPaths.h"
 #include "MediaLayerFixture.h"
+#include "PhonePictures.h"
 
 #include "core/Env.h"
 #include "engine/platform/Platform.h"
@@ -333,4 +334,36 @@ TEST_F(ExportCommand, AModelTheImporterRefusesIsLeftOutAndTheProjectStillExports
     EXPECT_NE(log.find("the model of layer \"Tower\" was not read"), std::string::npos) << log;
     EXPECT_NE(log.find("levels deep"), std::string::npos) << log;
     EXPECT_NE(Probe("nb_read_frames", "v:0", file), "") << "the video was written";
+}
+
+// A portrait phone clip (stored landscape, a display matrix of a quarter turn) exported in a
+// portrait project: the film shows it as ffmpeg itself shows the clip, upright.
+TEST_F(ExportCommand, APortraitPhoneClipExportsUprightAsFfmpegShowsIt) {
+    for (const int degrees : {90, 270}) {
+        SCOPED_TRACE(degrees);
+        const std::string guid = degrees == 90 ? "5a1e0000-0000-4000-8000-00000000e290" : "5a1e0000-0000-4000-8000-00000000e270";
+        const fs::path medias = fs::path(Quorvel::Env::ProjectBaseDir()) / guid / "Medias";
+        fs::create_directories(medias);
+        const std::string made = QuarteredPhoneClip(degrees);
+        ASSERT_FALSE(made.empty()) << "ffmpeg could not make the clip";
+        const std::string clip = (medias / "portrait.mp4").string();
+        fs::copy_file(made, clip, fs::copy_options::overwrite_existing);
+        const RgbPicture upright = FfmpegFrame(clip, 0.5, 48, 64);
+        ASSERT_EQ(upright.width, 48) << "ffmpeg could not read the clip back";
+
+        QvTest::ProjectTree::Close();
+        root = QvTest::ProjectTree::Open();
+        auto settings = root->GetProp<Quorvel::Data::DataProjectSetting>();
+        settings->GetParam("_resolution_preset")->Set(1.0f, false); // portrait
+        auto v = VideoLayer(*root, clip);
+        ASSERT_TRUE(v->AssetVideo->Handle());
+        const fs::path folder = SaveProject(guid);
+
+        TempDir out;
+        const std::string file = out.File("portrait-film.mp4");
+        std::string log;
+        ASSERT_EQ(Export("'" + folder.string() + "' --out '" + file + "'", &log), 0) << log;
+        EXPECT_EQ(Probe("width,height", "v:0", file), "width=720\nheight=1280\n");
+        EXPECT_TRUE(SameQuarters(FfmpegFrame(file, 0.5, 48, 64), upright));
+    }
 }
