@@ -120,8 +120,9 @@ void qv_adec_close(qv_adec* d);
 // ---- Image loading ------------------------------------------------------------------------------
 typedef struct qv_image qv_image;
 
-// Loads a still image (PNG, JPEG, BMP, WebP, TIFF, ...) as RGBA8. With max_side > 0 the image is
-// scaled down, keeping its aspect, so that its longer side is at most max_side.
+// Loads a still image (PNG, JPEG, BMP, WebP, TIFF, ...) as RGBA8, upright as its EXIF orientation
+// says. With max_side > 0 the image is scaled down, keeping its aspect, so that its longer side is
+// at most max_side.
 qv_image* qv_image_load(const char* path, int max_side);
 int qv_image_width(qv_image* img);
 int qv_image_height(qv_image* img);

@@ -2,7 +2,7 @@
 // `quorvel --export`; the file is checked with ffprobe and decoded back.
 #include "support/BuildPaths.h"
 #include "MediaLayerFixture.h"
-#include "PhonePictures.h"
+#include "support/PhoneMedia.h"
 
 #include "core/Env.h"
 #include "engine/platform/Platform.h"

@@ -1,7 +1,7 @@
 // A phone clip (stored landscape with a display matrix of no turn or a quarter turn) drawn as a
 // video layer: the preview and the layer's thumbnail show it as ffmpeg shows it, upright, also
 // through a puppet's mesh, an extruded slab and the flat quad of the 3D scene.
-#include "PhonePictures.h"
+#include "support/PhoneMedia.h"
 #include "draw/DrawFixture.h"
 
 #include "engine/gpu/RenderTexture.h"

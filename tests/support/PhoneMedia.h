@@ -1,6 +1,7 @@
 #pragma once
-// Media the way phones write them, made by ffmpeg below the test's scratch folder, and ffmpeg's own
-// reading of them (its upright frame of a turned clip) to hold the program's pictures against.
+// Media the way phones and cameras write them, made by ffmpeg below the test's scratch folder, and
+// ffmpeg's own reading of them (its upright frame of a turned clip) to hold the program's pictures
+// against.
 #include "support/ScratchDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,55 @@ inline std::string QuarteredPhoneClip(int degrees) {
     if (sensor.empty()) return "";
     return PhoneFfmpeg("-i '" + sensor + "' -c copy -metadata:s:v:0 rotate=" + std::to_string(degrees),
                        "phone/quarters-" + std::to_string(degrees) + ".mp4");
+}
+
+// The scene of the quartered pictures as the eye sees it: portrait, 48 x 64, red and green over
+// blue and white.
+inline std::string QuarteredScene() {
+    return "color=c=red:s=48x64:d=1,drawbox=x=24:y=0:w=24:h=32:color=lime:t=fill,"
+           "drawbox=x=0:y=32:w=24:h=32:color=blue:t=fill,drawbox=x=24:y=32:w=24:h=32:color=white:t=fill";
+}
+
+// `jpeg` with an APP1 segment right after its start marker holding EXIF IFD0 with the one tag
+// Orientation, as a camera writes it (big-endian TIFF).
+inline std::string WithExifOrientation(const std::string& jpeg, int orientation) {
+    const unsigned char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8,                           // header, IFD0 at 8
+                                  0, 1,                                                  // one entry
+                                  0x01, 0x12, 0, 3, 0, 0, 0, 1,                          // Orientation, SHORT
+                                  0, static_cast<unsigned char>(orientation), 0, 0,      // its value
+                                  0, 0, 0, 0};                                           // no next IFD
+    const size_t length = 2 + 6 + sizeof tiff;
+    std::string app1 = "\xFF\xE1";
+    app1 += static_cast<char>(length >> 8);
+    app1 += static_cast<char>(length & 0xFF);
+    app1 += std::string("Exif\0\0", 6);
+    app1.append(reinterpret_cast<const char*>(tiff), sizeof tiff);
+    return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
+}
+
+// A JPEG of the quartered scene as a camera held one way stores it: the picture as the sensor saw
+// it, and the EXIF `orientation` (1 to 8) that turns it back; "" when ffmpeg fails.
+inline std::string QuarteredCameraPhoto(int orientation) {
+    // The turn (or mirror) the sensor's picture holds, which the orientation undoes.
+    static const char* const stored[9] = {"",
+                                          "null",
+                                          "hflip",
+                                          "hflip,vflip",
+                                          "vflip",
+                                          "transpose=cclock_flip",
+                                          "transpose=cclock",
+                                          "transpose=clock_flip",
+                                          "transpose=clock"};
+    if (orientation < 1 || orientation > 8) return "";
+    const std::string plain = PhoneFfmpeg("-f lavfi -i '" + QuarteredScene() + "' -frames:v 1 -vf " +
+                                              stored[orientation] + " -q:v 2",
+                                          "camera/plain.jpg");
+    if (plain.empty()) return "";
+    std::ifstream in(plain, std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string photo = ScratchFile("camera/photo-" + std::to_string(orientation) + ".jpg").string();
+    std::ofstream(photo, std::ios::binary) << WithExifOrientation(jpeg, orientation);
+    return photo;
 }
 
 // An RGB24 picture, top row first.
