@@ -68,7 +68,7 @@ typedef struct qv_video_info {
     int height;
     int source_width; // coded picture size of the stream
     int source_height;
-    double duration; // seconds
+    double duration; // seconds: the longer of the video and its sound
     double fps;      // average frame rate
     int fps_num;     // the same as an exact fraction (30000/1001 for 29.97)
     int fps_den;
@@ -97,7 +97,7 @@ void qv_vdec_close(qv_vdec* d);
 typedef struct qv_adec qv_adec;
 
 typedef struct qv_audio_info {
-    double duration; // seconds
+    double duration; // seconds: the longer of the video and its sound
     int source_rate;
     int source_channels;
     int rate; // output format chosen at open

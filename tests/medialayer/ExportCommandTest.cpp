@@ -10,6 +10,7 @@
 #include "engine/scene/Templates.h"
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "project/FileManager.h"
+#include "project/MediaRegistry.h"
 #include "support/ModelFiles.h"
 #include "model/nodes/DataTransform.h"
 #include "model/params/PFloat.h"
@@ -366,4 +367,43 @@ TEST_F(ExportCommand, APortraitPhoneClipExportsUprightAsFfmpegShowsIt) {
         EXPECT_EQ(Probe("width,height", "v:0", file), "width=720\nheight=1280\n");
         EXPECT_TRUE(SameQuarters(FfmpegFrame(file, 0.5, 48, 64), upright));
     }
+}
+
+// A phone's variable-rate clip whose pictures come slower towards its end and stop a second
+// before its sound: the layer, and so the film, lasts as long as the sound, heard to its end.
+TEST_F(ExportCommand, AVariableRateClipsLayerLastsAsLongAsItsSound) {
+    const std::string guid = "5a1e0000-0000-4000-8000-00000000e2f1";
+    const fs::path medias = fs::path(Quorvel::Env::ProjectBaseDir()) / guid / "Medias";
+    fs::create_directories(medias);
+    const std::string clip = (medias / "vfr.mp4").string();
+    // 30 frames a second for 1 s, then 5 a second up to 2 s; the tone runs 3 s.
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=64x48:r=30:d=2 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 "
+                       "-vf \"trim=end_frame=36,setpts='if(lt(N,30),N/30,1+(N-30)/5)/TB'\" -vsync vfr "
+                       "-c:v libx264 -pix_fmt yuv420p -c:a aac",
+                       clip));
+    ASSERT_NE(Probe("avg_frame_rate", "v:0", clip), Probe("r_frame_rate", "v:0", clip)) << "a variable rate";
+
+    // The layer the media import makes, with the clip's sound.
+    auto v = std::dynamic_pointer_cast<NodeMediaVideo>(
+        Quorvel::Project::MediaRegistry::MakeMediaNode(Quorvel::Logic::EMedia::Video, clip));
+    ASSERT_TRUE(v && v->AssetVideo->Handle() && v->AssetAudio);
+    root->AddChild(v);
+    EXPECT_NEAR(v->GetTimeLineDuration(), 3.0f, 0.05f);
+    EXPECT_NEAR(root->GetTimeLineDuration(), 3.0f, 0.05f);
+    const fs::path folder = SaveProject(guid);
+
+    TempDir out;
+    const std::string file = out.File("vfr-film.mp4");
+    std::string log;
+    ASSERT_EQ(Export("'" + folder.string() + "' --out '" + file + "'", &log), 0) << log;
+    EXPECT_EQ(Probe("nb_read_frames", "v:0", file), "nb_read_frames=90\n");
+    // The tone is heard in the film's last half second, after the clip's last picture.
+    auto heard = LoadedAudio(file);
+    auto pcm = heard->PCM();
+    ASSERT_TRUE(pcm);
+    double energy = 0;
+    const size_t from = 44100 * 2 * 2 + 44100, count = 44100 / 4;
+    ASSERT_GT(pcm->size(), from + 2 * count);
+    for (size_t i = from; i < from + 2 * count; i += 2) energy += (*pcm)[i] * (*pcm)[i];
+    EXPECT_GT(std::sqrt(energy / count), 0.05) << "the end of the sound is kept\n" << log;
 }
