@@ -29,16 +29,17 @@ void ImageOrientation::MakeUpright(std::vector<uint8_t>& rgba, int& width, int& 
             // Where the stored pixel (x, y) stands in the upright picture.
             int ux = x, uy = y;
             switch (orientation) {
-            case 2: ux = w - 1 - x; break;                       // mirrored left to right
-            case 3: ux = w - 1 - x, uy = h - 1 - y; break;       // half a turn
-            case 4: uy = h - 1 - y; break;                       // mirrored top to bottom
-            case 5: ux = y, uy = x; break;                       // mirrored along the main diagonal
-            case 6: ux = h - 1 - y, uy = x; break;               // a quarter turn clockwise
-            case 7: ux = h - 1 - y, uy = w - 1 - x; break;       // mirrored along the other diagonal
-            case 8: ux = y, uy = w - 1 - x; break;               // a quarter turn counter-clockwise
+            case 2: ux = w - 1 - x; break;                 // mirrored left to right
+            case 3: ux = w - 1 - x, uy = h - 1 - y; break; // half a turn
+            case 4: uy = h - 1 - y; break;                 // mirrored top to bottom
+            case 5: ux = y, uy = x; break;                 // mirrored along the main diagonal
+            case 6: ux = h - 1 - y, uy = x; break;         // a quarter turn clockwise
+            case 7: ux = h - 1 - y, uy = w - 1 - x; break; // mirrored along the other diagonal
+            case 8: ux = y, uy = w - 1 - x; break;         // a quarter turn counter-clockwise
             default: break;
             }
-            std::memcpy(&out[(static_cast<size_t>(uy) * outW + ux) * 4], &rgba[(static_cast<size_t>(y) * w + x) * 4], 4);
+            std::memcpy(&out[(static_cast<size_t>(uy) * outW + ux) * 4], &rgba[(static_cast<size_t>(y) * w + x) * 4],
+                        4);
         }
     rgba.swap(out);
     if (swaps) {

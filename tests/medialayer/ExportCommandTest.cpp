@@ -39,6 +39,22 @@ protected:
         return settings->ProjectPath();
     }
 
+    // The media folder of the project of `guid`, made.
+    static fs::path MediaFolder(const std::string& guid) {
+        const fs::path medias = fs::path(Quorvel::Env::ProjectBaseDir()) / guid / "Medias";
+        fs::create_directories(medias);
+        return medias;
+    }
+    // Exports the saved project `folder` to `name` in `out`: the film, or "" (the log reported)
+    // when the export fails.
+    static std::string ExportFilm(const fs::path& folder, const TempDir& out, const std::string& name) {
+        const std::string file = out.File(name);
+        std::string log;
+        const int status = Export("'" + folder.string() + "' --out '" + file + "'", &log);
+        EXPECT_EQ(status, 0) << log;
+        return status == 0 ? file : "";
+    }
+
     static int Export(const std::string& args, std::string* output = nullptr) {
         int status = -1;
         std::string out = Shell(std::string("'") + QvTest::QuorvelBin() + "' --export " + args + " 2>&1", &status);
@@ -342,9 +358,9 @@ TEST_F(ExportCommand, AModelTheImporterRefusesIsLeftOutAndTheProjectStillExports
 TEST_F(ExportCommand, APortraitPhoneClipExportsUprightAsFfmpegShowsIt) {
     for (const int degrees : {90, 270}) {
         SCOPED_TRACE(degrees);
-        const std::string guid = degrees == 90 ? "5a1e0000-0000-4000-8000-00000000e290" : "5a1e0000-0000-4000-8000-00000000e270";
-        const fs::path medias = fs::path(Quorvel::Env::ProjectBaseDir()) / guid / "Medias";
-        fs::create_directories(medias);
+        const std::string guid = degrees == 90 ? "5a1e0000-0000-4000-8000-00000000e290"
+                                               : "5a1e0000-0000-4000-8000-00000000e270";
+        const fs::path medias = MediaFolder(guid);
         const std::string made = QuarteredPhoneClip(degrees);
         ASSERT_FALSE(made.empty()) << "ffmpeg could not make the clip";
         const std::string clip = (medias / "portrait.mp4").string();
@@ -361,9 +377,8 @@ TEST_F(ExportCommand, APortraitPhoneClipExportsUprightAsFfmpegShowsIt) {
         const fs::path folder = SaveProject(guid);
 
         TempDir out;
-        const std::string file = out.File("portrait-film.mp4");
-        std::string log;
-        ASSERT_EQ(Export("'" + folder.string() + "' --out '" + file + "'", &log), 0) << log;
+        const std::string file = ExportFilm(folder, out, "portrait-film.mp4");
+        ASSERT_FALSE(file.empty());
         EXPECT_EQ(Probe("width,height", "v:0", file), "width=720\nheight=1280\n");
         EXPECT_TRUE(SameQuarters(FfmpegFrame(file, 0.5, 48, 64), upright));
     }
@@ -373,14 +388,13 @@ TEST_F(ExportCommand, APortraitPhoneClipExportsUprightAsFfmpegShowsIt) {
 // before its sound: the layer, and so the film, lasts as long as the sound, heard to its end.
 TEST_F(ExportCommand, AVariableRateClipsLayerLastsAsLongAsItsSound) {
     const std::string guid = "5a1e0000-0000-4000-8000-00000000e2f1";
-    const fs::path medias = fs::path(Quorvel::Env::ProjectBaseDir()) / guid / "Medias";
-    fs::create_directories(medias);
-    const std::string clip = (medias / "vfr.mp4").string();
+    const std::string clip = (MediaFolder(guid) / "vfr.mp4").string();
     // 30 frames a second for 1 s, then 5 a second up to 2 s; the tone runs 3 s.
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=64x48:r=30:d=2 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 "
-                       "-vf \"trim=end_frame=36,setpts='if(lt(N,30),N/30,1+(N-30)/5)/TB'\" -vsync vfr "
-                       "-c:v libx264 -pix_fmt yuv420p -c:a aac",
-                       clip));
+    ASSERT_TRUE(
+        Ffmpeg("-f lavfi -i testsrc=s=64x48:r=30:d=2 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 "
+               "-vf \"trim=end_frame=36,setpts='if(lt(N,30),N/30,1+(N-30)/5)/TB'\" -vsync vfr "
+               "-c:v libx264 -pix_fmt yuv420p -c:a aac",
+               clip));
     ASSERT_NE(Probe("avg_frame_rate", "v:0", clip), Probe("r_frame_rate", "v:0", clip)) << "a variable rate";
 
     // The layer the media import makes, with the clip's sound.
@@ -393,9 +407,8 @@ TEST_F(ExportCommand, AVariableRateClipsLayerLastsAsLongAsItsSound) {
     const fs::path folder = SaveProject(guid);
 
     TempDir out;
-    const std::string file = out.File("vfr-film.mp4");
-    std::string log;
-    ASSERT_EQ(Export("'" + folder.string() + "' --out '" + file + "'", &log), 0) << log;
+    const std::string file = ExportFilm(folder, out, "vfr-film.mp4");
+    ASSERT_FALSE(file.empty());
     EXPECT_EQ(Probe("nb_read_frames", "v:0", file), "nb_read_frames=90\n");
     // The tone is heard in the film's last half second, after the clip's last picture.
     auto heard = LoadedAudio(file);
@@ -405,5 +418,5 @@ TEST_F(ExportCommand, AVariableRateClipsLayerLastsAsLongAsItsSound) {
     const size_t from = 44100 * 2 * 2 + 44100, count = 44100 / 4;
     ASSERT_GT(pcm->size(), from + 2 * count);
     for (size_t i = from; i < from + 2 * count; i += 2) energy += (*pcm)[i] * (*pcm)[i];
-    EXPECT_GT(std::sqrt(energy / count), 0.05) << "the end of the sound is kept\n" << log;
+    EXPECT_GT(std::sqrt(energy / count), 0.05) << "the end of the sound is kept";
 }

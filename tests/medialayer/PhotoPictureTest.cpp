@@ -55,10 +55,9 @@ TEST_F(PhotoPicture, APanoramaPastTheTextureLimitShowsScaledToTheLimit) {
     ASSERT_GT(limit, 0);
     ASSERT_LT(limit, 17000) << "the panorama is meant to be wider than the texture limit";
     // 17000 x 1200: red on the left half, blue on the right.
-    const std::string panorama =
-        PhoneFfmpeg("-f lavfi -i color=c=red:s=17000x1200:d=1 -frames:v 1 -vf "
-                    "drawbox=x=8500:y=0:w=8500:h=1200:color=blue:t=fill",
-                    "camera/panorama.png");
+    const std::string panorama = PhoneFfmpeg("-f lavfi -i color=c=red:s=17000x1200:d=1 -frames:v 1 -vf "
+                                             "drawbox=x=8500:y=0:w=8500:h=1200:color=blue:t=fill",
+                                             "camera/panorama.png");
     ASSERT_FALSE(panorama.empty()) << "ffmpeg could not make the panorama";
     auto layer = ImageLayer(panorama);
     ASSERT_NE(layer, nullptr);

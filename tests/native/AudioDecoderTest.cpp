@@ -170,8 +170,9 @@ TEST(AudioDecoder, SurroundFoldedToStereoStaysWithinFullScale) {
         const char* channels; // aevalsrc expressions of FL, FR, FC, LFE, BL, BR
         double loudest;       // the peak the fold reaches
     } cases[] = {
-        {"the same tone in every channel", "sin(2*PI*440*t)|sin(2*PI*440*t)|sin(2*PI*440*t)|sin(2*PI*440*t)|"
-                                           "sin(2*PI*440*t)|sin(2*PI*440*t)",
+        {"the same tone in every channel",
+         "sin(2*PI*440*t)|sin(2*PI*440*t)|sin(2*PI*440*t)|sin(2*PI*440*t)|"
+         "sin(2*PI*440*t)|sin(2*PI*440*t)",
          1.0},
         {"six tones", "sin(2*PI*300*t)|sin(2*PI*410*t)|sin(2*PI*520*t)|sin(2*PI*630*t)|sin(2*PI*740*t)|sin(2*PI*850*t)",
          0.7},
@@ -180,7 +181,7 @@ TEST(AudioDecoder, SurroundFoldedToStereoStaysWithinFullScale) {
         SCOPED_TRACE(c.what);
         const fs::path wav = dir / "surround.wav";
         ASSERT_EQ(QvTest::Run("ffmpeg -v error -y -f lavfi -i 'aevalsrc=" + std::string(c.channels) +
-                      ":c=5.1:s=48000:d=2' -c:a pcm_f32le '" + wav.string() + "'"),
+                              ":c=5.1:s=48000:d=2' -c:a pcm_f32le '" + wav.string() + "'"),
                   0);
         qv_adec* d = qv_adec_open(wav.c_str(), 44100, 2);
         ASSERT_NE(d, nullptr);

@@ -34,8 +34,8 @@ inline std::string QuarteredPhoneClip(int degrees) {
                                  "drawbox=x=32:y=0:w=32:h=24:color=lime:t=fill,"
                                  "drawbox=x=0:y=24:w=32:h=24:color=blue:t=fill,"
                                  "drawbox=x=32:y=24:w=32:h=24:color=white:t=fill";
-    const std::string sensor =
-        PhoneFfmpeg("-f lavfi -i '" + quarters + "' -c:v libx264 -pix_fmt yuv420p", "phone/quarters.mp4");
+    const std::string sensor = PhoneFfmpeg("-f lavfi -i '" + quarters + "' -c:v libx264 -pix_fmt yuv420p",
+                                           "phone/quarters.mp4");
     if (sensor.empty()) return "";
     return PhoneFfmpeg("-i '" + sensor + "' -c copy -metadata:s:v:0 rotate=" + std::to_string(degrees),
                        "phone/quarters-" + std::to_string(degrees) + ".mp4");
@@ -51,17 +51,30 @@ inline std::string QuarteredScene() {
 // `jpeg` with an APP1 segment right after its start marker holding EXIF IFD0 with the one tag
 // Orientation, as a camera writes it (big-endian TIFF).
 inline std::string WithExifOrientation(const std::string& jpeg, int orientation) {
-    const unsigned char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8,                           // header, IFD0 at 8
-                                  0, 1,                                                  // one entry
-                                  0x01, 0x12, 0, 3, 0, 0, 0, 1,                          // Orientation, SHORT
-                                  0, static_cast<unsigned char>(orientation), 0, 0,      // its value
-                                  0, 0, 0, 0};                                           // no next IFD
-    const size_t length = 2 + 6 + sizeof tiff;
+    std::string tiff = "MM";
+    const auto u16 = [&](unsigned v) {
+        tiff += static_cast<char>((v >> 8) & 0xFF);
+        tiff += static_cast<char>(v & 0xFF);
+    };
+    const auto u32 = [&](unsigned v) {
+        u16(v >> 16);
+        u16(v & 0xFFFF);
+    };
+    u16(42); // the TIFF header, IFD0 at 8
+    u32(8);
+    u16(1); // one entry: Orientation, SHORT, one value, padded to four bytes
+    u16(0x0112);
+    u16(3);
+    u32(1);
+    u16(static_cast<unsigned>(orientation));
+    u16(0);
+    u32(0); // no next IFD
+    const size_t length = 2 + 6 + tiff.size();
     std::string app1 = "\xFF\xE1";
     app1 += static_cast<char>(length >> 8);
     app1 += static_cast<char>(length & 0xFF);
     app1 += std::string("Exif\0\0", 6);
-    app1.append(reinterpret_cast<const char*>(tiff), sizeof tiff);
+    app1 += tiff;
     return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
 }
 
@@ -145,9 +158,9 @@ inline ::testing::AssertionResult SameQuarters(const RgbPicture& got, const RgbP
     const auto g = got.Quarters(), w = want.Quarters();
     for (int q = 0; q < 4; ++q)
         if (lit(g[q]) != lit(w[q]))
-            return ::testing::AssertionFailure() << names[q] << ": got (" << g[q][0] << ", " << g[q][1] << ", "
-                                                 << g[q][2] << "), ffmpeg shows (" << w[q][0] << ", " << w[q][1]
-                                                 << ", " << w[q][2] << ")";
+            return ::testing::AssertionFailure()
+                   << names[q] << ": got (" << g[q][0] << ", " << g[q][1] << ", " << g[q][2] << "), ffmpeg shows ("
+                   << w[q][0] << ", " << w[q][1] << ", " << w[q][2] << ")";
     return ::testing::AssertionSuccess();
 }
 
