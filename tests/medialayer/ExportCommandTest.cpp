@@ -420,3 +420,32 @@ TEST_F(ExportCommand, AVariableRateClipsLayerLastsAsLongAsItsSound) {
     for (size_t i = from; i < from + 2 * count; i += 2) energy += (*pcm)[i] * (*pcm)[i];
     EXPECT_GT(std::sqrt(energy / count), 0.05) << "the end of the sound is kept";
 }
+
+// A camera's clip with 5.1 sound, six tones at full scale: folded to the film's stereo, its peak
+// stays at full scale and its level is kept.
+TEST_F(ExportCommand, SurroundSoundExportsWithinFullScale) {
+    const std::string guid = "5a1e0000-0000-4000-8000-00000000e251";
+    const std::string clip = (MediaFolder(guid) / "surround.mov").string();
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=64x48:r=30:d=2 -f lavfi -i \"aevalsrc=sin(2*PI*300*t)|sin(2*PI*410*t)|"
+                       "sin(2*PI*520*t)|sin(2*PI*630*t)|sin(2*PI*740*t)|sin(2*PI*850*t):c=5.1:s=48000:d=2\" "
+                       "-c:v libx264 -pix_fmt yuv420p -c:a pcm_s16le",
+                       clip));
+    auto v = std::dynamic_pointer_cast<NodeMediaVideo>(
+        Quorvel::Project::MediaRegistry::MakeMediaNode(Quorvel::Logic::EMedia::Video, clip));
+    ASSERT_TRUE(v && v->AssetAudio);
+    root->AddChild(v);
+    const fs::path folder = SaveProject(guid);
+
+    TempDir out;
+    const std::string file = ExportFilm(folder, out, "surround-film.mp4");
+    ASSERT_FALSE(file.empty());
+    // Read back as the program reads sound (floats, nothing cut): folded without scaling, the
+    // sides would reach +4.6 dBFS.
+    auto heard = LoadedAudio(file);
+    auto pcm = heard->PCM();
+    ASSERT_TRUE(pcm && !pcm->empty());
+    float peak = 0.0f;
+    for (float x : *pcm) peak = std::max(peak, std::fabs(x));
+    EXPECT_LE(peak, 1.02f) << "full scale, give or take the coder's ripple";
+    EXPECT_GT(peak, 0.5f) << "the level is kept";
+}
