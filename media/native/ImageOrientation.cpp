@@ -18,12 +18,25 @@ int ImageOrientation::Of(const AVFrame* picture) {
     return end != tag->value && value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
 }
 
-void ImageOrientation::MakeUpright(std::vector<uint8_t>& rgba, int& width, int& height, int orientation) {
-    if (orientation <= 1 || orientation > 8 || width <= 0 || height <= 0) return;
+int ImageOrientation::OfClockwiseTurn(int degrees) {
+    switch (((degrees % 360) + 360) % 360) {
+    case 90: return 6;
+    case 180: return 3;
+    case 270: return 8;
+    default: return 1;
+    }
+}
+
+void ImageOrientation::MakeUpright(std::vector<uint8_t>& pixels, int& width, int& height, int orientation,
+                                   int bytesPerPixel) {
+    const size_t bpp = static_cast<size_t>(bytesPerPixel);
+    if (orientation <= 1 || orientation > 8 || width <= 0 || height <= 0 || bytesPerPixel <= 0 ||
+        pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * bpp)
+        return;
     const int w = width, h = height;
     const bool swaps = Swaps(orientation);
     const int outW = swaps ? h : w;
-    std::vector<uint8_t> out(rgba.size());
+    std::vector<uint8_t> out(pixels.size());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             // Where the stored pixel (x, y) stands in the upright picture.
@@ -38,10 +51,10 @@ void ImageOrientation::MakeUpright(std::vector<uint8_t>& rgba, int& width, int& 
             case 8: ux = y, uy = w - 1 - x; break;         // a quarter turn counter-clockwise
             default: break;
             }
-            std::memcpy(&out[(static_cast<size_t>(uy) * outW + ux) * 4], &rgba[(static_cast<size_t>(y) * w + x) * 4],
-                        4);
+            std::memcpy(&out[(static_cast<size_t>(uy) * outW + ux) * bpp],
+                        &pixels[(static_cast<size_t>(y) * w + x) * bpp], bpp);
         }
-    rgba.swap(out);
+    pixels.swap(out);
     if (swaps) {
         width = h;
         height = w;

@@ -9,6 +9,8 @@
 #include "props/mesh/DataPuppet.h"
 #include "support/VideoClip.h"
 
+#include <chrono>
+#include <thread>
 #include <tuple>
 
 using namespace QvTest;
@@ -72,3 +74,28 @@ TEST_P(PhoneVideoPicture, AClipShowsAsItsDisplayMatrixSaysInThePreviewAndTheThum
 INSTANTIATE_TEST_SUITE_P(Turns, PhoneVideoPicture,
                          ::testing::Combine(::testing::Values(0, 90, 270),
                                             ::testing::Values(Way::Plain, Way::Puppet, Way::Extruded, Way::Flat3D)));
+
+// The frames of the template player's time strip come from the preview decoder: upright too, for a
+// phone clip as ffmpeg shows it.
+TEST_F(DrawTest, ThePreviewDecodersFramesOfAPhoneClipAreUpright) {
+    for (const int degrees : {0, 90, 270}) {
+        SCOPED_TRACE(degrees);
+        const std::string clip = QuarteredPhoneClip(degrees);
+        ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
+        const bool quarter = degrees != 0;
+        const RgbPicture shown = FfmpegFrame(clip, 0.5, quarter ? 48 : 64, quarter ? 64 : 48);
+        ASSERT_FALSE(shown.rgb.empty()) << "ffmpeg could not read the clip back";
+        Quorvel::Native::QVAssetVideo previews(1.0f, nullptr);
+        ASSERT_TRUE(previews.Init(clip));
+        bool done = false;
+        previews.RetrievePreviewFrames(1, 0.5f, 0.5f, [&] { done = true; });
+        for (int i = 0; i < 2000 && (!done || previews.IsRetrievingPreview()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto& textures = previews.Previews();
+        ASSERT_EQ(textures.size(), 1u);
+        const auto& tex = textures.front();
+        ASSERT_EQ(tex->Width(), shown.width);
+        ASSERT_EQ(tex->Height(), shown.height);
+        EXPECT_TRUE(SameQuarters(RgbPicture{tex->Width(), tex->Height(), tex->RawData()}, shown));
+    }
+}
