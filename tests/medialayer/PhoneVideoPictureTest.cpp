@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Turns, PhoneVideoPicture,
                          ::testing::Combine(::testing::Values(0, 90, 270),
                                             ::testing::Values(Way::Plain, Way::Puppet, Way::Extruded, Way::Flat3D)));
 
-// The frames of the template player's time strip come from the preview decoder: upright too, for a
+// The frames of MINI mode's time strip come from the preview decoder: upright too, for a
 // phone clip as ffmpeg shows it.
 TEST_F(DrawTest, ThePreviewDecodersFramesOfAPhoneClipAreUpright) {
     for (const int degrees : {0, 90, 270}) {
