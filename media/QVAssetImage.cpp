@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/gpu/GpuCaps.h"
 #include "engine/log/Log.h"
 #include "media/native/QVNative.h"
 
@@ -14,7 +15,10 @@ bool QVAssetImage::Init(const std::string& path) {
     std::string file = Path();
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return Fail("image file not found", file);
-    qv_image* img = qv_image_load(file.c_str(), 0);
+    // A picture past the GPU's texture limit makes no texture (a black layer): it is loaded
+    // scaled down to the limit, keeping its aspect.
+    const int limit = Engine::GpuCaps::Get().maxTextureSize;
+    qv_image* img = qv_image_load(file.c_str(), limit > 0 ? limit : 0);
     if (!img) return Fail("can't load image", file);
     int w = qv_image_width(img), h = qv_image_height(img);
     const std::uint8_t* rgba = qv_image_rgba(img);

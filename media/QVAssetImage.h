@@ -15,6 +15,8 @@ public:
     QVAssetImage() = default;
     ~QVAssetImage() override { Dispose(); }
 
+    // The picture as loaded: upright as a photo's EXIF orientation says, and at most the GPU's
+    // texture limit on its longer side (a larger picture is scaled down, keeping its aspect).
     int Width = 0;
     int Height = 0;
     // The image as a readable RGBA texture (CPU copy in RawData, rows as in the file: row 0 =

@@ -7,6 +7,7 @@
 #include "engine/base/Numbers.h"
 #include "engine/log/Log.h"
 #include "media/BrokenLinkPicture.h"
+#include "media/native/ImageOrientation.h"
 #include "media/native/QVNative.h"
 #include "media/native/QVVision.h"
 #include "model/nodes/draw/DataTimeEffect.h"
@@ -319,14 +320,17 @@ void QVAssetVideo::RetrievePreviewFrames(int count, float start, float end, std:
         if (qv_vdec* d = qv_vdec_open(file.c_str(), res, 0)) {
             qv_video_info info{};
             qv_vdec_info(d, &info);
-            info_w = info.width;
-            info_h = info.height;
             size_t bytes = static_cast<size_t>(info.width) * static_cast<size_t>(info.height) * 3;
+            // Shown as the clip is shown: turned upright by its display rotation.
+            const int orientation = ImageOrientation::OfClockwiseTurn(info.rotation);
             for (int i = 0; i < count && !stop.stop_requested(); ++i) {
                 double t = count == 1 ? start : start + (end - start) * static_cast<double>(i) / (count - 1);
                 const std::uint8_t* p = qv_vdec_seek(d, t, i == 0 ? 1 : 0, nullptr);
                 if (!p) break;
                 frames.emplace_back(p, p + bytes);
+                info_w = info.width;
+                info_h = info.height;
+                ImageOrientation::MakeUpright(frames.back(), info_w, info_h, orientation, 3);
             }
             qv_vdec_close(d);
         } else {

@@ -96,12 +96,13 @@ public:
     void ReleaseGPUFlow();
 
     // `count` frames evenly over [start, end] seconds, decoded by a second decoder on the
-    // preview task into RawPreviewDatas (RGB24); `callback` runs on that task at the end.
+    // preview task into RawPreviewDatas (RGB24, turned upright by the clip's display rotation);
+    // `callback` runs on that task at the end.
     void RetrievePreviewFrames(int count, float start, float end, std::function<void()> callback);
     bool IsRetrievingPreview() const { return retrieving_.load(); }
     // Filled by RetrievePreviewFrames; read once IsRetrievingPreview is false.
     std::vector<std::vector<std::uint8_t>> RawPreviewDatas;
-    // The stored thumbnails as textures (RGB24, decoded size), made on the calling (main)
+    // The stored thumbnails as textures (RGB24, decoded size, upright), made on the calling (main)
     // thread from RawPreviewDatas once a retrieval has finished; empty while one runs.
     const std::vector<std::shared_ptr<Engine::Texture2D>>& Previews();
 

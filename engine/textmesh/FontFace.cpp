@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,12 @@ struct FontFace::Impl {
 };
 
 FontFace::~FontFace() = default;
+
+bool FontFace::IsFontFileName(const std::string& name) {
+    std::string ext = std::filesystem::path(name).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
+}
 
 std::shared_ptr<FontFace> FontFace::Load(const std::string& path, int faceIndex) {
     // Only a regular file of a font's size: a folder, a device (a link to /dev/zero) or a FIFO

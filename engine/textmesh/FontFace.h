@@ -30,6 +30,8 @@ struct FaceMetrics {
 
 class FontFace {
 public:
+    // True for the name of a font file: ".ttf", ".otf" or a collection's ".ttc", in any case.
+    static bool IsFontFileName(const std::string& name);
     // Null (logged) when the file cannot be read as a font. `faceIndex` picks a face of a collection.
     static std::shared_ptr<FontFace> Load(const std::string& path, int faceIndex = 0);
     static std::shared_ptr<FontFace> LoadMemory(std::vector<std::uint8_t> bytes, int faceIndex = 0);

@@ -71,6 +71,11 @@ bool AudioDecoder::SetupResampler(const AVFrame* frame) {
         const double copy[2] = {1.0, 1.0};
         rc = swr_set_matrix(swr_, copy, 1);
     }
+    // Surround folded down gives each side its front with the centre and its surround at -3 dB;
+    // the resampler keeps float output below full scale only when told, so the mix is scaled so
+    // that no side can pass 1.
+    if (rc >= 0 && in.nb_channels > 2 && in.nb_channels > info_.channels)
+        rc = av_opt_set_double(swr_, "rematrix_maxval", 1.0, 0);
     if (rc >= 0) rc = swr_init(swr_);
     av_channel_layout_uninit(&out);
     if (rc < 0) {

@@ -1,9 +1,11 @@
-// qv_image_*: still images decoded through FFmpeg's image demuxers, delivered as RGBA8.
+// qv_image_*: still images decoded through FFmpeg's image demuxers, delivered as RGBA8 and
+// upright (a photo's EXIF orientation applied).
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "media/native/FrameConverter.h"
+#include "media/native/ImageOrientation.h"
 #include "media/native/NativeCommon.h"
 #include "media/native/QVNative.h"
 
@@ -86,6 +88,8 @@ extern "C" qv_image* qv_image_load(const char* path, int max_side) {
         if (!converter.Convert(picture, AV_PIX_FMT_RGBA, w, h, image->rgba.data())) {
             delete image;
             image = nullptr;
+        } else {
+            ImageOrientation::MakeUpright(image->rgba, image->width, image->height, ImageOrientation::Of(picture));
         }
     }
     av_frame_free(&picture);

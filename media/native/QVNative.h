@@ -68,7 +68,7 @@ typedef struct qv_video_info {
     int height;
     int source_width; // coded picture size of the stream
     int source_height;
-    double duration; // seconds
+    double duration; // seconds: the longer of the video and its sound
     double fps;      // average frame rate
     int fps_num;     // the same as an exact fraction (30000/1001 for 29.97)
     int fps_den;
@@ -97,7 +97,7 @@ void qv_vdec_close(qv_vdec* d);
 typedef struct qv_adec qv_adec;
 
 typedef struct qv_audio_info {
-    double duration; // seconds
+    double duration; // seconds: the longer of the video and its sound
     int source_rate;
     int source_channels;
     int rate; // output format chosen at open
@@ -120,8 +120,9 @@ void qv_adec_close(qv_adec* d);
 // ---- Image loading ------------------------------------------------------------------------------
 typedef struct qv_image qv_image;
 
-// Loads a still image (PNG, JPEG, BMP, WebP, TIFF, ...) as RGBA8. With max_side > 0 the image is
-// scaled down, keeping its aspect, so that its longer side is at most max_side.
+// Loads a still image (PNG, JPEG, BMP, WebP, TIFF, ...) as RGBA8, upright as its EXIF orientation
+// says. With max_side > 0 the image is scaled down, keeping its aspect, so that its longer side is
+// at most max_side.
 qv_image* qv_image_load(const char* path, int max_side);
 int qv_image_width(qv_image* img);
 int qv_image_height(qv_image* img);

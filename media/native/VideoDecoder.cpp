@@ -20,6 +20,20 @@ int ClockwiseRotation(const AVStream* stream) {
     return static_cast<int>(((quarter % 4) + 4) % 4) * 90;
 }
 
+double StreamStart(const AVStream* stream) {
+    return stream->start_time != AV_NOPTS_VALUE ? stream->start_time * av_q2d(stream->time_base) : 0.0;
+}
+
+// The clip's length from its first picture: the longer of the video and its sound (stream
+// `audio`, or none below 0). A phone's variable-rate video often says it ends before its last
+// picture, and its sound runs on past it.
+double ClipDuration(const AVFormatContext* fmt, const AVStream* video, int audio) {
+    const double duration = StreamDuration(fmt, video);
+    if (audio < 0) return duration;
+    const AVStream* sound = fmt->streams[audio];
+    return std::max(duration, StreamStart(sound) + StreamDuration(fmt, sound) - StreamStart(video));
+}
+
 int EvenSize(int source, float res) {
     int size = static_cast<int>(std::lround(static_cast<double>(source) * res));
     size &= ~1;
@@ -60,7 +74,8 @@ bool VideoDecoder::Open(const char* path, float res) {
     rate = FrameRateFraction(av_q2d(rate));
     frameDuration_ = av_q2d(av_inv_q(rate));
 
-    const double duration = StreamDuration(fmt, st);
+    const int audio = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const double duration = ClipDuration(fmt, st, audio);
 
     info_.source_width = st->codecpar->width;
     info_.source_height = st->codecpar->height;
@@ -71,8 +86,8 @@ bool VideoDecoder::Open(const char* path, float res) {
     info_.fps_den = rate.den;
     info_.fps = av_q2d(rate);
     info_.rotation = ClockwiseRotation(st);
-    info_.frame_count = st->nb_frames > 0 ? st->nb_frames : std::llround(duration * info_.fps);
-    info_.has_audio = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+    info_.frame_count = st->nb_frames > 0 ? st->nb_frames : std::llround(StreamDuration(fmt, st) * info_.fps);
+    info_.has_audio = audio >= 0;
     rgb_.assign(static_cast<size_t>(info_.width) * info_.height * 3 + FrameConverter::TailPadding, 0);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/gpu/RenderTexture.h"
 #include "engine/log/Log.h"
+#include "engine/textmesh/FontFace.h"
 #include "model/params/NodeBase.h"
 #include "model/params/ParamServices.h"
 
@@ -76,8 +77,8 @@ std::string PEnum::FontOfLeaf(long index) const {
     const OptionLeaf& leaf = (*Option)[size_t(index)];
     if (leaf.name == "_import_font") return "";
     const std::string candidate = (leaf.parent.empty() ? std::string() : leaf.parent.substr(1)) + "/" + leaf.name;
-    const bool file = candidate.find(".otf") != std::string::npos || candidate.find(".ttf") != std::string::npos;
-    return file ? std::filesystem::path(leaf.name).filename().string() : candidate;
+    return Engine::FontFace::IsFontFileName(leaf.name) ? std::filesystem::path(leaf.name).filename().string()
+                                                       : candidate;
 }
 
 void PEnum::BindPickedFont() {

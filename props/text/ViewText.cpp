@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "engine/textmesh/FontFace.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/Node.h"
@@ -108,7 +109,7 @@ void ViewText::RenderSize(int& w, int& h) {
 std::string ViewText::ResetFont(const std::string& path, bool redraw) {
     fontMissing_ = false;
     std::string file;
-    const bool userFont = path.find(".otf") != std::string::npos || path.find(".ttf") != std::string::npos;
+    const bool userFont = Engine::FontFace::IsFontFileName(path);
     auto fallBack = [&](const std::string& shown, const char* title = "_font_missing_title") {
         TextViewServices::Get().ShowInfo(Extension::LocString(title), shown, "_ok");
         fontMissing_ = true;
@@ -186,11 +187,14 @@ void ViewText::ResetMaterial() {
 void ViewText::CheckMissingCharacters() {
     try {
         auto data = std::dynamic_pointer_cast<Data::DataText2>(data_.lock());
-        auto& services = TextViewServices::Get();
-        if (!data || !services.HasVisibleRow(*data)) return;
+        if (!data) return;
+        // Listed whether or not the prop's row shows: a project or template opened with such text
+        // warns in the row once it is shown, as typing the text does.
         auto text = data->Get<Data::PText>("_text");
         const std::string missing = fontAsset_ && text ? fontAsset_->MissingCharacters(text->Text) : "";
         data->MissingCharacters = missing;
+        auto& services = TextViewServices::Get();
+        if (!services.HasVisibleRow(*data)) return;
         if (missing.empty()) services.ShowWarning(*data, Extension::LocString("_text_animation_tips"), 80.0f, 0);
         else
             services.ShowWarning(*data, Extension::LocString("_info_font_character_missing") + "【" + missing + "】",

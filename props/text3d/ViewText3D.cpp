@@ -10,6 +10,7 @@
 #include "engine/gpu/CubeTexture.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "engine/textmesh/FontFace.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/Node.h"
@@ -112,7 +113,7 @@ std::string ViewText3D::ResetFont(const std::string& path, bool) {
     };
     std::error_code ec;
     std::string candidate;
-    const bool userFont = path.find(".otf") != std::string::npos || path.find(".ttf") != std::string::npos;
+    const bool userFont = Engine::FontFace::IsFontFileName(path);
     if (userFont) {
         candidate = (fs::path(Env::CustomFontDir()) / path).string();
         if (Env::IsMac()) std::replace(candidate.begin(), candidate.end(), '\\', '/');

@@ -2,6 +2,7 @@
 // `quorvel --export`; the file is checked with ffprobe and decoded back.
 #include "support/BuildPaths.h"
 #include "MediaLayerFixture.h"
+#include "support/PhoneMedia.h"
 
 #include "core/Env.h"
 #include "engine/platform/Platform.h"
@@ -9,6 +10,7 @@
 #include "engine/scene/Templates.h"
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "project/FileManager.h"
+#include "project/MediaRegistry.h"
 #include "support/ModelFiles.h"
 #include "model/nodes/DataTransform.h"
 #include "model/params/PFloat.h"
@@ -35,6 +37,22 @@ protected:
         settings->ProjectGUID = guid;
         EXPECT_TRUE(Quorvel::Project::FileManager::Main().SaveProject(false, false));
         return settings->ProjectPath();
+    }
+
+    // The media folder of the project of `guid`, made.
+    static fs::path MediaFolder(const std::string& guid) {
+        const fs::path medias = fs::path(Quorvel::Env::ProjectBaseDir()) / guid / "Medias";
+        fs::create_directories(medias);
+        return medias;
+    }
+    // Exports the saved project `folder` to `name` in `out`: the film, or "" (the log reported)
+    // when the export fails.
+    static std::string ExportFilm(const fs::path& folder, const TempDir& out, const std::string& name) {
+        const std::string file = out.File(name);
+        std::string log;
+        const int status = Export("'" + folder.string() + "' --out '" + file + "'", &log);
+        EXPECT_EQ(status, 0) << log;
+        return status == 0 ? file : "";
     }
 
     static int Export(const std::string& args, std::string* output = nullptr) {
@@ -333,4 +351,101 @@ TEST_F(ExportCommand, AModelTheImporterRefusesIsLeftOutAndTheProjectStillExports
     EXPECT_NE(log.find("the model of layer \"Tower\" was not read"), std::string::npos) << log;
     EXPECT_NE(log.find("levels deep"), std::string::npos) << log;
     EXPECT_NE(Probe("nb_read_frames", "v:0", file), "") << "the video was written";
+}
+
+// A portrait phone clip (stored landscape, a display matrix of a quarter turn) exported in a
+// portrait project: the film shows it as ffmpeg itself shows the clip, upright.
+TEST_F(ExportCommand, APortraitPhoneClipExportsUprightAsFfmpegShowsIt) {
+    for (const int degrees : {90, 270}) {
+        SCOPED_TRACE(degrees);
+        const std::string guid = degrees == 90 ? "5a1e0000-0000-4000-8000-00000000e290"
+                                               : "5a1e0000-0000-4000-8000-00000000e270";
+        const fs::path medias = MediaFolder(guid);
+        const std::string made = QuarteredPhoneClip(degrees);
+        ASSERT_FALSE(made.empty()) << "ffmpeg could not make the clip";
+        const std::string clip = (medias / "portrait.mp4").string();
+        fs::copy_file(made, clip, fs::copy_options::overwrite_existing);
+        const RgbPicture upright = FfmpegFrame(clip, 0.5, 48, 64);
+        ASSERT_EQ(upright.width, 48) << "ffmpeg could not read the clip back";
+
+        QvTest::ProjectTree::Close();
+        root = QvTest::ProjectTree::Open();
+        auto settings = root->GetProp<Quorvel::Data::DataProjectSetting>();
+        settings->GetParam("_resolution_preset")->Set(1.0f, false); // portrait
+        auto v = VideoLayer(*root, clip);
+        ASSERT_TRUE(v->AssetVideo->Handle());
+        const fs::path folder = SaveProject(guid);
+
+        TempDir out;
+        const std::string file = ExportFilm(folder, out, "portrait-film.mp4");
+        ASSERT_FALSE(file.empty());
+        EXPECT_EQ(Probe("width,height", "v:0", file), "width=720\nheight=1280\n");
+        EXPECT_TRUE(SameQuarters(FfmpegFrame(file, 0.5, 48, 64), upright));
+    }
+}
+
+// A phone's variable-rate clip whose pictures come slower towards its end and stop a second
+// before its sound: the layer, and so the film, lasts as long as the sound, heard to its end.
+TEST_F(ExportCommand, AVariableRateClipsLayerLastsAsLongAsItsSound) {
+    const std::string guid = "5a1e0000-0000-4000-8000-00000000e2f1";
+    const std::string clip = (MediaFolder(guid) / "vfr.mp4").string();
+    // 30 frames a second for 1 s, then 5 a second up to 2 s; the tone runs 3 s.
+    ASSERT_TRUE(
+        Ffmpeg("-f lavfi -i testsrc=s=64x48:r=30:d=2 -f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 "
+               "-vf \"trim=end_frame=36,setpts='if(lt(N,30),N/30,1+(N-30)/5)/TB'\" -vsync vfr "
+               "-c:v libx264 -pix_fmt yuv420p -c:a aac",
+               clip));
+    ASSERT_NE(Probe("avg_frame_rate", "v:0", clip), Probe("r_frame_rate", "v:0", clip)) << "a variable rate";
+
+    // The layer the media import makes, with the clip's sound.
+    auto v = std::dynamic_pointer_cast<NodeMediaVideo>(
+        Quorvel::Project::MediaRegistry::MakeMediaNode(Quorvel::Logic::EMedia::Video, clip));
+    ASSERT_TRUE(v && v->AssetVideo->Handle() && v->AssetAudio);
+    root->AddChild(v);
+    EXPECT_NEAR(v->GetTimeLineDuration(), 3.0f, 0.05f);
+    EXPECT_NEAR(root->GetTimeLineDuration(), 3.0f, 0.05f);
+    const fs::path folder = SaveProject(guid);
+
+    TempDir out;
+    const std::string file = ExportFilm(folder, out, "vfr-film.mp4");
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(Probe("nb_read_frames", "v:0", file), "nb_read_frames=90\n");
+    // The tone is heard in the film's last half second, after the clip's last picture.
+    auto heard = LoadedAudio(file);
+    auto pcm = heard->PCM();
+    ASSERT_TRUE(pcm);
+    double energy = 0;
+    const size_t from = 44100 * 2 * 2 + 44100, count = 44100 / 4;
+    ASSERT_GT(pcm->size(), from + 2 * count);
+    for (size_t i = from; i < from + 2 * count; i += 2) energy += (*pcm)[i] * (*pcm)[i];
+    EXPECT_GT(std::sqrt(energy / count), 0.05) << "the end of the sound is kept";
+}
+
+// A camera's clip with 5.1 sound, six tones at full scale: folded to the film's stereo, its peak
+// stays at full scale and its level is kept.
+TEST_F(ExportCommand, SurroundSoundExportsWithinFullScale) {
+    const std::string guid = "5a1e0000-0000-4000-8000-00000000e251";
+    const std::string clip = (MediaFolder(guid) / "surround.mov").string();
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=64x48:r=30:d=2 -f lavfi -i \"aevalsrc=sin(2*PI*300*t)|sin(2*PI*410*t)|"
+                       "sin(2*PI*520*t)|sin(2*PI*630*t)|sin(2*PI*740*t)|sin(2*PI*850*t):c=5.1:s=48000:d=2\" "
+                       "-c:v libx264 -pix_fmt yuv420p -c:a pcm_s16le",
+                       clip));
+    auto v = std::dynamic_pointer_cast<NodeMediaVideo>(
+        Quorvel::Project::MediaRegistry::MakeMediaNode(Quorvel::Logic::EMedia::Video, clip));
+    ASSERT_TRUE(v && v->AssetAudio);
+    root->AddChild(v);
+    const fs::path folder = SaveProject(guid);
+
+    TempDir out;
+    const std::string file = ExportFilm(folder, out, "surround-film.mp4");
+    ASSERT_FALSE(file.empty());
+    // Read back as the program reads sound (floats, nothing cut): folded without scaling, the
+    // sides would reach +4.6 dBFS.
+    auto heard = LoadedAudio(file);
+    auto pcm = heard->PCM();
+    ASSERT_TRUE(pcm && !pcm->empty());
+    float peak = 0.0f;
+    for (float x : *pcm) peak = std::max(peak, std::fabs(x));
+    EXPECT_LE(peak, 1.02f) << "full scale, give or take the coder's ripple";
+    EXPECT_GT(peak, 0.5f) << "the level is kept";
 }

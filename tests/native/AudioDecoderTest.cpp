@@ -160,3 +160,41 @@ TEST(AudioDecoder, BadInputFailsWithALoggedReason) {
     EXPECT_TRUE(log.Contains("no decodable audio stream"));
     EXPECT_EQ(qv_adec_read(nullptr, pcm.data(), 1), -1);
 }
+
+// 5.1 sound as cameras record it, six channels at full scale, folded to stereo: no side passes
+// full scale, and the fold keeps the level (it is not made quiet to be safe).
+TEST(AudioDecoder, SurroundFoldedToStereoStaysWithinFullScale) {
+    const fs::path dir = TempDir("surround");
+    const struct {
+        const char* what;
+        const char* channels; // aevalsrc expressions of FL, FR, FC, LFE, BL, BR
+        double loudest;       // the peak the fold reaches
+    } cases[] = {
+        {"the same tone in every channel",
+         "sin(2*PI*440*t)|sin(2*PI*440*t)|sin(2*PI*440*t)|sin(2*PI*440*t)|"
+         "sin(2*PI*440*t)|sin(2*PI*440*t)",
+         1.0},
+        {"six tones", "sin(2*PI*300*t)|sin(2*PI*410*t)|sin(2*PI*520*t)|sin(2*PI*630*t)|sin(2*PI*740*t)|sin(2*PI*850*t)",
+         0.7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path wav = dir / "surround.wav";
+        ASSERT_EQ(QvTest::Run("ffmpeg -v error -y -f lavfi -i 'aevalsrc=" + std::string(c.channels) +
+                              ":c=5.1:s=48000:d=2' -c:a pcm_f32le '" + wav.string() + "'"),
+                  0);
+        qv_adec* d = qv_adec_open(wav.c_str(), 44100, 2);
+        ASSERT_NE(d, nullptr);
+        qv_audio_info info{};
+        ASSERT_TRUE(qv_adec_info(d, &info));
+        EXPECT_EQ(info.source_channels, 6);
+        const std::vector<float> pcm = ReadAll(d, 4096);
+        qv_adec_close(d);
+        ASSERT_GT(pcm.size(), 44100u * 2);
+        float peak = 0.0f;
+        for (float v : pcm) peak = std::max(peak, std::fabs(v));
+        EXPECT_LE(peak, 1.0f + 1e-4f);
+        EXPECT_GE(peak, c.loudest - 0.05);
+        EXPECT_NEAR(Rms(pcm, 0), Rms(pcm, 1), 0.05) << "both sides alike";
+    }
+}

@@ -6,6 +6,7 @@
 
 #include "NativeFixtures.h"
 #include "media/native/QVNative.h"
+#include "support/PhoneMedia.h"
 
 using namespace QvTest;
 
@@ -91,4 +92,30 @@ TEST(ImageLoader, BrokenFilesGiveNoImage) {
     }
     EXPECT_EQ(qv_image_width(nullptr), 0);
     EXPECT_EQ(qv_image_rgba(nullptr), nullptr);
+}
+
+// A camera stores the picture as its sensor saw it and says in the EXIF orientation how to show
+// it; the loaded image is the scene upright, for each of the eight (four of them mirrored).
+TEST(ImageLoader, APhotoIsTurnedUprightAsItsExifOrientationSays) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const std::string photo = QuarteredCameraPhoto(orientation);
+        ASSERT_FALSE(photo.empty()) << "ffmpeg could not make the photo";
+        for (const int maxSide : {0, 32}) {
+            qv_image* img = qv_image_load(photo.c_str(), maxSide);
+            ASSERT_NE(img, nullptr);
+            const int w = qv_image_width(img), h = qv_image_height(img);
+            EXPECT_EQ(w, maxSide ? 24 : 48) << maxSide;
+            EXPECT_EQ(h, maxSide ? 32 : 64) << maxSide;
+            const uint8_t* rgba = qv_image_rgba(img);
+            const uint8_t want[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+            for (int q = 0; q < 4; ++q) {
+                const int x = (q % 2 ? 3 : 1) * w / 4, y = (q / 2 ? 3 : 1) * h / 4;
+                const uint8_t* p = rgba + (size_t(y) * w + x) * 4;
+                for (int ch = 0; ch < 3; ++ch)
+                    EXPECT_NEAR(p[ch], want[q][ch], 40) << "quarter " << q << " channel " << ch << " side " << maxSide;
+            }
+            qv_image_free(img);
+        }
+    }
 }

@@ -29,6 +29,7 @@
 #include "props/text/TextViewServices.h"
 #include "props/text/ViewText.h"
 #include "support/BuildPaths.h"
+#include "ui/editor/explorer/ExplorerData.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -786,4 +787,76 @@ TEST_F(TextLayerTest, AFirstGenerationTextLayerFromAnOldProjectDrawsItsText) {
     EXPECT_EQ(view->Mat()->GetInt("_enable_bevel", -1), 0);
     EXPECT_EQ(view->Mat()->GetInt("_enable_shadow", -1), 0);
     EXPECT_FLOAT_EQ(view->Mat()->GetFloat("_OutlineWidth", -1.0f), 0.0f);
+}
+
+// User fonts as people have them: a collection (".ttc", as most CJK system fonts come) and files
+// named in capitals (".TTF", ".OTF"). Each is offered by the font choice, found by the import, and
+// drawn as the layer's own font (its first face for the collection), with no font-missing dialog.
+TEST_F(TextLayerTest, ACollectionAndCapitalisedFontFilesAreOfferedAndDrawn) {
+    const fs::path custom = Quorvel::Env::CustomFontDir();
+    std::error_code ec;
+    fs::create_directories(custom, ec);
+    const struct {
+        const char* file;
+        const char* system; // the installed font it is a copy of
+        const char* text;
+    } fonts[] = {{"Collection.ttc", kCJK, "中文"}, {"Shout.TTF", kLatin, "HI"}, {"Loud.OTF", kLatin, "HI"}};
+    for (const auto& f : fonts) {
+        fs::remove(custom / f.file, ec);
+        fs::create_symlink(Engine::FindSystemFont(f.system), custom / f.file, ec);
+        ASSERT_FALSE(ec) << f.file;
+    }
+    auto t = Layer("A");
+    ASSERT_TRUE(view);
+    auto font = prop->Get<Quorvel::Data::PEnum>("_font");
+    auto tree = Quorvel::UI::ExplorerData::OptionTree("explorer/font");
+    ASSERT_TRUE(tree);
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.file);
+        EXPECT_GE(tree->GetFontIndex((custom / f.file).string()), 0) << "the import finds the font it copied";
+        font->ReloadExtra();
+        int leaf = -1;
+        for (size_t i = 0; i < font->Option->size(); ++i)
+            if (fs::path((*font->Option)[i].name).filename() == f.file) leaf = static_cast<int>(i);
+        ASSERT_GE(leaf, 0) << "offered by the font choice";
+        infos.clear();
+        prop->Get<Quorvel::Data::PText>("_text")->Text = f.text;
+        font->Set(static_cast<float>(leaf), false);
+        prop->OnDataChanged("_font", Quorvel::Data::EDataChange{});
+        EXPECT_EQ(font->PickedFont, f.file);
+        EXPECT_FALSE(view->FontMissing());
+        EXPECT_TRUE(infos.empty()) << infos.front().title;
+        ASSERT_TRUE(view->FontAsset());
+        EXPECT_EQ(view->FontAsset()->Face()->FamilyName(), Face(f.system)->FamilyName());
+        EXPECT_EQ(prop->MissingCharacters, "");
+        prop->Get<Quorvel::Data::PFloat>("_font_size")->Set(1.0f, false);
+        Prepare();
+        root->Draw(0.0f, false);
+        EXPECT_GE(QvTest::InkBounds(t->RT->ReadRGBA8(), kW, kH)[2], 0) << "the text is drawn";
+    }
+    for (const auto& f : fonts) fs::remove(custom / f.file, ec);
+}
+
+// Text the font cannot draw is named by the row's warning also when it arrives with a project or
+// template that is opened, not only while it is typed.
+TEST_F(TextLayerTest, MissingCharactersOfAnOpenedProjectAreListedForTheRowsWarning) {
+    Layer("A中B");
+    ASSERT_TRUE(view);
+    prop->MissingCharacters = ""; // saved where the font had them, or by another program
+    auto& services = TextViewServices::Get();
+    services.HasVisibleRow = [](const Quorvel::Data::NData&) { return false; }; // no row while opening
+    warnings.clear();
+    ASSERT_NO_FATAL_FAILURE(Reopen("missing/project.json"));
+    Prepare();
+    auto layer = std::dynamic_pointer_cast<NodeViewText2>(root->Children().back());
+    ASSERT_TRUE(layer && layer->GetRenderer());
+    auto opened = layer->GetProp<DataText2>(true);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->MissingCharacters, "中");
+    EXPECT_TRUE(warnings.empty()) << "no row to warn in yet";
+    // Once the row shows, the check warns as it does while typing.
+    services.HasVisibleRow = [](const Quorvel::Data::NData&) { return true; };
+    layer->TextView()->ResetText(false);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.back().text, Quorvel::Extension::LocString("_info_font_character_missing") + "【中】");
 }

@@ -284,8 +284,7 @@ void UIParamEnum::RefreshText() {
             if (i >= 0 && i < static_cast<int>(leaves.size()) &&
                 leaves[static_cast<size_t>(i)]->Name != "_import_font") {
                 shown = Extension::LocString(leaves[static_cast<size_t>(i)]->Name);
-                if (shown.find(".ttf") != std::string::npos || shown.find(".otf") != std::string::npos)
-                    shown = fs::path(shown).filename().string();
+                if (Engine::FontFace::IsFontFileName(shown)) shown = fs::path(shown).filename().string();
             }
         }
         Text->SetText(shown);

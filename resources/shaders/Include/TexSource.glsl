@@ -32,10 +32,11 @@ bool qvTexSourcePoint(vec2 uv, out vec2 point, out vec2 uprightPoint) {
     if (span <= 0.0) { start = 0.0; span = 1.0; }
     int rot = ((_tex_rotation % 360) + 360) % 360;
     uprightPoint = vec2(p.x, 1.0 - p.y);
-    // The stored frame is unrotated: map the shown point back into it.
-    if (rot == 90) p = vec2(p.y, 1.0 - p.x);
+    // The stored frame is unrotated: map the shown point back into it (the frame is shown turned
+    // clockwise, so its top left corner shows at the top right for 90).
+    if (rot == 90) p = vec2(1.0 - p.y, p.x);
     else if (rot == 180) p = vec2(1.0 - p.x, 1.0 - p.y);
-    else if (rot == 270) p = vec2(1.0 - p.y, p.x);
+    else if (rot == 270) p = vec2(p.y, 1.0 - p.x);
     p.x = start + p.x * span;
     p.y = 1.0 - (p.y + _crop_offset);
     point = clamp(p, 0.0, 1.0);

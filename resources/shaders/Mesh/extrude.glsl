@@ -42,14 +42,18 @@ uniform int _edge;
 uniform vec4 _edge_color;
 
 vec2 Rotated(vec2 uv) {
-    if (_tex_rotation == 90) return vec2(uv.y, 1.0 - uv.x);
+    if (_tex_rotation == 90) return vec2(1.0 - uv.y, uv.x);
     if (_tex_rotation == 180) return vec2(1.0 - uv.x, 1.0 - uv.y);
-    if (_tex_rotation == 270) return vec2(1.0 - uv.y, uv.x);
+    if (_tex_rotation == 270) return vec2(uv.y, 1.0 - uv.x);
     return uv;
 }
 
 void main() {
-    vec4 pic = texture(_source_tex, Rotated(v_uv));
+    vec2 uv = Rotated(v_uv);
+#ifdef QV_SOURCE_TOP_FIRST
+    uv.y = 1.0 - uv.y; // a media picture is stored top row first
+#endif
+    vec4 pic = texture(_source_tex, uv);
     vec4 base;
     if (v_wall > 0.5) {
         base = _edge == 1 ? _edge_color : (_is_text == 1 ? _text_color : vec4(pic.rgb, 1.0));

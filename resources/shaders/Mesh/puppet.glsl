@@ -19,9 +19,9 @@ uniform int _tex_rotation;
 uniform int _is_image_asset;
 uniform int _source_top_first;
 vec2 Rotated(vec2 uv) {
-    if (_tex_rotation == 90) return vec2(uv.y, 1.0 - uv.x);
+    if (_tex_rotation == 90) return vec2(1.0 - uv.y, uv.x);
     if (_tex_rotation == 180) return vec2(1.0 - uv.x, 1.0 - uv.y);
-    if (_tex_rotation == 270) return vec2(1.0 - uv.y, uv.x);
+    if (_tex_rotation == 270) return vec2(uv.y, 1.0 - uv.x);
     return uv;
 }
 void main() {

@@ -3,6 +3,7 @@
 #include "core/Env.h"
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
+#include "engine/textmesh/FontFace.h"
 #include "ui/editor/UILayout.h"
 
 #include <nlohmann/json.hpp>
@@ -276,8 +277,7 @@ int ExplorerData::GetFontIndex(const std::string& path) {
     const std::string file = fs::path(path).filename().string();
     const auto leaves = GetAllLeaves();
     for (size_t i = 0; i < leaves.size(); ++i) {
-        const std::string name = lower(leaves[i]->Name);
-        if (name.find(".ttf") == std::string::npos && name.find(".otf") == std::string::npos) continue;
+        if (!Engine::FontFace::IsFontFileName(leaves[i]->Name)) continue;
         if (fs::path(leaves[i]->Name).filename().string() == file) return static_cast<int>(i);
     }
     return -1;
@@ -305,7 +305,7 @@ void ExplorerData::AppendCustomFont() {
     std::error_code ec;
     fs::create_directories(dir, ec);
     auto page = node("_CustomFonts", EPage::Font, EGroupLayout::Grid);
-    for (const fs::path& f : filesByTime(dir, {".otf", ".ttf"}, false)) {
+    for (const fs::path& f : filesByTime(dir, {".otf", ".ttf", ".ttc"}, false)) {
         auto leaf = std::make_shared<ExplorerData>();
         leaf->Name = f.string();
         page->Subs.push_back(std::move(leaf));

@@ -76,7 +76,8 @@ public:
     std::shared_ptr<ExplorerData> GetLeafByIndex(int index);
     // The first leaf with this path; 0 (the first option) when none has it.
     int GetLeafIndex(const std::string& path);
-    // The first font leaf (".ttf" or ".otf") of the same file name as `path`; -1 when none.
+    // The first font leaf (a font file name, FontFace::IsFontFileName) of the same file name as
+    // `path`; -1 when none.
     int GetFontIndex(const std::string& path);
 
     // Removes, depth first, children whose Equal does not name `key`, children whose Exclude does,

@@ -17,19 +17,11 @@ namespace Quorvel::UI {
 
 namespace fs = std::filesystem;
 
-namespace {
-bool HasFontExtension(const std::string& name) {
-    std::string l = name;
-    for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return l.find(".otf") != std::string::npos || l.find(".ttf") != std::string::npos;
-}
-} // namespace
-
 std::string UIExplorerItemFont::FontFileOf(const ExplorerData& node) {
     if (!node.GetExtraParam("FontName")) return node.Name;
     const std::string parent = node.Parent && !node.Parent->Name.empty() ? node.Parent->Name.substr(1) : "";
     std::string file = parent + "/" + node.Name;
-    if (!HasFontExtension(file)) file = (fs::path(Env::FontDir()) / (file + ".ttf")).string();
+    if (!Engine::FontFace::IsFontFileName(file)) file = (fs::path(Env::FontDir()) / (file + ".ttf")).string();
     return file;
 }
 
