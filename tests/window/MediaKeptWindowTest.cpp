@@ -46,6 +46,7 @@ protected:
         const Window w = editor->WaitForWindow(60.0);
         ASSERT_NE(w, None);
         window = std::make_unique<WindowDriver>(display.X(), w);
+        ASSERT_TRUE(AgreeToPrivacy()) << editor->Log();
         ASSERT_TRUE(WaitFor(HomeShown, 60.0));
         window->Click(HomeMap::kChoosePROX, HomeMap::kChoosePROY);
         window->WaitForStill(10.0);
