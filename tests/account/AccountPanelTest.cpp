@@ -8,6 +8,7 @@
 #include "account/web/WebData.h"
 #include "core/DeviceId.h"
 #include "core/Env.h"
+#include "core/Extension.h"
 #include "core/StringCipher.h"
 #include "core/remote/RemoteBuildSettings.h"
 #include "editor/EditorFixture.h"
@@ -59,6 +60,8 @@ protected:
         ASSERT_NE(Open(), nullptr);
         UI::InstallAccountScreens();
         ASSERT_EQ(Account::OSSManager::ConfigurationProblem(), "") << "the store's settings outlive the start";
+        // The library's refresh is the one the downloads call.
+        ASSERT_TRUE(Account::AccountHooks::Get().RefreshProjects);
     }
     // Frames until `done` holds (the transfers run on their own threads).
     bool StepUntil(const std::function<bool()>& done) {
@@ -424,10 +427,21 @@ TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImpor
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/t1"});
     Engine::Platform::SetURLOpener(nullptr);
 
+    // An archive that does not import is not marked: the tutorial can be downloaded again.
+    const std::string good = store.Get("tut-test", "Proj/p1.zip").body;
+    store.Put("tut-test", "Proj/p1.zip", "not a zip archive");
+    UI::UIDlg* dlg = UI::UIOverlay::Instance()->Dlg;
+    TapPath(tut->Cards()[0], "DownloadBtn");
+    ASSERT_TRUE(StepUntil([&] { return dlg->Shown(); }));
+    EXPECT_EQ(dlg->Title->Text(), Extension::LocString("_info_load_file_failed_title"));
+    EXPECT_FALSE(Engine::Prefs::HasKey("Tut_Proj_p1.zip"));
+    dlg->OnOK();
+    ui->Step(30);
+    store.Put("tut-test", "Proj/p1.zip", good);
+
     // The project downloads into the library once.
     const size_t before = std::distance(fs::directory_iterator(Env::ProjectBaseDir()), fs::directory_iterator());
     TapPath(tut->Cards()[0], "DownloadBtn");
-    UI::UIDlg* dlg = UI::UIOverlay::Instance()->Dlg;
     ASSERT_TRUE(StepUntil([&] { return dlg->Shown(); }));
     EXPECT_EQ(dlg->Title->Text(), "工程下载完毕");
     EXPECT_EQ(static_cast<size_t>(
