@@ -299,11 +299,11 @@ void App::ReportStorageProblems() {
     std::string text;
     if (!folder.empty()) {
         Engine::Log::Error(folder);
-        text = Extension::LocString("_info_data_folder_unwritable") + "<br>" + Engine::Platform::PersistentDataPath();
+        text = Extension::LocString("_info_data_folder_unwritable") + "\n" + Engine::Platform::PersistentDataPath();
     } else if (prefs.kind == Engine::Prefs::Problem::Kind::Replaced) {
-        text = Extension::LocString("_info_prefs_replaced") + "<br>" + prefs.movedTo;
+        text = Extension::LocString("_info_prefs_replaced") + "\n" + prefs.movedTo;
     } else if (prefs.kind == Engine::Prefs::Problem::Kind::Unusable) {
-        text = Extension::LocString("_info_prefs_unusable") + "<br>" + prefs.file;
+        text = Extension::LocString("_info_prefs_unusable") + "\n" + prefs.file;
     }
     if (!text.empty() && info) info("_info_storage_title", text, "_ok");
 }

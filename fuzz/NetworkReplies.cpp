@@ -105,11 +105,7 @@ void ReadTutorialIndex(const std::string& body) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    QvFuzz::Init();
-    if (const char* seeds = std::getenv("QV_FUZZ_SEED_DIR")) {
-        WriteSeeds(seeds);
-        std::exit(0);
-    }
+    QvFuzz::InitOrWriteSeeds(WriteSeeds);
     return 0;
 }
 

@@ -207,25 +207,15 @@ TEST_F(ShareTest, ExpiryDecidesWhetherAShareDownloads) {
         if (!c.expires.empty()) headers["expires"] = c.expires;
         store.Put("proj-test", KeyOf(folder), ReadAll(zip), headers);
         const size_t asked = store.Requests().size();
-        bool done = false;
-        OSSResult result = OSSResult::Failed;
-        std::string newFolder;
-        OSSManager::Instance().LoadQRCode(
-            KeyOf(folder),
-            [&](OSSResult r, const std::string& f) {
-                result = r;
-                newFolder = f;
-                done = true;
-            },
-            nullptr);
-        ASSERT_TRUE(WaitFor(done));
+        const Loaded loaded = LoadKey(KeyOf(folder));
+        ASSERT_TRUE(loaded.ended);
         if (c.downloads) {
-            EXPECT_EQ(result, OSSResult::Succeed);
-            EXPECT_FALSE(newFolder.empty());
-            made.push_back(newFolder);
+            EXPECT_EQ(loaded.result, OSSResult::Succeed);
+            EXPECT_FALSE(loaded.folder.empty());
+            made.push_back(loaded.folder);
             EXPECT_TRUE(errors.empty());
         } else {
-            EXPECT_EQ(result, OSSResult::CheckFailed);
+            EXPECT_EQ(loaded.result, OSSResult::CheckFailed);
             EXPECT_EQ(errors, std::vector<std::string>{"_info_obj_expires|"});
             const auto requests = store.Requests();
             for (size_t i = asked; i < requests.size(); ++i)
@@ -313,18 +303,10 @@ TEST_F(ShareTest, AShareDownloadThatTricklesEndsInTime) {
     Publish(store, folder, std::chrono::hours(24 * 10));
     store.TrickleOnGet(true);
     LogCapture log;
-    bool done = false;
-    OSSResult result = OSSResult::Succeed;
-    OSSManager::Instance().LoadQRCode(
-        KeyOf(folder),
-        [&](OSSResult r, const std::string&) {
-            result = r;
-            done = true;
-        },
-        nullptr);
     // A few kilobytes at 2 bytes a second would take an hour.
-    ASSERT_TRUE(StepUntil([&] { return done; }, std::chrono::seconds(30)));
-    EXPECT_EQ(result, OSSResult::Failed);
+    const Loaded loaded = LoadKey(KeyOf(folder), std::chrono::seconds(30));
+    ASSERT_TRUE(loaded.ended);
+    EXPECT_EQ(loaded.result, OSSResult::Failed);
     EXPECT_TRUE(log.Contains("Get object failed. the transfer took longer than 2 seconds"))
         << ::testing::PrintToString(log.Errors());
     EXPECT_FALSE(fs::exists(fs::path(Engine::Platform::TemporaryCachePath()) / (KeyOf(folder) + ".part")));
@@ -395,19 +377,11 @@ TEST_F(ShareTest, AShareDownloadThatStallsFailsInsteadOfWaitingForEver) {
     Publish(store, folder, std::chrono::hours(24 * 10));
     store.StallOnGet(true);
     LogCapture log;
-    bool done = false;
-    OSSResult result = OSSResult::Succeed;
-    OSSManager::Instance().LoadQRCode(
-        KeyOf(folder),
-        [&](OSSResult r, const std::string&) {
-            result = r;
-            done = true;
-        },
-        nullptr);
     // The transport notices the silence a few seconds after the limit.
-    ASSERT_TRUE(StepUntil([&] { return done; }, std::chrono::seconds(30)));
+    const Loaded loaded = LoadKey(KeyOf(folder), std::chrono::seconds(30));
+    ASSERT_TRUE(loaded.ended);
     Quorvel::Account::SetStallLimitSeconds(0);
-    EXPECT_EQ(result, OSSResult::Failed);
+    EXPECT_EQ(loaded.result, OSSResult::Failed);
     EXPECT_TRUE(log.Contains("Get object failed. the server sent nothing for 1 seconds"))
         << ::testing::PrintToString(log.Errors());
     const fs::path temp = fs::path(Engine::Platform::TemporaryCachePath()) / KeyOf(folder);
