@@ -2,6 +2,7 @@
 // server and object store: signing in and out, sharing a project by its code, and the tutorial
 // catalogue. Each writes the picture of its panel.
 #include "account/AccountFixture.h"
+#include "account/SilentPeer.h"
 #include "account/TestObjectStore.h"
 #include "account/store/OSSManager.h"
 #include "account/store/ShareQR.h"
@@ -336,6 +337,30 @@ TEST_F(AccountPanelTest, SharingAProjectShowsItsCodeAndTheCodeLoadsAsANewProject
     const std::string picture = ShotPath("share-panel.png");
     ASSERT_TRUE(ui->SavePng(picture));
     EXPECT_EQ(Account::ShareQR::DecodeFile(picture), key) << "the code on screen reads back";
+
+    // Opened again, the panel asks the store for the days left and shows them once it answers;
+    // a store that does not answer leaves the panel working, with the code and no days.
+    share->Deactivate();
+    const std::string folderShared = share->Folder();
+    UI::OpenProjectShare(folderShared, "Shared");
+    // 30 days less the seconds since the upload.
+    ASSERT_TRUE(StepUntil([&] { return share->ExpirationText->Text() == "29天后过期"; }));
+    EXPECT_TRUE(share->ExpirationText->Owner()->ActiveSelf());
+    share->Deactivate();
+    {
+        SilentPeer silent;
+        Account::OSSManager::SetEndPoint(silent.Base());
+        UI::OpenProjectShare(folderShared, "Shared");
+        // Asked, and still waiting: the frames go on meanwhile.
+        ASSERT_TRUE(StepUntil([&] { return silent.Connections() >= 1; }));
+        ui->Step(5);
+        EXPECT_TRUE(share->Owner()->ActiveSelf());
+        EXPECT_TRUE(share->QRCode->Owner()->ActiveSelf());
+        EXPECT_TRUE(share->SaveObj->ActiveSelf());
+        EXPECT_FALSE(share->ExpirationText->Owner()->ActiveSelf());
+        share->Deactivate();
+    }
+    Account::OSSManager::SetEndPoint(store.EndPoint());
 
     // Closing deletes the temporary archive; the code's picture loads the project as a new one.
     share->Deactivate();

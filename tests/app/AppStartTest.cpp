@@ -310,6 +310,37 @@ TEST_F(AppStart, ExportCheckRecovery) {
     fs::remove_all(scratch);
 }
 
+// A settings file that is no database is replaced at the start, and the user hears of it there,
+// with where the damaged file went; a sound one says nothing.
+TEST_F(AppStart, ADamagedSettingsFileIsToldAtTheStart) {
+    for (bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged" : "sound");
+        const fs::path file = fs::path(Engine::Platform::PersistentDataPath()) / "prefs.db";
+        Prefs::Close();
+        if (damaged) {
+            std::error_code ec;
+            fs::remove(fs::path(file.string() + Prefs::DamagedSuffix), ec);
+            WriteFile(file, std::string(3000, '\x5A'));
+        }
+        std::vector<std::string> infos;
+        AppHooks::Get().Info = [&](const std::string& t, const std::string& m, const std::string&) {
+            infos.push_back(t + "|" + m);
+        };
+        Launch();
+        if (damaged) {
+            ASSERT_EQ(infos.size(), 1u);
+            EXPECT_EQ(infos[0], "_info_storage_title|" + Quorvel::StringTable::GetString("_info_prefs_replaced") +
+                                    "\n" + file.string() + Prefs::DamagedSuffix);
+            EXPECT_TRUE(fs::exists(file.string() + Prefs::DamagedSuffix));
+        } else {
+            EXPECT_TRUE(infos.empty()) << infos.front();
+        }
+        Quit();
+        Engine::Application::ResetForTests();
+        AppHooks::Reset();
+    }
+}
+
 TEST_F(AppStart, ShippedSamplesAndFontsAreCopiedOnce) {
     const fs::path ro = fs::path(Engine::Platform::PersistentDataPath()) / "readonly-fixture";
     fs::remove_all(ro);
