@@ -295,23 +295,6 @@ TEST_F(ShareTest, APictureOfHugeSizeIsRefusedFromItsHeader) {
     EXPECT_TRUE(store.Requests().empty());
 }
 
-// A store that keeps sending a byte or two a second passes the stall guard; the download still
-// ends within the time its size needs at the slowest rate accepted.
-TEST_F(ShareTest, AShareDownloadThatTricklesEndsInTime) {
-    Quorvel::Account::SetStallLimitSeconds(1);
-    const fs::path folder = MakeProject("Trickled");
-    Publish(store, folder, std::chrono::hours(24 * 10));
-    store.TrickleOnGet(true);
-    LogCapture log;
-    // A few kilobytes at 2 bytes a second would take an hour.
-    const Loaded loaded = LoadKey(KeyOf(folder), std::chrono::seconds(30));
-    ASSERT_TRUE(loaded.ended);
-    EXPECT_EQ(loaded.result, OSSResult::Failed);
-    EXPECT_TRUE(log.Contains("Get object failed. the transfer took longer than 2 seconds"))
-        << ::testing::PrintToString(log.Errors());
-    EXPECT_FALSE(fs::exists(fs::path(Engine::Platform::TemporaryCachePath()) / (KeyOf(folder) + ".part")));
-    EXPECT_EQ(Quorvel::Account::TransferLimitSeconds(100u << 20), 2 + 6400) << "100 MiB at 16 KiB a second";
-}
 
 TEST_F(ShareTest, MissingCorruptAndUnsafeSharesAreRefused) {
     // Missing.
@@ -369,27 +352,40 @@ TEST_F(ShareTest, MissingCorruptAndUnsafeSharesAreRefused) {
     EXPECT_FALSE(fs::exists(fs::path(Engine::Platform::TemporaryCachePath()) / "a"));
 }
 
-// A store that stops sending half-way through a shared project: the download gives up, says it
+// A store that stops sending half-way through a shared project, or keeps sending a byte or two a
+// second (past the stall guard): the download gives up within the time its size allows, says it
 // failed, and leaves no part of the file behind, so the loading screen over it can go.
-TEST_F(ShareTest, AShareDownloadThatStallsFailsInsteadOfWaitingForEver) {
-    Quorvel::Account::SetStallLimitSeconds(1);
-    const fs::path folder = MakeProject("Stalled");
-    Publish(store, folder, std::chrono::hours(24 * 10));
-    store.StallOnGet(true);
-    LogCapture log;
-    // The transport notices the silence a few seconds after the limit.
-    const Loaded loaded = LoadKey(KeyOf(folder), std::chrono::seconds(30));
-    ASSERT_TRUE(loaded.ended);
+TEST_F(ShareTest, AShareDownloadThatStallsOrTricklesEndsInTime) {
+    struct Case {
+        const char* name;
+        void (TestObjectStore::*mode)(bool);
+        std::string logged;
+    } cases[] = {
+        {"stalls", &TestObjectStore::StallOnGet, "Get object failed. the server sent nothing for 1 seconds"},
+        // A few kilobytes at 2 bytes a second would take an hour.
+        {"trickles", &TestObjectStore::TrickleOnGet, "Get object failed. the transfer took longer than 2 seconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quorvel::Account::SetStallLimitSeconds(1);
+        const fs::path folder = MakeProject(c.name);
+        Publish(store, folder, std::chrono::hours(24 * 10));
+        (store.*c.mode)(true);
+        LogCapture log;
+        // The transport notices the silence a few seconds after the limit.
+        const Loaded loaded = LoadKey(KeyOf(folder), std::chrono::seconds(30));
+        (store.*c.mode)(false);
+        ASSERT_TRUE(loaded.ended);
+        EXPECT_EQ(loaded.result, OSSResult::Failed);
+        EXPECT_TRUE(log.Contains(c.logged)) << ::testing::PrintToString(log.Errors());
+        const fs::path temp = fs::path(Engine::Platform::TemporaryCachePath()) / KeyOf(folder);
+        EXPECT_FALSE(fs::exists(temp));
+        EXPECT_FALSE(fs::exists(temp.string() + ".part"));
+        EXPECT_EQ(refreshes, 0);
+    }
+    EXPECT_EQ(Quorvel::Account::TransferLimitSeconds(100u << 20), 2 + 6400) << "100 MiB at 16 KiB a second";
     Quorvel::Account::SetStallLimitSeconds(0);
-    EXPECT_EQ(loaded.result, OSSResult::Failed);
-    EXPECT_TRUE(log.Contains("Get object failed. the server sent nothing for 1 seconds"))
-        << ::testing::PrintToString(log.Errors());
-    const fs::path temp = fs::path(Engine::Platform::TemporaryCachePath()) / KeyOf(folder);
-    EXPECT_FALSE(fs::exists(temp));
-    EXPECT_FALSE(fs::exists(temp.string() + ".part"));
-    EXPECT_EQ(refreshes, 0);
 }
-
 TEST_F(ShareTest, WithoutStoreSettingsTheEntriesSaySoAtOnce) {
     OSSManager::SetEndPoint("");
     EXPECT_NE(OSSManager::ConfigurationProblem().find("OSSEndPoint"), std::string::npos);
