@@ -139,6 +139,9 @@ private:
     void CopyShippedFilesDesktop();
     void CheckRatingPrompt(int startCount);
     void RecoverExport();
+    // Says so when nothing can be kept: a data folder that cannot be written, a settings database
+    // that was damaged (and replaced) or cannot be written.
+    void ReportStorageProblems();
     void LogStarted();
     void OpenStartupProject();
     void CheckRunInBackgroundHint();

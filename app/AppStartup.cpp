@@ -223,6 +223,7 @@ void App::Start() {
     Engine::Prefs::SetInt("CrashCheck", 0);
     Engine::Prefs::SetInt("PauseCheck", 0);
     RecoverExport();
+    ReportStorageProblems();
 
     // The frame-cache file; tweens need no set-up.
     Logic::Playback::Start();
@@ -270,6 +271,11 @@ void App::RecoverExport() {
     if (check == 2) {
         Engine::Prefs::SetInt("ExportCheck", 0);
         RemovePartialExport();
+        // A desktop user already has the desktop version: no download to suggest.
+        if (Env::IsPC()) {
+            UI::AppHooks::Get().Info("_info_export_check_title", "_info_export_check_pc", "_ok");
+            return;
+        }
         UI::AppHooks::Get().Ask(true, Extension::LocString("_info_export_check_title"),
                                 Extension::LocString("_info_export_check"), Extension::LocString("_goto_download"),
                                 Extension::LocString("_no_tanks"), [] {
@@ -289,6 +295,23 @@ void App::RecoverExport() {
         if (overlay && overlay->Loading) overlay->Loading->Load(retry, 0.8f, false, UI::ELoadAnim::Circle, 0.25f);
         else retry();
     }
+}
+
+void App::ReportStorageProblems() {
+    // Each is in the log already; here the user hears of it, with the file the message is about.
+    auto& info = UI::AppHooks::Get().Info;
+    const Engine::Prefs::Problem prefs = Engine::Prefs::TakeProblem();
+    const std::string folder = Engine::Platform::DataFolderProblem();
+    std::string text;
+    if (!folder.empty()) {
+        Engine::Log::Error(folder);
+        text = Extension::LocString("_info_data_folder_unwritable") + "\n" + Engine::Platform::PersistentDataPath();
+    } else if (prefs.kind == Engine::Prefs::Problem::Kind::Replaced) {
+        text = Extension::LocString("_info_prefs_replaced") + "\n" + prefs.movedTo;
+    } else if (prefs.kind == Engine::Prefs::Problem::Kind::Unusable) {
+        text = Extension::LocString("_info_prefs_unusable") + "\n" + prefs.file;
+    }
+    if (!text.empty() && info) info("_info_storage_title", text, "_ok");
 }
 
 void App::LogStarted() {

@@ -36,6 +36,16 @@ inline void Init() {
     Engine::Platform::SetPersistentDataPath((WorkDir() / "data").string());
 }
 
+// Init, then, when QV_FUZZ_SEED_DIR is set, the harness's seeds written there and the program
+// ended (how tools/fuzz makes the seed corpus).
+inline void InitOrWriteSeeds(void (*writeSeeds)(const std::filesystem::path& dir)) {
+    Init();
+    if (const char* seeds = std::getenv("QV_FUZZ_SEED_DIR")) {
+        writeSeeds(seeds);
+        std::exit(0);
+    }
+}
+
 inline std::filesystem::path WriteInput(const std::string& name, const uint8_t* data, size_t size) {
     const std::filesystem::path file = WorkDir() / name;
     std::ofstream(file, std::ios::binary | std::ios::trunc)

@@ -40,11 +40,7 @@ void WriteSeeds(const std::filesystem::path& dir) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    QvFuzz::Init();
-    if (const char* seeds = std::getenv("QV_FUZZ_SEED_DIR")) {
-        WriteSeeds(seeds);
-        std::exit(0);
-    }
+    QvFuzz::InitOrWriteSeeds(WriteSeeds);
     std::filesystem::create_directories(Models());
     std::ofstream(Models() / "side.mtl") << "newmtl red\nKd 1 0 0\n";
     return 0;

@@ -15,13 +15,48 @@
 
 namespace {
 
+// A saved project without its "NestedParams" lists (the wiggle, band and expression settings of
+// every parameter, which the reader makes at their defaults when they are missing): a twentieth of
+// the size, so each run reads a project rather than mostly the same defaults.
+std::string WithoutNestedParams(const std::string& json) {
+    static const std::string member = "\"NestedParams\":[";
+    std::string out;
+    size_t at = 0;
+    for (size_t found; (found = json.find(member, at)) != std::string::npos;) {
+        size_t cut = found;
+        if (cut > 0 && json[cut - 1] == ',') --cut; // the comma before it goes too
+        out.append(json, at, cut - at);
+        int depth = 0;
+        bool inString = false;
+        size_t i = found + member.size() - 1;
+        for (; i < json.size(); ++i) {
+            const char c = json[i];
+            if (inString) {
+                if (c == '\\') ++i;
+                else if (c == '"') inString = false;
+            } else if (c == '"') inString = true;
+            else if (c == '[' || c == '{') ++depth;
+            else if ((c == ']' || c == '}') && --depth == 0) break;
+        }
+        at = i + 1;
+        // A member that was first in its object leaves a comma to drop after it.
+        if (cut == found && at < json.size() && json[at] == ',') ++at;
+    }
+    out.append(json, at, std::string::npos);
+    return out;
+}
+
+void WriteProject(const std::filesystem::path& file, Quorvel::Logic::NodeGroup& root) {
+    std::ofstream(file) << WithoutNestedParams(Engine::Serial::Serialize(root));
+}
+
 // Seed projects (QV_FUZZ_SEED_DIR set: written there, then the program ends): a new project, and
 // one with a group, a keyed fill layer and a layer listed twice.
 void WriteSeeds(const std::filesystem::path& dir) {
     using namespace Quorvel::Logic;
     std::filesystem::create_directories(dir);
     auto root = NodeGroup::CreateProjectRoot();
-    std::ofstream(dir / "new.qv") << Engine::Serial::Serialize(*root);
+    WriteProject(dir / "new.qv", *root);
     auto group = Node::New<NodeGroup>(ENode::Normal);
     root->AddChild(group);
     auto fill = Node::New<NodeFill>(NodeFill::kSolidColor, Quorvel::Data::Color{0.2f, 0.4f, 0.8f, 1.0f});
@@ -32,9 +67,9 @@ void WriteSeeds(const std::filesystem::path& dir) {
             anim->ForceAddKeyFrame(1.5f);
             break;
         }
-    std::ofstream(dir / "layers.qv") << Engine::Serial::Serialize(*root);
+    WriteProject(dir / "layers.qv", *root);
     root->ChildList->push_back(group);
-    std::ofstream(dir / "twice.qv") << Engine::Serial::Serialize(*root);
+    WriteProject(dir / "twice.qv", *root);
 }
 
 } // namespace

@@ -42,11 +42,7 @@ void WriteSeeds(const std::filesystem::path& dir) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    QvFuzz::Init();
-    if (const char* seeds = std::getenv("QV_FUZZ_SEED_DIR")) {
-        WriteSeeds(seeds);
-        std::exit(0);
-    }
+    QvFuzz::InitOrWriteSeeds(WriteSeeds);
     return 0;
 }
 

@@ -41,17 +41,34 @@ std::map<std::string, std::string> readDigestTable() {
     return table;
 }
 
-// Streams one zip entry into `out`, hashing it; the entry's SHA-256 as hex, or "" on failure.
-std::string extractHashed(zip_t* z, zip_int64_t index, const fs::path& out) {
+// Streams one zip entry into `out`, hashing it, and stops past `maxBytes` (a zip may claim one
+// size and hold another); the entry's SHA-256 as hex, or "" with the reason in `why`.
+std::string extractHashed(zip_t* z, zip_int64_t index, const fs::path& out, std::uint64_t maxBytes,
+                          const std::atomic<bool>* cancel, std::string& why) {
     zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
-    if (!f) return "";
+    if (!f) {
+        why = "cannot unpack";
+        return "";
+    }
     std::ofstream o(out, std::ios::binary | std::ios::trunc);
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
     char buf[64 * 1024];
     zip_int64_t n = 0;
+    std::uint64_t written = 0;
     bool ok = static_cast<bool>(o);
     while (ok && (n = zip_fread(f, buf, sizeof buf)) > 0) {
+        written += static_cast<std::uint64_t>(n);
+        if (written > maxBytes) {
+            why = "holds more than the " + std::to_string(maxBytes) + " bytes it may";
+            ok = false;
+            break;
+        }
+        if (cancel && cancel->load()) {
+            why = "cancelled";
+            ok = false;
+            break;
+        }
         EVP_DigestUpdate(ctx, buf, static_cast<size_t>(n));
         o.write(buf, n);
         ok = static_cast<bool>(o);
@@ -62,7 +79,10 @@ std::string extractHashed(zip_t* z, zip_int64_t index, const fs::path& out) {
     unsigned int len = 0;
     EVP_DigestFinal_ex(ctx, md, &len);
     EVP_MD_CTX_free(ctx);
-    if (!ok || n < 0 || !o) return "";
+    if (!ok || n < 0 || !o) {
+        if (why.empty()) why = "cannot unpack";
+        return "";
+    }
     return Hex(std::string(reinterpret_cast<char*>(md), len));
 }
 
@@ -110,7 +130,8 @@ void AppAssetsDownload::SetDigestsForTests(std::map<std::string, std::string> di
     gTestDigests = std::move(digests);
 }
 
-bool AppAssetsDownload::Install(const std::string& name, const std::string& bundlePath, std::string& error) {
+bool AppAssetsDownload::Install(const std::string& name, const std::string& bundlePath, std::string& error,
+                                const std::atomic<bool>* cancel) {
     const ModelSet set = SetOf(name);
     const auto digests = Digests();
     int code = 0;
@@ -138,11 +159,24 @@ bool AppAssetsDownload::Install(const std::string& name, const std::string& bund
             error = "the bundle has no " + id;
             break;
         }
+        // Refused before a byte is written when the entry says it is larger than a model can be.
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            error = "cannot read the size of " + id;
+            break;
+        }
+        if (st.size > MaxModelBytes) {
+            error = id + " is " + std::to_string(st.size) + " bytes, more than the " + std::to_string(MaxModelBytes) +
+                    " a model may be";
+            break;
+        }
         const fs::path part = folder / (file + ".part");
         staged.emplace_back(part, folder / file);
-        const std::string actual = extractHashed(z, index, part);
+        std::string why;
+        const std::string actual = extractHashed(z, index, part, st.size, cancel, why);
         if (actual.empty()) {
-            error = "cannot unpack " + id;
+            error = id + ": " + why;
             break;
         }
         if (actual != expected->second) {
@@ -206,20 +240,13 @@ void AppAssetsDownload::Start(const std::string& name, std::function<void(float)
             fs::remove(temp, ec);
             return finish(false, "Get object failed. " + error.Message);
         }
-        // The install runs on the main thread, as the runtime's loads do.
-        PostToMain([=] {
-            job->done.store(true);
-            std::error_code ec2;
-            if (job->cancel.load()) {
-                fs::remove(temp, ec2);
-                return;
-            }
-            std::string why;
-            const bool installed = Install(name, temp, why);
-            fs::remove(temp, ec2);
-            if (!installed) Logger::LogError("model set " + name + " not installed: " + why);
-            if (done) done(installed, why);
-        });
+        // Unpacking and checking hundreds of megabytes runs here too, never on the main thread.
+        std::string why;
+        const bool installed = Install(name, temp, why, &job->cancel);
+        fs::remove(temp, ec);
+        if (job->cancel.load()) return;
+        if (!installed) PostToMain([name, why] { Logger::LogError("model set " + name + " not installed: " + why); });
+        finish(installed, why);
     }).detach();
 }
 

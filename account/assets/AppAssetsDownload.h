@@ -23,6 +23,9 @@ public:
     static constexpr const char* DigestResource = "appassets/model_digests.txt";
     // A bundle larger than this is not one of ours.
     static constexpr std::uint64_t MaxBundleBytes = 2ull << 30;
+    // No model of either set comes near this (the whole SAM2 set is 216 MB): an entry that is
+    // larger is refused before anything is written.
+    static constexpr std::uint64_t MaxModelBytes = 512ull << 20;
 
     struct ModelSet {
         std::string objectBase;         // "ai_sam2" or "ai_facediy"
@@ -39,11 +42,14 @@ public:
     // For tests: replaces the shipped table (empty map restores it).
     static void SetDigestsForTests(std::map<std::string, std::string> digests);
 
-    // Installs the set from a downloaded bundle; false with the reason in `error`.
-    static bool Install(const std::string& name, const std::string& bundlePath, std::string& error);
+    // Installs the set from a downloaded bundle (any thread); false with the reason in `error`.
+    // An entry larger than its zip header says, or than MaxModelBytes, is refused, and nothing
+    // replaces the installed files unless every one matches its digest; `cancel` stops it.
+    static bool Install(const std::string& name, const std::string& bundlePath, std::string& error,
+                        const std::atomic<bool>* cancel = nullptr);
 
-    // Downloads and installs the set: progress (0..1) and the end (ok, message) arrive on the
-    // main thread. A running download is cancelled first.
+    // Downloads and installs the set on a worker: progress (0..1) and the end (ok, message)
+    // arrive on the main thread. A running download is cancelled first.
     void Start(const std::string& name, std::function<void(float)> progress,
                std::function<void(bool ok, const std::string& message)> done);
     void Cancel();

@@ -5,7 +5,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -32,6 +34,11 @@ struct Transfer {
     std::uint64_t received = 0;
     bool tooLarge = false;
     bool writeFailed = false;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point lastMove = start;
+    std::uint64_t moved = 0;
+    long limitSeconds = 0; // the overall limit that ended the transfer, when one did
+    bool stalled = false;  // ... while nothing had moved for the stall limit
 };
 
 bool success(long status) { return status >= 200 && status < 300; }
@@ -83,6 +90,24 @@ size_t onRead(char* buffer, size_t size, size_t count, void* user) {
 int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
     auto* t = static_cast<Transfer*>(user);
     if (t->req->Cancel && t->req->Cancel->load()) return 1;
+    // A peer that keeps sending a little (past the stall guard) still ends: the whole exchange
+    // may take the time its size needs at the slowest rate accepted. Before the size is known it
+    // is the most the reply may hold.
+    const std::uint64_t expected = std::max<std::uint64_t>(ulTotal > 0 ? static_cast<std::uint64_t>(ulTotal) : 0,
+                                                           dlTotal > 0 ? static_cast<std::uint64_t>(dlTotal)
+                                                                       : (ulTotal > 0 ? 0 : t->req->MaxResponseBytes));
+    const long limit = TransferLimitSeconds(expected);
+    const auto now = std::chrono::steady_clock::now();
+    const std::uint64_t moved = static_cast<std::uint64_t>(dlNow) + static_cast<std::uint64_t>(ulNow);
+    if (moved != t->moved) {
+        t->moved = moved;
+        t->lastMove = now;
+    }
+    if (now - t->start > std::chrono::seconds(limit)) {
+        t->limitSeconds = limit;
+        t->stalled = now - t->lastMove >= std::chrono::seconds(StallLimitSeconds());
+        return 1;
+    }
     if (t->req->Progress) {
         if (ulTotal > 0 && dlTotal == 0)
             t->req->Progress(static_cast<std::uint64_t>(ulNow), static_cast<std::uint64_t>(ulTotal));
@@ -95,6 +120,10 @@ int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTo
 } // namespace
 
 long StallLimitSeconds() { return gStallSeconds.load(); }
+
+long TransferLimitSeconds(std::uint64_t expectedBytes) {
+    return 2 * StallLimitSeconds() + static_cast<long>(expectedBytes / MinBytesPerSecond);
+}
 void SetStallLimitSeconds(long seconds) { gStallSeconds.store(seconds > 0 ? seconds : kDefaultStallSeconds); }
 
 std::string HttpResponse::Header(const std::string& lowerName) const {
@@ -197,6 +226,9 @@ HttpResponse HttpSend(const HttpRequest& req) {
 
     if (code != CURLE_OK) {
         if (t.tooLarge) res.Error = "answer larger than " + std::to_string(req.MaxResponseBytes) + " bytes";
+        else if (t.stalled) res.Error = "the server sent nothing for " + std::to_string(stall) + " seconds";
+        else if (t.limitSeconds > 0)
+            res.Error = "the transfer took longer than " + std::to_string(t.limitSeconds) + " seconds";
         else if (code == CURLE_ABORTED_BY_CALLBACK) res.Error = "cancelled";
         else if (code == CURLE_OPERATION_TIMEDOUT && (req.TimeoutSeconds <= 0 || req.TimeoutSeconds > stall))
             res.Error = "the server sent nothing for " + std::to_string(stall) + " seconds";

@@ -25,7 +25,9 @@ struct HttpRequest {
     // (transferred, total) of the upload or the download; total is 0 when unknown.
     std::function<void(std::uint64_t, std::uint64_t)> Progress;
     const std::atomic<bool>* Cancel = nullptr;
-    long TimeoutSeconds = 0; // 0: no overall limit (large transfers); connecting is always limited
+    // A fixed overall limit; 0: the one its size gives (TransferLimitSeconds). Connecting is
+    // always limited.
+    long TimeoutSeconds = 0;
 };
 
 // How long an exchange may move no byte before it is given up (a peer that stopped answering,
@@ -33,6 +35,13 @@ struct HttpRequest {
 // shortens it.
 long StallLimitSeconds();
 void SetStallLimitSeconds(long seconds);
+
+// The slowest rate a transfer may keep up for its whole length.
+inline constexpr std::uint64_t MinBytesPerSecond = 16u << 10;
+// How long a whole exchange of `expectedBytes` may take: twice the stall limit (a silent peer
+// is caught by that first) plus its size at the slowest rate, so a peer that trickles a byte now
+// and then cannot hold a transfer for ever.
+long TransferLimitSeconds(std::uint64_t expectedBytes);
 
 struct HttpResponse {
     bool Transported = false; // an answer arrived (any status)

@@ -155,42 +155,38 @@ void OSSManager::UploadProject(const std::string& zipFilePath, const std::string
 bool OSSManager::CheckExpiration(const std::string& objName, Clock::time_point& expiration) {
     expiration = Now();
     if (!ConfigurationProblem().empty()) return false;
+    return checkExpiration(Credentials(), PlayerConfig::ProjBucketName(), objName, expiration, nullptr);
+}
+
+bool OSSManager::checkExpiration(const StoreCredentials& credentials, const std::string& bucket,
+                                 const std::string& objName, Clock::time_point& expiration, ObjectInfo* found) {
+    expiration = Now();
     ObjectInfo info;
     StoreError error;
-    if (!StoreClient(Credentials()).Head(PlayerConfig::ProjBucketName(), objName, info, error)) {
+    if (!StoreClient(credentials).Head(bucket, objName, info, error)) {
         if (error.Status != 404) Logger::Log("share check failed: " + error.Message);
         return false;
     }
     const long long t = StoreClient::ParseHttpDate(info.Expires);
-    // An object without a readable expiry counts as long expired, which the rules let through.
+    // An object without a readable expiry is taken as long expired, and refused as expired ones are.
     expiration = t < 0 ? Clock::time_point{} : Clock::time_point(std::chrono::seconds(t));
+    if (found) *found = info;
     return true;
 }
 
+bool OSSManager::RefusedForExpiry(long long daysLeft) { return daysLeft <= 1; }
+
 void OSSManager::LoadQRCode(const std::string& objName, std::function<void(OSSResult, const std::string&)> cb,
                             std::function<void(float)> progressCB) {
-    if (!IsShareKey(objName)) {
-        showError("_error", "_info_qr_not_a_share");
-        return;
-    }
-    if (Engine::Prefs::GetInt(DownloadedMarker(objName), 0) == 1) {
-        showError("_error", "_info_obj_already_downloaded");
-        return;
-    }
-    if (const std::string problem = ConfigurationProblem(); !problem.empty()) {
-        showError("_error", problem);
-        return;
-    }
-    Clock::time_point expiration;
-    if (!CheckExpiration(objName, expiration)) {
-        showError("_info_obj_not_exist", "");
-        return;
-    }
-    const long long days = DaysLeft(expiration, Now());
-    if (days == 0 || days == 1) {
-        showError("_info_obj_expires", "");
-        return;
-    }
+    // What needs no store is refused at once; the store's answers come on the worker below.
+    auto refuse = [&cb](const std::string& title, const std::string& text) {
+        showError(title, text);
+        if (cb) cb(OSSResult::CheckFailed, "");
+    };
+    if (!IsShareKey(objName)) return refuse("_error", "_info_qr_not_a_share");
+    if (Engine::Prefs::GetInt(DownloadedMarker(objName), 0) == 1)
+        return refuse("_error", "_info_obj_already_downloaded");
+    if (const std::string problem = ConfigurationProblem(); !problem.empty()) return refuse("_error", problem);
     CancelThread();
     auto transfer = std::make_shared<Transfer>();
     current_ = transfer;
@@ -202,10 +198,29 @@ void OSSManager::LoadQRCode(const std::string& objName, std::function<void(OSSRe
     const std::string bucket = PlayerConfig::ProjBucketName();
     const std::uint64_t cap = std::max<std::uint64_t>(MaxUploadBytes(), 100 * kMiB);
     std::thread([=, this] {
+        // The store may be slow or silent: its checks run here, never on the main thread.
+        Clock::time_point expiration;
+        ObjectInfo head;
+        const bool exists = checkExpiration(credentials, bucket, objName, expiration, &head);
+        if (transfer->cancel.load()) return;
+        const char* refusal = !exists                                         ? "_info_obj_not_exist"
+                              : RefusedForExpiry(DaysLeft(expiration, Now())) ? "_info_obj_expires"
+                                                                              : nullptr;
+        if (refusal) {
+            PostToMain([=] {
+                transfer->done.store(true);
+                if (transfer->cancel.load()) return;
+                showError(refusal, "");
+                if (cb) cb(OSSResult::CheckFailed, "");
+            });
+            return;
+        }
+        // No more than the store said the object holds.
+        const std::uint64_t limit = head.Size > 0 ? std::min(cap, head.Size) : cap;
         ObjectInfo info;
         StoreError error;
         const bool ok = StoreClient(credentials)
-                            .GetToFile(bucket, objName, tempFile, cap,
+                            .GetToFile(bucket, objName, tempFile, limit,
                                        PercentProgress(cancel.get(), progressCB, cancel), cancel.get(), info, error);
         if (transfer->cancel.load()) {
             std::error_code ec;
@@ -227,18 +242,31 @@ void OSSManager::LoadQRCode(const std::string& objName, std::function<void(OSSRe
 
 void OSSManager::LoadQRPicture(const std::string& picturePath, std::function<void(OSSResult, const std::string&)> cb,
                                std::function<void(float)> progressCB) {
-    const std::string text = ShareQR::DecodeFile(picturePath);
-    if (text.empty()) {
-        showError("_info_noqr_title", "_info_noqr");
-        return;
-    }
-    LoadQRCode(
-        text,
-        [text, cb = std::move(cb)](OSSResult r, const std::string& folder) {
-            if (r == OSSResult::Succeed && !folder.empty()) Engine::Prefs::SetInt(DownloadedMarker(text), 1);
-            if (cb) cb(r, folder);
-        },
-        std::move(progressCB));
+    CancelThread();
+    auto transfer = std::make_shared<Transfer>();
+    current_ = transfer;
+    // A photo takes a while to decode: on a worker, as the transfer after it.
+    std::thread([=, this] {
+        std::string why;
+        const std::string text = ShareQR::DecodeFile(picturePath, &why);
+        PostToMain([=, this] {
+            transfer->done.store(true);
+            if (transfer->cancel.load()) return;
+            if (text.empty()) {
+                Logger::Log("no share read from " + picturePath + ": " + why);
+                showError("_info_noqr_title", "_info_noqr");
+                if (cb) cb(OSSResult::CheckFailed, "");
+                return;
+            }
+            LoadQRCode(
+                text,
+                [text, cb](OSSResult r, const std::string& folder) {
+                    if (r == OSSResult::Succeed && !folder.empty()) Engine::Prefs::SetInt(DownloadedMarker(text), 1);
+                    if (cb) cb(r, folder);
+                },
+                progressCB);
+        });
+    }).detach();
 }
 
 void OSSManager::finishDownload(const std::string& tempFile,

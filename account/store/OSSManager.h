@@ -43,12 +43,14 @@ public:
 
     void UploadProject(const std::string& zipFilePath, const std::string& objName,
                        std::function<void(OSSResult)> resultCB, std::function<void(float)> progressCB);
-    // Checks the key (refusals are shown at once with the overlay's error dialog) and downloads
-    // it into a new project; `cb` gets the new project folder ("" when that failed).
+    // Checks the key and downloads it into a new project: what needs no store is checked at once,
+    // the store's existence and expiry with the download on a worker. A refusal is shown with the
+    // overlay's error dialog and ends in `cb` with CheckFailed; otherwise `cb` gets Succeed with
+    // the new project folder ("" when the archive did not import), or Failed.
     void LoadQRCode(const std::string& objName, std::function<void(OSSResult, const std::string&)> cb,
                     std::function<void(float)> progressCB);
-    // The home screen's entry: reads the QR code in a picture and loads its key as above; once
-    // the project is in the library the key is marked as opened on this device.
+    // The home screen's entry: reads the QR code in a picture (on a worker) and loads its key as
+    // above; once the project is in the library the key is marked as opened on this device.
     void LoadQRPicture(const std::string& picturePath, std::function<void(OSSResult, const std::string&)> cb,
                        std::function<void(float)> progressCB);
     // True when the object exists; `expiration` is then its expiry, otherwise now.
@@ -56,6 +58,8 @@ public:
     // Whole days left before `expiration`, truncated toward zero.
     static long long DaysLeft(std::chrono::system_clock::time_point expiration,
                               std::chrono::system_clock::time_point now);
+    // A share with a day or less left is refused, and so is one already expired.
+    static bool RefusedForExpiry(long long daysLeft);
     // Ends the running transfer; it reports nothing afterwards.
     void CancelThread();
     bool Busy() const;
@@ -69,6 +73,9 @@ private:
         std::atomic<bool> cancel{false};
         std::atomic<bool> done{false};
     };
+    static bool checkExpiration(const StoreCredentials& credentials, const std::string& bucket,
+                                const std::string& objName, std::chrono::system_clock::time_point& expiration,
+                                ObjectInfo* found);
     void finishDownload(const std::string& tempFile, const std::function<void(OSSResult, const std::string&)>& cb);
     std::shared_ptr<Transfer> current_;
 };

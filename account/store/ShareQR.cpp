@@ -1,14 +1,12 @@
 #define ZX_USE_UTF8 1
 #include "account/store/ShareQR.h"
 
-#include "engine/platform/BoundedFile.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/PngFile.h"
 
 #include <BitMatrix.h>
 #include <MultiFormatWriter.h>
 #include <ReadBarcode.h>
-
-#include <stb/stb_image.h>
 
 #include <cmath>
 #include <mutex>
@@ -107,15 +105,12 @@ std::string ShareQR::Decode(const unsigned char* rgba, int width, int height) {
     }
 }
 
-std::string ShareQR::DecodeFile(const std::string& path) {
-    std::string bytes;
-    if (!Engine::BoundedFile::ReadAll(path, kMaxPictureBytes, bytes)) return "";
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                        &w, &h, &channels, 4);
-    if (!px) return "";
-    std::string text = Decode(px, w, h);
-    stbi_image_free(px);
+std::string ShareQR::DecodeFile(const std::string& path, std::string* why) {
+    // The header first: a photo's worth of pixels at most, whatever the file claims.
+    const auto picture = Engine::Resources::ReadPicture(path, kMaxPictureBytes, MaxPicturePixels, why);
+    if (!picture) return "";
+    const std::string text = Decode(picture->pixels.data(), picture->width, picture->height);
+    if (text.empty() && why) *why = "no QR code in the picture";
     return text;
 }
 

@@ -2,6 +2,7 @@
 // The QR code of a shared project: its key as text at error-correction level H, drawn black on
 // white at a given size, with the 64 x 64 logo copied over the centre square; and the reading
 // of a code back from a picture.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,11 @@ public:
     static const std::vector<unsigned char>& Logo();
     // Writes `rgbaTopDown` as a PNG file.
     static bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgbaTopDown);
-    // The text of the first QR code in a picture file (PNG or JPEG); "" when none is read.
-    static std::string DecodeFile(const std::string& path);
+    // A picture with more pixels is not decoded at all; a phone's 50-megapixel photo still is.
+    static constexpr std::uint64_t MaxPicturePixels = 52'000'000;
+    // The text of the first QR code in a picture file (PNG, JPEG, ...); "" when none is read,
+    // with the reason in `why`.
+    static std::string DecodeFile(const std::string& path, std::string* why = nullptr);
     static std::string Decode(const unsigned char* rgba, int width, int height);
     // The error-correction level the last successful Decode read ("L", "M", "Q" or "H").
     static std::string LastLevel();

@@ -1,5 +1,6 @@
 #include "account/tutorial/TutorialCatalogue.h"
 
+#include "account/AccountHooks.h"
 #include "account/MainThread.h"
 #include "account/store/OSSManager.h"
 #include "core/Dispatcher.h"
@@ -127,6 +128,8 @@ void TutorialCatalogue::DownloadProject(const std::string& proj, std::function<v
             const std::string folder = Project::FileManager::Main().ImportArchive(temp);
             std::error_code ec;
             fs::remove(temp, ec);
+            if (!folder.empty())
+                if (auto& refresh = Account::AccountHooks::Get().RefreshProjects) refresh();
             if (done) done(folder);
         });
     }).detach();

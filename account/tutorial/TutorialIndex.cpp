@@ -1,10 +1,10 @@
 #include "account/tutorial/TutorialIndex.h"
 
-#include "engine/platform/BoundedFile.h"
+#include "engine/resources/Resources.h"
 
 #include <nlohmann/json.hpp>
-#include <stb/stb_image.h>
 
+#include <climits>
 #include <filesystem>
 #include <stdexcept>
 
@@ -14,14 +14,20 @@ namespace {
 using nlohmann::json;
 
 constexpr std::uint64_t kMaxThumbBytes = 16u << 20;
+// A card's picture: far more than any thumbnail, far less than what a lying header may claim.
+constexpr std::uint64_t kMaxThumbPixels = 4096u * 4096u;
 
 std::string text(const json& j, const char* name) {
     auto it = j.find(name);
     return it != j.end() && it->is_string() ? it->get<std::string>() : "";
 }
+// A whole number within int's range; anything else reads as 0.
 int integer(const json& j, const char* name) {
     auto it = j.find(name);
-    return it != j.end() && it->is_number_integer() ? it->get<int>() : 0;
+    if (it == j.end() || !it->is_number_integer()) return 0;
+    if (it->is_number_unsigned()) return it->get<std::uint64_t>() <= INT_MAX ? it->get<int>() : 0;
+    const std::int64_t v = it->get<std::int64_t>();
+    return v >= INT_MIN && v <= INT_MAX ? static_cast<int>(v) : 0;
 }
 bool boolean(const json& j, const char* name) {
     auto it = j.find(name);
@@ -41,18 +47,12 @@ bool IsPlainFileName(const std::string& name) {
 
 void TutorialDataSub::LoadTexture(const std::string& cacheDir) {
     if (!IsPlainFileName(Thumb)) return;
-    std::string bytes;
-    if (!Engine::BoundedFile::ReadAll((std::filesystem::path(cacheDir) / "Thumb" / Thumb).string(), kMaxThumbBytes,
-                                      bytes))
-        return;
-    int w = 0, h = 0, n = 0;
-    stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                        &w, &h, &n, 4);
-    if (!px) return;
-    Texture = std::make_shared<std::vector<unsigned char>>(px, px + static_cast<size_t>(w) * h * 4);
-    TextureWidth = w;
-    TextureHeight = h;
-    stbi_image_free(px);
+    const auto picture = Engine::Resources::ReadPicture((std::filesystem::path(cacheDir) / "Thumb" / Thumb).string(),
+                                                        kMaxThumbBytes, kMaxThumbPixels);
+    if (!picture) return;
+    Texture = std::make_shared<std::vector<unsigned char>>(std::move(picture->pixels));
+    TextureWidth = picture->width;
+    TextureHeight = picture->height;
 }
 
 void TutorialData::Release() {

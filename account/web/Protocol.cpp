@@ -6,8 +6,11 @@
 #include "account/AccountHooks.h"
 #include "core/DeviceId.h"
 #include "core/Env.h"
+#include "engine/base/Numbers.h"
+#include "engine/base/Utf8.h"
 #include "engine/platform/Platform.h"
 
+#include <cmath>
 #include <ctime>
 #include <stdexcept>
 
@@ -21,8 +24,7 @@ std::string readText(const Json& j, const char* name) {
     auto it = j.find(name);
     if (it == j.end()) return "";
     if (it->is_string()) return it->get<std::string>();
-    if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
-    if (it->is_number()) return it->dump();
+    if (it->is_number()) return it->dump(); // integers as their digits, unsigned ones too
     if (it->is_boolean()) return it->get<bool>() ? "true" : "false";
     return "";
 }
@@ -30,8 +32,16 @@ std::string readText(const Json& j, const char* name) {
 std::int64_t readInt64(const Json& j, const char* name) {
     auto it = j.find(name);
     if (it == j.end() || it->is_null()) return 0;
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+        throw std::out_of_range(std::string("out of range: ") + name);
     if (it->is_number_integer()) return it->get<std::int64_t>();
-    if (it->is_number_float()) return static_cast<std::int64_t>(it->get<double>());
+    if (it->is_number_float()) {
+        // A time the server sent as a float is taken only within int64's range (NaN and 1e300 are not).
+        const double v = it->get<double>();
+        if (!std::isfinite(v) || v < -9.2e18 || v > 9.2e18)
+            throw std::out_of_range(std::string("out of range: ") + name);
+        return Engine::SaturateToInt<std::int64_t>(v);
+    }
     if (it->is_string()) {
         const std::string s = it->get<std::string>();
         if (s.empty()) return 0;
@@ -180,7 +190,10 @@ std::string Res::Msg() const {
     const size_t first = Result.find(':');
     if (Result.empty() || first == std::string::npos) return "";
     const size_t second = Result.find(':', first + 1);
-    return Result.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    // The server's words reach the user: nothing in them may move the cursor or turn the text.
+    return Engine::Utf8::WithoutControls(std::string_view(Result).substr(first + 1, second == std::string::npos
+                                                                                        ? std::string::npos
+                                                                                        : second - first - 1));
 }
 
 void Res::ShowMessage(bool dlg) const {

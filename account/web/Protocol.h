@@ -112,12 +112,16 @@ public:
     void Parse(const std::string& body);
     virtual void OnPostProcess() {}
 
-    bool Success() const { return Result.find("Success") != std::string::npos; }
-    bool Failed() const { return Result.find("Failed") != std::string::npos; }
+    // The result word: the text before the first ":" (all of it without one), so a reply
+    // "NotSuccess" is no success.
+    std::string Word() const { return Result.substr(0, Result.find(':')); }
+    bool Success() const { return Word() == "Success"; }
+    bool Failed() const { return Word() == "Failed"; }
     bool IsLogin() const { return Result == "Login"; } // the exact word only
-    bool IsHome() const { return Result.find("Home") != std::string::npos; }
-    bool IsLowVersion() const { return Result.find("LowVersion") != std::string::npos; }
-    // The text between the first ":" and the next one (or the end); "" without a ":".
+    bool IsHome() const { return Word() == "Home"; }
+    bool IsLowVersion() const { return Word() == "LowVersion"; }
+    // The text between the first ":" and the next one (or the end), without control characters;
+    // "" without a ":".
     std::string Msg() const;
     // Shows Msg in the popup dialog "提示" (dlg) or as a 2-second toast; nothing without a ":".
     void ShowMessage(bool dlg) const;

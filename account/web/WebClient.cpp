@@ -5,11 +5,27 @@
 #include "account/net/Http.h"
 #include "core/Logger.h"
 #include "core/PlayerConfig.h"
+#include "engine/base/Utf8.h"
 #include "engine/prefs/Prefs.h"
 
 #include <thread>
 
 namespace Quorvel::Web {
+namespace {
+
+constexpr size_t kMaxLocationChars = 200;
+
+// Redirects are not followed (the address is a setting, checked once): say where the server
+// pointed instead of reading its empty answer as a broken reply.
+std::string RedirectError(const Account::HttpResponse& res) {
+    const std::string location = res.Header("location");
+    std::string where = Engine::Utf8::WithoutControls(location.substr(0, kMaxLocationChars));
+    if (location.size() > kMaxLocationChars) where += "...";
+    return "the server redirected the request (HTTP " + std::to_string(res.Status) + ")" +
+           (where.empty() ? std::string() : " to " + where) + ", which is not followed; check the server address";
+}
+
+} // namespace
 
 std::string WebClient::MainURL() { return PlayerConfig::QVWebURL(); }
 std::string WebClient::KIP() { return Engine::Prefs::GetString("QVWebKey", ""); }
@@ -41,8 +57,10 @@ std::shared_future<void> WebClient::PostRaw(const Protocol::Req& req, Parser par
                 std::shared_ptr<std::promise<void>> p;
                 ~Done() { p->set_value(); }
             } done{finished};
-            if (!res.Transported || res.Status >= 400) {
-                const std::string error = res.Transported ? "HTTP " + std::to_string(res.Status) : res.Error;
+            if (!res.Transported || res.Status >= 300) {
+                const std::string error = !res.Transported   ? res.Error
+                                          : res.Status < 400 ? RedirectError(res)
+                                                             : "HTTP " + std::to_string(res.Status);
                 // Never the body: it carries the token.
                 Logger::LogError("Error sending request to server:" + error + ":\n" + http.Url);
                 if (errorCB) errorCB("request_error:" + error);

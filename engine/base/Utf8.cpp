@@ -75,4 +75,19 @@ size_t Offset(std::string_view s, size_t index) {
     return pos < s.size() ? pos : s.size();
 }
 
+bool IsControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0x061C;
+}
+
+std::string WithoutControls(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0, size = 0; i < s.size(); i += size) {
+        const char32_t c = DecodeAt(s, i, size);
+        if (!IsControl(c)) Append(out, c);
+    }
+    return out;
+}
+
 } // namespace Engine::Utf8

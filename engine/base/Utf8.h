@@ -33,4 +33,11 @@ size_t Length(std::string_view s);
 // The byte offset of character `index`, clamped to the end.
 size_t Offset(std::string_view s, size_t index);
 
+// A control or direction-changing character: C0 and C1 controls, DEL, and the marks, embeddings,
+// overrides and isolates that reorder the text around them.
+bool IsControl(char32_t c);
+// `s` without its control characters (malformed bytes read as U+FFFD), for text from outside that
+// a user is shown.
+std::string WithoutControls(std::string_view s);
+
 } // namespace Engine::Utf8

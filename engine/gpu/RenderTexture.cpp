@@ -1,5 +1,6 @@
 #include "engine/gpu/RenderTexture.h"
 
+#include "engine/base/Numbers.h"
 #include "engine/gpu/GLProgram.h"
 
 #include "engine/gpu/GfxContext.h"
@@ -237,8 +238,8 @@ bool RenderTexture::ReadPixels(int x, int y, int w, int h, TextureFormat as, voi
     glBindFramebuffer(GL_READ_FRAMEBUFFER, prevRead);
     auto byteAt = [&](size_t i, int c) -> std::uint8_t {
         if (!srcFloat) return bytes[i * 4 + c];
-        const float v = std::clamp(floats[i * 4 + c], 0.0f, 1.0f) * 255.0f;
-        return static_cast<std::uint8_t>(std::nearbyint(v));
+        // A NaN a shader wrote saturates to 0 instead of reaching a bare cast.
+        return Engine::RoundToInt<std::uint8_t>(std::clamp(floats[i * 4 + c], 0.0f, 1.0f) * 255.0f);
     };
     auto floatAt = [&](size_t i, int c) -> float { return srcFloat ? floats[i * 4 + c] : bytes[i * 4 + c] / 255.0f; };
     const auto& fi = FormatInfo(as);

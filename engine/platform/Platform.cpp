@@ -5,11 +5,14 @@
 #include "engine/prefs/Prefs.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +125,22 @@ void Platform::SetPersistentDataPath(const std::string& path) {
         state().persistentOverride = path.empty() ? std::string() : fs::absolute(path).string();
     }
     Prefs::Close(); // the settings database lives in the data folder: reopen it in the new one
+}
+
+std::string Platform::DataFolderProblem() {
+    const fs::path dir = PersistentDataPath();
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return "the data folder " + dir.string() + " cannot be made";
+    // Asked of the folder itself: permissions, a read-only mount or a full disk all show here.
+    const fs::path probe = dir / (".write-check-" + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return "the data folder " + dir.string() + " cannot be written: " + std::strerror(errno);
+    const bool wrote = ::write(fd, "x", 1) == 1;
+    const int writeErrno = errno;
+    ::close(fd);
+    fs::remove(probe, ec);
+    if (!wrote) return "the data folder " + dir.string() + " cannot be written: " + std::strerror(writeErrno);
+    return "";
 }
 
 std::string Platform::DeviceModel() {

@@ -13,6 +13,10 @@ public:
     static std::string TemporaryCachePath();                    // created on first use
     static std::string StreamingAssetsPath();                   // read-only resources (the resources/ folder)
     static void SetPersistentDataPath(const std::string& path); // from --data-dir; "" goes back to the default
+    // Why nothing can be saved in the persistent folder (it cannot be made, or not written: a
+    // read-only folder, a home folder that cannot be written), in words; "" when a file can be
+    // written there.
+    static std::string DataFolderProblem();
 
     static std::string DeviceModel();
     static std::string OperatingSystem();

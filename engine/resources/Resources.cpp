@@ -2,11 +2,13 @@
 
 #include "engine/app/Time.h"
 #include "engine/log/Log.h"
+#include "engine/platform/BoundedFile.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Templates.h"
 
 #include <stb/stb_image.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -122,6 +124,32 @@ std::shared_ptr<PixelImage> Resources::DecodeImage(const std::uint8_t* data, std
     img->height = h;
     img->pixels.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     stbi_image_free(pixels);
+    return img;
+}
+
+std::shared_ptr<PixelImage> Resources::ReadPicture(const std::string& filePath, std::uint64_t maxBytes,
+                                                   std::uint64_t maxPixels, std::string* why) {
+    std::string bytes, reason;
+    if (!BoundedFile::ReadAll(filePath, maxBytes, bytes, &reason)) {
+        if (why) *why = reason;
+        return nullptr;
+    }
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    int w = 0, h = 0, channels = 0;
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX) ||
+        !stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &channels)) {
+        if (why) *why = "not a picture this program reads";
+        return nullptr;
+    }
+    const std::uint64_t pixels = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+    if (w <= 0 || h <= 0 || pixels > maxPixels) {
+        if (why)
+            *why = "a picture of " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than the " +
+                   std::to_string(maxPixels) + " allowed";
+        return nullptr;
+    }
+    auto img = DecodeImage(data, bytes.size());
+    if (!img && why) *why = "the picture does not decode";
     return img;
 }
 

@@ -49,6 +49,11 @@ public:
     static std::shared_ptr<PixelImage> LoadImage(const std::string& path);              // .png .jpg .jpeg .bmp .tga
     static std::shared_ptr<PixelImage> LoadImageFile(const std::string& filePath); // any file, e.g. a user's picture
     static std::shared_ptr<PixelImage> DecodeImage(const std::uint8_t* data, std::size_t size);
+    // A picture from outside input (a photo the user picks, a downloaded thumbnail): a regular file
+    // of at most `maxBytes`, decoded only when its header gives at most `maxPixels`, so a small
+    // file that claims a vast picture costs nothing. Null with the reason in `why`.
+    static std::shared_ptr<PixelImage> ReadPicture(const std::string& filePath, std::uint64_t maxBytes,
+                                                   std::uint64_t maxPixels, std::string* why = nullptr);
 
     // Loads over frames: file work runs on a worker thread where the type allows; poll IsDone
     // once per frame. ResourceLoader<T> below says how a type loads.

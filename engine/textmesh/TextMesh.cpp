@@ -1,5 +1,6 @@
 #include "engine/textmesh/TextMesh.h"
 
+#include "engine/base/Numbers.h"
 #include "engine/base/Utf8.h"
 #include "engine/scene/SceneObject.h"
 
@@ -18,7 +19,8 @@ bool IsCJK(char32_t c) {
            (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FFFF);
 }
 glm::u8vec4 ToColor32(const glm::vec4& c) {
-    auto ch = [](float v) { return static_cast<std::uint8_t>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    // A colour from a project file may be NaN, which std::clamp lets through: saturated, it reads 0.
+    auto ch = [](float v) { return Engine::RoundToInt<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
     return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
 }
 

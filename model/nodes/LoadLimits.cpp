@@ -14,6 +14,7 @@
 #include <cmath>
 #include <string>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -56,13 +57,18 @@ struct Holding {
     std::unordered_set<const Node*> seen;
     bool cutLength = false;
     int heldValues = 0;
-    // A fresh prop per class and layer kind: the ranges its class defines.
-    std::unordered_map<std::string, std::shared_ptr<Data::NData>> defined;
 
+    // A fresh prop per class and layer kind: the ranges its class defines. Made once for the
+    // program, not per project read (Apply holds one lock while it reads them).
+    static std::unordered_map<std::string, std::shared_ptr<Data::NData>>& defined() {
+        static auto* table = new std::unordered_map<std::string, std::shared_ptr<Data::NData>>();
+        return *table;
+    }
     const Data::NData* Defined(const Data::NData& prop, Node& node) {
         const std::string key = prop.GetTypeInfo().Name() + '\n' + node.GetTypeInfo().Name();
-        auto it = defined.find(key);
-        if (it == defined.end()) it = defined.emplace(key, Data::PropClasses::Fresh(prop, &node)).first;
+        auto& table = defined();
+        auto it = table.find(key);
+        if (it == table.end()) it = table.emplace(key, Data::PropClasses::Fresh(prop, &node)).first;
         return it->second.get();
     }
 
@@ -92,6 +98,9 @@ void HoldNode(Node& node, Holding& h) {
 } // namespace
 
 LoadLimits::Held LoadLimits::Apply(Node& root) {
+    // The class ranges are shared, and walking them makes their nested defaults: one read at a time.
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
     Holding h;
     if (auto setting = root.GetProp<Data::DataProjectSetting>()) {
         Data::DataProjectSetting defined(&root);

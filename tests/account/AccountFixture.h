@@ -51,6 +51,12 @@ public:
         std::lock_guard lock(mutex_);
         replies_[path] = {std::move(body), status};
     }
+    // Answers calls of `path` with a 302 to `location` and no body.
+    void Redirect(const std::string& path, std::string location) {
+        std::lock_guard lock(mutex_);
+        replies_[path] = {"", 302};
+        locations_[path] = std::move(location);
+    }
 
     struct Call {
         std::string path, contentType, appVer, token;
@@ -91,6 +97,10 @@ private:
             return;
         }
         res.status = it->second.second;
+        if (auto where = locations_.find(req.path); where != locations_.end()) {
+            res.set_header("Location", where->second);
+            return;
+        }
         res.set_content(it->second.first, "application/json");
     }
 
@@ -100,6 +110,7 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::map<std::string, std::pair<std::string, int>> replies_;
+    std::map<std::string, std::string> locations_;
     std::vector<Call> calls_;
 };
 

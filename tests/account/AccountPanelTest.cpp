@@ -2,6 +2,7 @@
 // server and object store: signing in and out, sharing a project by its code, and the tutorial
 // catalogue. Each writes the picture of its panel.
 #include "account/AccountFixture.h"
+#include "account/SilentPeer.h"
 #include "account/TestObjectStore.h"
 #include "account/store/OSSManager.h"
 #include "account/store/ShareQR.h"
@@ -9,6 +10,7 @@
 #include "core/Extension.h"
 #include "core/DeviceId.h"
 #include "core/Env.h"
+#include "core/Extension.h"
 #include "core/StringCipher.h"
 #include "core/remote/RemoteBuildSettings.h"
 #include "editor/EditorFixture.h"
@@ -60,6 +62,8 @@ protected:
         ASSERT_NE(Open(), nullptr);
         UI::InstallAccountScreens();
         ASSERT_EQ(Account::OSSManager::ConfigurationProblem(), "") << "the store's settings outlive the start";
+        // The library's refresh is the one the downloads call.
+        ASSERT_TRUE(Account::AccountHooks::Get().RefreshProjects);
     }
     // Frames until `done` holds (the transfers run on their own threads).
     bool StepUntil(const std::function<bool()>& done) {
@@ -336,6 +340,30 @@ TEST_F(AccountPanelTest, SharingAProjectShowsItsCodeAndTheCodeLoadsAsANewProject
     ASSERT_TRUE(ui->SavePng(picture));
     EXPECT_EQ(Account::ShareQR::DecodeFile(picture), key) << "the code on screen reads back";
 
+    // Opened again, the panel asks the store for the days left and shows them once it answers;
+    // a store that does not answer leaves the panel working, with the code and no days.
+    share->Deactivate();
+    const std::string folderShared = share->Folder();
+    UI::OpenProjectShare(folderShared, "Shared");
+    // 30 days less the seconds since the upload.
+    ASSERT_TRUE(StepUntil([&] { return share->ExpirationText->Text() == "29天后过期"; }));
+    EXPECT_TRUE(share->ExpirationText->Owner()->ActiveSelf());
+    share->Deactivate();
+    {
+        SilentPeer silent;
+        Account::OSSManager::SetEndPoint(silent.Base());
+        UI::OpenProjectShare(folderShared, "Shared");
+        // Asked, and still waiting: the frames go on meanwhile.
+        ASSERT_TRUE(StepUntil([&] { return silent.Connections() >= 1; }));
+        ui->Step(5);
+        EXPECT_TRUE(share->Owner()->ActiveSelf());
+        EXPECT_TRUE(share->QRCode->Owner()->ActiveSelf());
+        EXPECT_TRUE(share->SaveObj->ActiveSelf());
+        EXPECT_FALSE(share->ExpirationText->Owner()->ActiveSelf());
+        share->Deactivate();
+    }
+    Account::OSSManager::SetEndPoint(store.EndPoint());
+
     // Closing deletes the temporary archive; the code's picture loads the project as a new one.
     share->Deactivate();
     EXPECT_FALSE(fs::exists(fs::path(Engine::Platform::TemporaryCachePath()) / key));
@@ -426,10 +454,21 @@ TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImpor
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/t1"});
     Engine::Platform::SetURLOpener(nullptr);
 
+    // An archive that does not import is not marked: the tutorial can be downloaded again.
+    const std::string good = store.Get("tut-test", "Proj/p1.zip").body;
+    store.Put("tut-test", "Proj/p1.zip", "not a zip archive");
+    UI::UIDlg* dlg = UI::UIOverlay::Instance()->Dlg;
+    TapPath(tut->Cards()[0], "DownloadBtn");
+    ASSERT_TRUE(StepUntil([&] { return dlg->Shown(); }));
+    EXPECT_EQ(dlg->Title->Text(), Extension::LocString("_info_load_file_failed_title"));
+    EXPECT_FALSE(Engine::Prefs::HasKey("Tut_Proj_p1.zip"));
+    dlg->OnOK();
+    ui->Step(30);
+    store.Put("tut-test", "Proj/p1.zip", good);
+
     // The project downloads into the library once.
     const size_t before = std::distance(fs::directory_iterator(Env::ProjectBaseDir()), fs::directory_iterator());
     TapPath(tut->Cards()[0], "DownloadBtn");
-    UI::UIDlg* dlg = UI::UIOverlay::Instance()->Dlg;
     ASSERT_TRUE(StepUntil([&] { return dlg->Shown(); }));
     EXPECT_EQ(dlg->Title->Text(), Extension::LocString("_tut_downloaded"));
     EXPECT_EQ(static_cast<size_t>(

@@ -37,6 +37,17 @@ std::string Bundle(const std::map<std::string, std::string>& entries) {
     return out;
 }
 
+// Sets the uncompressed size an entry of `zip` declares, in its local and its central header.
+void DeclareSize(std::string& zip, const std::string& name, std::uint32_t size) {
+    auto put32 = [&](size_t at) {
+        for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    };
+    for (size_t at = zip.find("PK\x03\x04"); at != std::string::npos; at = zip.find("PK\x03\x04", at + 4))
+        if (zip.compare(at + 30, name.size(), name) == 0) put32(at + 22);
+    for (size_t at = zip.find("PK\x01\x02"); at != std::string::npos; at = zip.find("PK\x01\x02", at + 4))
+        if (zip.compare(at + 46, name.size(), name) == 0) put32(at + 24);
+}
+
 class ModelDownloadTest : public ShareTest {
 protected:
     void SetUp() override {
@@ -127,6 +138,37 @@ TEST_F(ModelDownloadTest, ABundleThatDoesNotMatchItsDigestsInstallsNothing) {
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(fs::path(Env::AppAssetsDir()) / "FaceDIY", ec))
             ADD_FAILURE() << c.what << " left " << e.path();
+    }
+}
+
+// A small bundle may unpack to gigabytes: an entry that says it is larger than a model can be is
+// refused before a byte is written, and one that holds more than it says stops where it said.
+TEST_F(ModelDownloadTest, AnEntryLargerThanAModelIsRefusedBeforeItIsWritten) {
+    const std::string name = "Assets/AppAssets/FaceDIY/" + models.begin()->first;
+    struct Case {
+        const char* what;
+        std::uint32_t declared;
+        std::string reason;
+    } cases[] = {
+        {"three gigabytes declared", 3000000000u, "more than the 536870912 a model may be"},
+        {"more inside than declared", 100u, "FaceDIY/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        std::string bundle = Bundle(entries);
+        DeclareSize(bundle, name, c.declared);
+        store.Put("quorvel-appassets", "ai_facediy_linux", bundle);
+        AppAssetsDownload::SetDigestsForTests(digests);
+        bool ok = true;
+        std::string message;
+        ASSERT_TRUE(Run(ok, message));
+        EXPECT_FALSE(ok);
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_FALSE(Data::FacePipeline::IsAppAssetsDownloaded());
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(fs::path(Env::AppAssetsDir()) / "FaceDIY", ec))
+            ADD_FAILURE() << "left " << e.path();
     }
 }
 

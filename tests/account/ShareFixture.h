@@ -59,6 +59,25 @@ protected:
     bool WaitFor(const bool& flag) {
         return StepUntil([&] { return flag; });
     }
+    // Loads a shared key and waits, at most `patience`, for its end.
+    struct Loaded {
+        bool ended = false;
+        Quorvel::Account::OSSResult result = Quorvel::Account::OSSResult::Failed;
+        std::string folder;
+    };
+    Loaded LoadKey(const std::string& key, std::chrono::seconds patience = std::chrono::seconds(10)) {
+        Loaded loaded;
+        Quorvel::Account::OSSManager::Instance().LoadQRCode(
+            key,
+            [&loaded](Quorvel::Account::OSSResult r, const std::string& f) {
+                loaded.result = r;
+                loaded.folder = f;
+                loaded.ended = true;
+            },
+            nullptr);
+        StepUntil([&] { return loaded.ended; }, patience);
+        return loaded;
+    }
 
     TestObjectStore store;
     std::vector<std::string> errors;

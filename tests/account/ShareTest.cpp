@@ -1,4 +1,5 @@
 #include "account/ShareFixture.h"
+#include "account/SilentPeer.h"
 
 #include "account/crypto/Digest.h"
 #include "account/store/ShareQR.h"
@@ -8,6 +9,8 @@
 #include "project/ProjectFiles.h"
 #include "engine/platform/Platform.h"
 #include "support/ScratchDataFolder.h"
+
+#include <zlib.h>
 
 namespace QvTest {
 namespace {
@@ -125,6 +128,7 @@ TEST_F(ShareTest, ShareKeysHaveTheGuidZipFormOnly) {
     const fs::path png = ScratchFile("qr/other.png");
     ASSERT_TRUE(ShareQR::WritePng(png.string(), 300, 300, ShareQR::Encode("UIAutoSave", 300, 300)));
     OSSManager::Instance().LoadQRPicture(png.string(), nullptr, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !errors.empty(); }));
     EXPECT_EQ(errors, std::vector<std::string>{"_error|_info_qr_not_a_share"});
     EXPECT_TRUE(store.Requests().empty());
     EXPECT_FALSE(Engine::Prefs::HasKey("UIAutoSave"));
@@ -161,53 +165,143 @@ TEST_F(ShareTest, LoadingTheCodePictureImportsTheProjectAsANewOne) {
 
     // The same code again: refused before any request.
     const size_t requests = store.Requests().size();
-    OSSManager::Instance().LoadQRPicture(png.string(), nullptr, nullptr);
+    OSSResult again = OSSResult::Succeed;
+    done = false;
+    OSSManager::Instance().LoadQRPicture(
+        png.string(),
+        [&](OSSResult r, const std::string&) {
+            again = r;
+            done = true;
+        },
+        nullptr);
+    ASSERT_TRUE(WaitFor(done));
+    EXPECT_EQ(again, OSSResult::CheckFailed);
+    ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.back(), "_error|_info_obj_already_downloaded");
     EXPECT_EQ(store.Requests().size(), requests);
 }
 
 TEST_F(ShareTest, ExpiryDecidesWhetherAShareDownloads) {
     struct Case {
-        Clock::duration left;
+        const char* name;
+        std::string expires; // the object's "Expires" as the store sends it ("" for none)
         bool downloads;
     };
     using std::chrono::hours;
+    const auto in = [](Clock::duration d) { return TestObjectStore::HttpDate(Clock::now() + d); };
     const std::vector<Case> cases = {
-        {hours(47), false},  // 1 day 23 h: one whole day left
-        {hours(49), true},   // 2 days 1 h
-        {-hours(12), false}, // 12 h in the past: 0 whole days
-        {-hours(72), true},  // 3 days in the past goes through, as the rule says
-        {hours(24 * 30), true},
+        {"1 day 23 h: one whole day left", in(hours(47)), false},
+        {"2 days 1 h", in(hours(49)), true},
+        {"12 h in the past: 0 whole days", in(-hours(12)), false},
+        {"3 days in the past: expired", in(-hours(72)), false},
+        {"a year in the past", in(-hours(24 * 365)), false},
+        {"30 days", in(hours(24 * 30)), true},
+        {"no expiry", "", false},
+        {"an expiry that does not read", "next Tuesday", false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         errors.clear();
         const fs::path folder = MakeProject("Expiry");
-        Publish(store, folder, c.left);
-        bool done = false;
-        std::string newFolder;
-        OSSManager::Instance().LoadQRCode(
-            KeyOf(folder),
-            [&](OSSResult, const std::string& f) {
-                newFolder = f;
-                done = true;
-            },
-            nullptr);
+        const fs::path zip = ScratchFile("publish/" + KeyOf(folder));
+        ASSERT_TRUE(Project::ProjectArchive::Pack(folder.string(), zip.string()));
+        std::map<std::string, std::string> headers;
+        if (!c.expires.empty()) headers["expires"] = c.expires;
+        store.Put("proj-test", KeyOf(folder), ReadAll(zip), headers);
+        const size_t asked = store.Requests().size();
+        const Loaded loaded = LoadKey(KeyOf(folder));
+        ASSERT_TRUE(loaded.ended);
         if (c.downloads) {
-            ASSERT_TRUE(WaitFor(done));
-            EXPECT_FALSE(newFolder.empty());
-            made.push_back(newFolder);
+            EXPECT_EQ(loaded.result, OSSResult::Succeed);
+            EXPECT_FALSE(loaded.folder.empty());
+            made.push_back(loaded.folder);
             EXPECT_TRUE(errors.empty());
         } else {
-            Frames(3);
-            EXPECT_FALSE(done);
+            EXPECT_EQ(loaded.result, OSSResult::CheckFailed);
             EXPECT_EQ(errors, std::vector<std::string>{"_info_obj_expires|"});
+            const auto requests = store.Requests();
+            for (size_t i = asked; i < requests.size(); ++i)
+                EXPECT_EQ(requests[i].rfind("GET", 0), std::string::npos) << "nothing downloaded: " << requests[i];
         }
     }
 }
 
+// A store that does not answer keeps the window going: the check runs on the worker, and the
+// call returns at once with the transfer under way.
+TEST_F(ShareTest, TheStoreIsAskedOffTheMainThread) {
+    SilentPeer silent;
+    OSSManager::SetEndPoint(silent.Base());
+    Quorvel::Account::SetStallLimitSeconds(1);
+    bool done = false;
+    OSSResult result = OSSResult::Succeed;
+    const auto start = std::chrono::steady_clock::now();
+    OSSManager::Instance().LoadQRCode(
+        "0f8fad5b-d9cb-469f-a165-70867728950e.zip",
+        [&](OSSResult r, const std::string&) {
+            result = r;
+            done = true;
+        },
+        nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << "returned at once";
+    EXPECT_TRUE(OSSManager::Instance().Busy());
+    EXPECT_FALSE(done);
+    ASSERT_TRUE(StepUntil([&] { return done; }, std::chrono::seconds(40)));
+    EXPECT_EQ(result, OSSResult::CheckFailed);
+    EXPECT_EQ(errors, std::vector<std::string>{"_info_obj_not_exist|"});
+    EXPECT_GE(silent.Connections(), 1);
+}
+
+// A picture whose header claims more pixels than a photo has is not decoded: refused from its
+// header, whatever its few bytes would unpack to.
+TEST_F(ShareTest, APictureOfHugeSizeIsRefusedFromItsHeader) {
+    // A 20,000 x 20,000 grey PNG header: a small file that would decode to 1.6 GB of RGBA.
+    const fs::path png = ScratchFile("qr/huge.png");
+    {
+        ASSERT_TRUE(ShareQR::WritePng(png.string(), 1, 1, std::vector<unsigned char>(4, 255)));
+        std::string bytes = ReadAll(png);
+        // Width and height in the IHDR chunk (bytes 16 to 23), its CRC fixed after them.
+        auto put32 = [&](size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+        };
+        put32(16, 20000);
+        put32(20, 20000);
+        bytes[25] = 0; // grey
+        put32(29, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17)));
+        std::ofstream(png, std::ios::binary) << bytes;
+    }
+    // A TGA header of 30,000 x 30,000 with a short run-length body.
+    const fs::path tga = ScratchFile("qr/huge.tga");
+    {
+        std::string bytes(18, '\0');
+        bytes[2] = 10; // run-length true colour
+        bytes[12] = static_cast<char>(30000 & 0xFF);
+        bytes[13] = static_cast<char>(30000 >> 8);
+        bytes[14] = static_cast<char>(30000 & 0xFF);
+        bytes[15] = static_cast<char>(30000 >> 8);
+        bytes[16] = 32;
+        bytes += std::string(554, '\xFF');
+        std::ofstream(tga, std::ios::binary) << bytes;
+    }
+    for (const fs::path& picture : {png, tga}) {
+        SCOPED_TRACE(picture.filename().string());
+        std::string why;
+        EXPECT_EQ(ShareQR::DecodeFile(picture.string(), &why), "");
+        EXPECT_NE(why.find("more than the 52000000 allowed"), std::string::npos) << why;
+    }
+    // The home screen's entry says there is no code, and asks the store nothing.
+    bool done = false;
+    OSSManager::Instance().LoadQRPicture(
+        png.string(), [&](OSSResult, const std::string&) { done = true; }, nullptr);
+    ASSERT_TRUE(WaitFor(done));
+    EXPECT_EQ(errors, std::vector<std::string>{"_info_noqr_title|_info_noqr"});
+    EXPECT_TRUE(store.Requests().empty());
+}
+
+
 TEST_F(ShareTest, MissingCorruptAndUnsafeSharesAreRefused) {
     // Missing.
     OSSManager::Instance().LoadQRCode("0f8fad5b-d9cb-469f-a165-70867728950e.zip", nullptr, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !errors.empty(); }));
     EXPECT_EQ(errors, std::vector<std::string>{"_info_obj_not_exist|"});
 
     // A body that does not match its ETag.
@@ -260,34 +354,40 @@ TEST_F(ShareTest, MissingCorruptAndUnsafeSharesAreRefused) {
     EXPECT_FALSE(fs::exists(fs::path(Engine::Platform::TemporaryCachePath()) / "a"));
 }
 
-// A store that stops sending half-way through a shared project: the download gives up, says it
+// A store that stops sending half-way through a shared project, or keeps sending a byte or two a
+// second (past the stall guard): the download gives up within the time its size allows, says it
 // failed, and leaves no part of the file behind, so the loading screen over it can go.
-TEST_F(ShareTest, AShareDownloadThatStallsFailsInsteadOfWaitingForEver) {
-    Quorvel::Account::SetStallLimitSeconds(1);
-    const fs::path folder = MakeProject("Stalled");
-    Publish(store, folder, std::chrono::hours(24 * 10));
-    store.StallOnGet(true);
-    LogCapture log;
-    bool done = false;
-    OSSResult result = OSSResult::Succeed;
-    OSSManager::Instance().LoadQRCode(
-        KeyOf(folder),
-        [&](OSSResult r, const std::string&) {
-            result = r;
-            done = true;
-        },
-        nullptr);
-    // The transport notices the silence a few seconds after the limit.
-    ASSERT_TRUE(StepUntil([&] { return done; }, std::chrono::seconds(30)));
+TEST_F(ShareTest, AShareDownloadThatStallsOrTricklesEndsInTime) {
+    struct Case {
+        const char* name;
+        void (TestObjectStore::*mode)(bool);
+        std::string logged;
+    } cases[] = {
+        {"stalls", &TestObjectStore::StallOnGet, "Get object failed. the server sent nothing for 1 seconds"},
+        // A few kilobytes at 2 bytes a second would take an hour.
+        {"trickles", &TestObjectStore::TrickleOnGet, "Get object failed. the transfer took longer than 2 seconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quorvel::Account::SetStallLimitSeconds(1);
+        const fs::path folder = MakeProject(c.name);
+        Publish(store, folder, std::chrono::hours(24 * 10));
+        (store.*c.mode)(true);
+        LogCapture log;
+        // The transport notices the silence a few seconds after the limit.
+        const Loaded loaded = LoadKey(KeyOf(folder), std::chrono::seconds(30));
+        (store.*c.mode)(false);
+        ASSERT_TRUE(loaded.ended);
+        EXPECT_EQ(loaded.result, OSSResult::Failed);
+        EXPECT_TRUE(log.Contains(c.logged)) << ::testing::PrintToString(log.Errors());
+        const fs::path temp = fs::path(Engine::Platform::TemporaryCachePath()) / KeyOf(folder);
+        EXPECT_FALSE(fs::exists(temp));
+        EXPECT_FALSE(fs::exists(temp.string() + ".part"));
+        EXPECT_EQ(refreshes, 0);
+    }
+    EXPECT_EQ(Quorvel::Account::TransferLimitSeconds(100u << 20), 2 + 6400) << "100 MiB at 16 KiB a second";
     Quorvel::Account::SetStallLimitSeconds(0);
-    EXPECT_EQ(result, OSSResult::Failed);
-    EXPECT_TRUE(log.Contains("Get object failed. the server sent nothing for 1 seconds"));
-    const fs::path temp = fs::path(Engine::Platform::TemporaryCachePath()) / KeyOf(folder);
-    EXPECT_FALSE(fs::exists(temp));
-    EXPECT_FALSE(fs::exists(temp.string() + ".part"));
-    EXPECT_EQ(refreshes, 0);
 }
-
 TEST_F(ShareTest, WithoutStoreSettingsTheEntriesSaySoAtOnce) {
     // The reason in words, naming no setting.
     if (!Quorvel::StringTable::Instance()) static Quorvel::StringTable table(Quorvel::ELanguage::English);
@@ -316,6 +416,10 @@ TEST(ShareDaysTest, DaysLeftTruncateTowardZero) {
     EXPECT_EQ(OSSManager::DaysLeft(now + hours(49), now), 2);
     EXPECT_EQ(OSSManager::DaysLeft(now - hours(12), now), 0);
     EXPECT_EQ(OSSManager::DaysLeft(now - hours(72), now), -3);
+    // A day or less left is refused, and so is every share already past its expiry.
+    for (const auto& [days, refused] : std::vector<std::pair<long long, bool>>{
+             {30, false}, {2, false}, {1, true}, {0, true}, {-1, true}, {-20000, true}})
+        EXPECT_EQ(OSSManager::RefusedForExpiry(days), refused) << days;
 }
 
 } // namespace

@@ -76,6 +76,11 @@ public:
         std::lock_guard lock(mutex_);
         stall_ = on;
     }
+    // Later GETs send their body two bytes at a time, five times a second.
+    void TrickleOnGet(bool on) {
+        std::lock_guard lock(mutex_);
+        trickle_ = on;
+    }
     // Requests refused for a bad signature, and all requests, by method.
     int Refused() const {
         std::lock_guard lock(mutex_);
@@ -212,6 +217,17 @@ private:
                                      });
             return;
         }
+        if (trickle_ && req.method == "GET") {
+            res.set_content_provider(
+                content.size(), type, [this, content](size_t offset, size_t, httplib::DataSink& sink) {
+                    std::unique_lock wait(mutex_);
+                    if (release_.wait_for(wait, std::chrono::milliseconds(200), [this] { return released_; }))
+                        return false;
+                    sink.write(content.data() + offset, std::min<size_t>(2, content.size() - offset));
+                    return true;
+                });
+            return;
+        }
         res.set_content(content, type);
     }
 
@@ -224,6 +240,7 @@ private:
     int refused_ = 0;
     bool corrupt_ = false;
     bool stall_ = false;
+    bool trickle_ = false;
     bool released_ = false;
     std::condition_variable release_;
 };

@@ -226,6 +226,15 @@ TEST_F(AccountTest, ResultWordsAndMessages) {
         {"Login:again", false, false, false, false, false, "again"},
         {"Home", false, false, false, true, false, ""},
         {"LowVersion:请升级", false, false, false, false, true, "请升级"},
+        // The word before the first ":" decides, not a word somewhere inside.
+        {"NotSuccess", false, false, false, false, false, ""},
+        {"Success:绑定成功", true, false, false, false, false, "绑定成功"},
+        {"Unsuccessful:Success", false, false, false, false, false, "Success"},
+        {"NotFailed", false, false, false, false, false, ""},
+        {"HomeLess", false, false, false, false, false, ""},
+        {"TooLowVersion", false, false, false, false, false, ""},
+        // A message reaches the user without controls that move, colour or turn the text.
+        {"Failed:a\x1b[31mb\u202Ec\r\n\x7f\u0085d\u2067e", false, true, false, false, false, "a[31mbcde"},
     };
     for (const Case& c : cases) {
         Res r;
@@ -290,6 +299,58 @@ TEST_F(AccountTest, ASignInReplyStoresTheAccountAndRaisesTheChangeEvent) {
     WebData::RemoveDataChanged(id);
 }
 
+// Numbers a server sends become integers only within range: a float time of 1e300 is no sign-in.
+TEST_F(AccountTest, SignInNumbersOutOfRangeAreRefused) {
+    struct Case {
+        const char* what;
+        ordered_json issue;
+        bool accepted;
+        std::int64_t stored;
+    } cases[] = {
+        {"a whole number", 1767225600, true, 1767225600},
+        {"the same as a float", 1767225600.0, true, 1767225600},
+        {"1e300", 1e300, false, 0},
+        {"-1e300", -1e300, false, 0},
+        {"past int64", 9.3e18, false, 0},
+        {"an unsigned past int64", std::uint64_t{18446744073709551615u}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WebData::SetUID("");
+        WebData::SetIssueTime(0);
+        server.Reply("/web/login.php", {{"Result", "Success"}, {"UID", "U-1"}, {"IssueTime", c.issue}});
+        bool replied = false;
+        std::string error;
+        Wait(WebClient::Post<LoginRes>(
+            LoginReq(), [&](LoginRes&) { replied = true; }, [&](const std::string& e) { error = e; }));
+        EXPECT_EQ(replied, c.accepted) << error;
+        if (!c.accepted) {
+            EXPECT_EQ(error.rfind("server_error:out of range: IssueTime", 0), 0u) << error;
+        }
+        EXPECT_EQ(WebData::IssueTime(), c.stored);
+        EXPECT_EQ(WebData::UID(), c.accepted ? "U-1" : "") << "a refused reply signs nobody in";
+    }
+}
+
+// Redirects are not followed: the caller hears that the server redirected, and where.
+TEST_F(AccountTest, ARedirectIsReportedAsOne) {
+    server.Redirect("/web/query.php", "https://elsewhere.example/web/query.php\u202Etxt.exe");
+    LogCapture log;
+    std::string error;
+    bool replied = false;
+    Wait(WebClient::Post<QueryRes>(
+        QueryReq(), [&](QueryRes&) { replied = true; }, [&](const std::string& e) { error = e; }));
+    EXPECT_FALSE(replied);
+    EXPECT_EQ(error.rfind("request_error:the server redirected the request (HTTP 302) to "
+                          "https://elsewhere.example/web/query.php",
+                          0),
+              0u)
+        << error;
+    EXPECT_EQ(error.find("empty reply"), std::string::npos);
+    EXPECT_EQ(error.find("\u202E"), std::string::npos) << "no direction change in the address";
+    EXPECT_TRUE(log.Contains("the server redirected the request"));
+}
+
 TEST_F(AccountTest, TheDeviceListIsReadInOrder) {
     server.Reply("/web/delete_device.php", {{"Result", "Success"},
                                             {"Devices",
@@ -322,6 +383,37 @@ TEST(WebDataTest, TimesThatDoNotParseReadAsZero) {
     EXPECT_TRUE(WebData::UseNewAccountSystem()) << "the Coolapk flavour";
     Env::SetPlatform(EPlatform::Linux);
     Engine::Prefs::DeleteAll();
+}
+
+// A token is good only in its time: not past "exp", not before "nbf", a minute's leeway either way.
+TEST(JwtTest, ExpiryAndNotBeforeAreChecked) {
+    const long long now = 1767225600;
+    const std::string key = kAccountKey;
+    struct Case {
+        std::string payload;
+        bool valid;
+    };
+    const auto at = [&](const char* claim, long long t) {
+        return std::string("{\"data\":{},\"") + claim + "\":" + std::to_string(t) + "}";
+    };
+    const std::vector<Case> cases = {
+        {R"({"data":{}})", true},      {at("exp", now + 10), true},
+        {at("exp", now - 30), true}, // within the leeway
+        {at("exp", now - 120), false}, {at("nbf", now + 30), true},
+        {at("nbf", now + 120), false}, {at("nbf", now - 120), true},
+        {R"({"exp":1e300})", true},    {R"({"exp":-1e300})", false},
+        {R"({"nbf":1e300})", false},   {R"({"exp":"tomorrow"})", false},
+        {R"({"nbf":null})", false},    {"[1,2]", false},
+    };
+    for (const Case& c : cases) {
+        const std::string token = Jwt::SignHS256(c.payload, key);
+        const auto payload = Jwt::VerifyHS256(token, key, now);
+        EXPECT_EQ(payload.has_value(), c.valid) << c.payload;
+        if (payload) {
+            EXPECT_EQ(*payload, c.payload);
+        }
+    }
+    EXPECT_FALSE(Jwt::VerifyHS256(Jwt::SignHS256(at("exp", now + 10), key), "another-key!!", now));
 }
 
 } // namespace

@@ -189,17 +189,23 @@ TEST_F(AppStart, HomeScreenShowingOpensNoProject) {
 }
 
 TEST_F(AppStart, ExportCheckRecovery) {
+    using Quorvel::EPlatform;
     struct Case {
         int check;
         std::string guid;
+        EPlatform platform;
         int checkAfter;
-        bool asks;
+        bool asks;  // the desktop-version question (phones)
+        bool tells; // what to change before exporting again (desktop)
         bool retries;
     } cases[] = {
-        {2, "", 0, true, false},                                           // the desktop-version question, once
-        {2, "abc-guid", 0, true, false},  {1, "abc-guid", 1, false, true}, // re-run in retry mode
-        {1, "", 1, false, false},                                          // nothing without a project
-        {3, "abc-guid", 3, false, false}, {0, "abc-guid", 0, false, false},
+        {2, "", EPlatform::Android, 0, true, false, false}, // the desktop-version question, once
+        {2, "abc-guid", EPlatform::Android, 0, true, false, false},
+        {2, "abc-guid", EPlatform::Linux, 0, false, true, false}, // a desktop user is not sent to download it
+        {1, "abc-guid", EPlatform::Linux, 1, false, false, true}, // re-run in retry mode
+        {1, "", EPlatform::Linux, 1, false, false, false},        // nothing without a project
+        {3, "abc-guid", EPlatform::Linux, 3, false, false, false},
+        {0, "abc-guid", EPlatform::Linux, 0, false, false, false},
     };
     // The partial video a killed export leaves goes once the start has warned of it; a stored
     // path to anything but the encoder's ".part" file is left alone.
@@ -207,14 +213,15 @@ TEST_F(AppStart, ExportCheckRecovery) {
     fs::create_directories(scratch);
     const fs::path part = scratch / "Holiday.mp4.part", other = scratch / "Holiday.mp4";
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.check) + " " + c.guid);
+        SCOPED_TRACE(std::to_string(c.check) + " " + c.guid + " " + std::to_string(static_cast<int>(c.platform)));
+        Env::SetPlatform(c.platform);
         Prefs::SetInt("ExportCheck", c.check);
         Prefs::SetString("Export_PROJ_GUID", c.guid);
         WriteFile(part, "partial");
         Prefs::SetString("Export_PART", part.string());
-        int infos = 0;
-        Quorvel::UI::AppHooks::Get().Info = [&](const std::string&, const std::string&, const std::string&) {
-            ++infos;
+        std::vector<std::string> infos;
+        Quorvel::UI::AppHooks::Get().Info = [&](const std::string& t, const std::string& m, const std::string&) {
+            infos.push_back(t + "|" + m);
         };
         bool warning = false;
         std::string title, ok, cancel, retryDir;
@@ -239,6 +246,9 @@ TEST_F(AppStart, ExportCheckRecovery) {
         EXPECT_EQ(Prefs::GetInt("ExportCheck"), c.checkAfter);
         EXPECT_EQ(asks, c.asks ? 1 : 0);
         EXPECT_EQ(retries, c.retries ? 1 : 0);
+        if (c.tells) EXPECT_EQ(infos, std::vector<std::string>{"_info_export_check_title|_info_export_check_pc"});
+        else EXPECT_TRUE(infos.empty()) << infos.front();
+        EXPECT_FALSE(Quorvel::StringTable::GetString("_info_export_check_pc").empty());
         if (c.asks) {
             EXPECT_TRUE(warning);
             EXPECT_EQ(title, Quorvel::StringTable::GetString("_info_export_check_title"));
@@ -259,36 +269,40 @@ TEST_F(AppStart, ExportCheckRecovery) {
         if (c.retries) {
             EXPECT_EQ(fs::path(retryDir), fs::path(Env::ProjectBaseDir()) / c.guid);
             EXPECT_TRUE(retryMode);
-            EXPECT_EQ(infos, 0) << "the batch exporter's retry warning says it, no dialog";
             // The retry's own export start raises the counter, as the exporter does; a retry that
-            // dies too ends in the desktop-version question at the next start, not in a loop.
+            // dies too ends in the message at the next start, not in a loop.
             Prefs::SetInt("ExportCheck", Prefs::GetInt("ExportCheck") + 1);
         }
-        const bool warned = c.asks || c.retries;
+        const bool warned = c.asks || c.tells || c.retries;
         EXPECT_EQ(fs::exists(part), !warned);
         // Asked again at the next start, nothing more is said.
         if (warned) {
             Quit();
             Engine::Application::ResetForTests();
             Quorvel::UI::AppHooks::Reset();
+            int said = 0;
             Quorvel::UI::AppHooks::Get().Ask = [&](bool, const std::string&, const std::string&, const std::string&,
-                                                   const std::string&, std::function<void()>) { ++asks; };
+                                                   const std::string&, std::function<void()>) { ++said; };
+            Quorvel::UI::AppHooks::Get().Info = [&](const std::string&, const std::string&, const std::string&) {
+                ++said;
+            };
             Quorvel::UI::AppHooks::Get().BatchExporterActivate = [&](const std::string&, bool) { ++retries; };
             Launch();
-            EXPECT_EQ(asks + retries, c.retries ? 2 : 1);
+            EXPECT_EQ(said + retries, c.retries ? 2 : 0);
             if (c.retries) {
-                EXPECT_EQ(asks, 1) << "the question, once";
+                EXPECT_EQ(said, 1) << "the desktop message, once";
                 EXPECT_EQ(Prefs::GetInt("ExportCheck"), 0);
                 Quit();
                 Engine::Application::ResetForTests();
                 Launch();
-                EXPECT_EQ(asks + retries, 2) << "the start after that does nothing";
+                EXPECT_EQ(said + retries, 2) << "the start after that does nothing";
             }
         }
         Quit();
         Engine::Application::ResetForTests();
         Quorvel::UI::AppHooks::Reset();
     }
+    Env::SetPlatform(EPlatform::Linux);
     WriteFile(other, "a finished video");
     Prefs::SetInt("ExportCheck", 1);
     Prefs::SetString("Export_PROJ_GUID", "abc-guid");
@@ -321,6 +335,37 @@ TEST_F(AppStart, ExportRecoveryRunsBehindTheLoadingOverlay) {
     EXPECT_EQ(retries, 1);
     EXPECT_NEAR(alphaAtRetry, 0.8f, 0.01f);
     Quit();
+}
+
+// A settings file that is no database is replaced at the start, and the user hears of it there,
+// with where the damaged file went; a sound one says nothing.
+TEST_F(AppStart, ADamagedSettingsFileIsToldAtTheStart) {
+    for (bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "damaged" : "sound");
+        const fs::path file = fs::path(Engine::Platform::PersistentDataPath()) / "prefs.db";
+        Prefs::Close();
+        if (damaged) {
+            std::error_code ec;
+            fs::remove(fs::path(file.string() + Prefs::DamagedSuffix), ec);
+            WriteFile(file, std::string(3000, '\x5A'));
+        }
+        std::vector<std::string> infos;
+        AppHooks::Get().Info = [&](const std::string& t, const std::string& m, const std::string&) {
+            infos.push_back(t + "|" + m);
+        };
+        Launch();
+        if (damaged) {
+            ASSERT_EQ(infos.size(), 1u);
+            EXPECT_EQ(infos[0], "_info_storage_title|" + Quorvel::StringTable::GetString("_info_prefs_replaced") +
+                                    "\n" + file.string() + Prefs::DamagedSuffix);
+            EXPECT_TRUE(fs::exists(file.string() + Prefs::DamagedSuffix));
+        } else {
+            EXPECT_TRUE(infos.empty()) << infos.front();
+        }
+        Quit();
+        Engine::Application::ResetForTests();
+        AppHooks::Reset();
+    }
 }
 
 TEST_F(AppStart, ShippedSamplesAndFontsAreCopiedOnce) {

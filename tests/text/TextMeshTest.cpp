@@ -7,6 +7,7 @@
 #include "gpu/GpuTestContext.h"
 
 #include <algorithm>
+#include <limits>
 
 using Engine::TextAlignment;
 using Engine::TextMesh;
@@ -277,3 +278,23 @@ TEST_F(TextMeshTest, OutlineAndShadowGrowTheInkWhereTheyShould) {
 }
 
 } // namespace
+
+// A gradient colour read from a project may be NaN or far out of range: it becomes a byte of the
+// range, never a bare cast.
+TEST_F(TextMeshTest, GradientColoursOutsideTheRangeBecomeValidBytes) {
+    QV_REQUIRE_FONT(latin, QvTest::kLatin);
+    UseFont(latin);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    text->enableVertexGradient = true;
+    for (auto& c : text->colorGradient) c = {nan, 1e30f, -1e30f, 0.5f};
+    Lay("A");
+    const auto& info = text->Info();
+    ASSERT_FALSE(info.meshInfo.empty());
+    ASSERT_FALSE(info.meshInfo[0].colors32.empty());
+    for (const auto& c : info.meshInfo[0].colors32) {
+        EXPECT_EQ(c.r, 0) << "NaN reads as 0";
+        EXPECT_EQ(c.g, 255);
+        EXPECT_EQ(c.b, 0);
+        EXPECT_EQ(c.a, 128);
+    }
+}

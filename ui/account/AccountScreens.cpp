@@ -14,6 +14,7 @@
 #include "ui/account/UIWeb.h"
 #include "ui/account/ui2/FeedbackView.h"
 #include "ui/account/ui2/UIManager.h"
+#include "ui/home/UIProjectManager.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -45,6 +46,11 @@ void InstallAccountScreens() {
     hooks.ShowError = [](const std::string& title, const std::string& text, const std::string& button) {
         if (UIDlg* d = dlg()) d->ActivateError(title, text, button, nullptr);
     };
+    // A project downloaded through a QR code or from the tutorials shows in the library at once.
+    hooks.RefreshProjects = [] {
+        if (UIProjectManager* library = UIProjectManager::Instance(); library && library->Explorer())
+            library->RefreshItems(false);
+    };
 }
 
 void OpenProjectShare(const std::string& projectFolder, const std::string& projectName) {
@@ -63,14 +69,14 @@ void ShareOpenProject() {
 }
 
 void LoadSharePicture(const std::string& picture, std::function<void(const std::string&)> done) {
-    bool started = false;
     Account::OSSManager::Instance().LoadQRPicture(
         picture,
         [done](Account::OSSResult result, const std::string& folder) {
             if (UILoading* l = loading()) l->FadeOut(0.25f);
-            if (result != Account::OSSResult::Succeed) {
+            // A refusal (CheckFailed) has said why already.
+            if (result == Account::OSSResult::Failed) {
                 if (UIDlg* d = dlg()) d->ActivateError("_error", "_info_load_file_failed_title", "_ok", nullptr);
-            } else if (!folder.empty()) {
+            } else if (result == Account::OSSResult::Succeed && !folder.empty()) {
                 if (UIDlg* d = dlg())
                     d->ActivatInfo("_info_share_downloaded_title", "_info_share_downloaded", "_ok", nullptr);
             }
@@ -79,8 +85,8 @@ void LoadSharePicture(const std::string& picture, std::function<void(const std::
         [](float p) {
             if (UILoading* l = loading()) l->ShowProgress("_downloading", 1, 1, p);
         });
-    started = Account::OSSManager::Instance().Busy();
-    if (started)
+    // The picture is read, the store asked and the project downloaded behind the overlay.
+    if (Account::OSSManager::Instance().Busy())
         if (UILoading* l = loading()) l->FadeIn(0.6f, ELoadAnim::Circle, false, 0.25f);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/account/UIProjectShare.h"
 
+#include "account/MainThread.h"
 #include "account/store/OSSManager.h"
 #include "account/store/ShareQR.h"
 #include "core/Extension.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace Quorvel::UI {
 namespace {
@@ -120,15 +122,20 @@ void UIProjectShare::RefreshState(bool checkExpiration) {
     if (fs::exists(fs::path(folder_) / Env::ProjQRFile, ec)) {
         ShowQRTexture(guid_);
         show(SaveObj, true);
-        long long days = OSSManager::ExpiryDays;
-        if (checkExpiration) {
+        const int asked = ++expiryAsked_;
+        if (!checkExpiration) return showDaysLeft(OSSManager::ExpiryDays);
+        // A store that is slow or silent must not hold the window: asked on a worker. Without an
+        // answer (no object any more) the code and the save button stay, with no days.
+        std::thread([h = Engine::Handle<UIProjectShare>(this), key = guid_ + ".zip", asked] {
             std::chrono::system_clock::time_point expiration;
-            if (!OSSManager::Instance().CheckExpiration(guid_ + ".zip", expiration)) return;
-            days = OSSManager::DaysLeft(expiration, OSSManager::Now());
-            if (days < 0) days = 20;
-        }
-        show(ExpirationText, true);
-        ExpirationText->SetText(Extension::LocString("_share_days_left") + std::to_string(days));
+            const bool exists = OSSManager::Instance().CheckExpiration(key, expiration);
+            Account::PostToMain([h, exists, expiration, asked] {
+                UIProjectShare* panel = h.Get();
+                if (!panel || panel->expiryAsked_ != asked || !exists) return;
+                const long long days = OSSManager::DaysLeft(expiration, OSSManager::Now());
+                panel->showDaysLeft(days < 0 ? 20 : days);
+            });
+        }).detach();
         return;
     }
     show(UploadObj, true);
@@ -206,7 +213,13 @@ void UIProjectShare::Save() {
         popup->ShowToast(Extension::LocString(ok ? "_share_saved" : "_share_not_saved") + file.string(), 3);
 }
 
+void UIProjectShare::showDaysLeft(long long days) {
+    show(ExpirationText, true);
+    ExpirationText->SetText(Extension::LocString("_share_days_left") + std::to_string(days));
+}
+
 void UIProjectShare::Deactivate() {
+    ++expiryAsked_;
     ModalStack::Remove(this);
     Owner()->SetActive(false);
     if (QRCode) QRCode->texture = nullptr;

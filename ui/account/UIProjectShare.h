@@ -38,6 +38,7 @@ public:
     void Deactivate();
     void Upload();
     void Save();
+    // With `checkExpiration` the store is asked on a worker, and the days left show when it answers.
     void RefreshState(bool checkExpiration);
     void ShowProgress(float p, const std::string& info);
     void ShowQRTexture(const std::string& guid);
@@ -52,7 +53,10 @@ public:
 
 private:
     void showPanel();
+    void showDaysLeft(long long days);
     std::string folder_, name_, guid_, zipFile_;
+    // Moves on with each expiry check asked and each closing: an answer to an older one is dropped.
+    int expiryAsked_ = 0;
     long long zipSize_ = 0;
     bool uploading_ = false;
     std::shared_ptr<Engine::Texture2D> qrTexture_;

@@ -270,7 +270,8 @@ void UITutorialManager::OnDownloadProj(const TutorialDataSub& entry) {
         },
         [key](const std::string& folder) {
             if (UIOverlay* o = UIOverlay::Existing(); o && o->Loading) o->Loading->FadeOut(0.25f);
-            Engine::Prefs::SetInt(key, 1);
+            // Marked only once it is in the library: a failed import may be downloaded again.
+            if (!folder.empty()) Engine::Prefs::SetInt(key, 1);
             if (UIDlg* d = dlg()) {
                 if (folder.empty())
                     d->ActivateError("_info_load_file_failed_title", "_info_load_file_failed_info", "_ok", nullptr);
