@@ -346,7 +346,8 @@ TEST_F(AccountPanelTest, SharingAProjectShowsItsCodeAndTheCodeLoadsAsANewProject
     const std::string folderShared = share->Folder();
     UI::OpenProjectShare(folderShared, "Shared");
     // 30 days less the seconds since the upload.
-    ASSERT_TRUE(StepUntil([&] { return share->ExpirationText->Text() == "29天后过期"; }));
+    ASSERT_TRUE(
+        StepUntil([&] { return share->ExpirationText->Text() == Extension::LocString("_share_days_left") + "29"; }));
     EXPECT_TRUE(share->ExpirationText->Owner()->ActiveSelf());
     share->Deactivate();
     {
