@@ -59,4 +59,10 @@ void ExportStartChecks::ShowFinishFailed(const std::string& file) {
     ShowFailure("_export_failed_title", "_export_failed_info", file);
 }
 
+void ExportStartChecks::ShowFinished(const std::string& file) {
+    if (UIDlg* dlg = Dialog())
+        dlg->ActivateError("_export_finished_title", Extension::LocString("_export_finished_info") + "\n" + file, "_ok",
+                           nullptr);
+}
+
 } // namespace Quorvel::UI

@@ -14,6 +14,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
 #include "project/FileManager.h"
+#include "project/Thumbnail.h"
 #include "ui/home/UIProjectManager.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -100,16 +101,22 @@ void UIExplorerItemProject::Activate(UIExplorer* owner, std::shared_ptr<Explorer
     }
     thumbTex_.reset();
     if (Preview) Preview->texture = nullptr;
+    if (PreviewNote) PreviewNote->Owner()->SetActive(false);
     const fs::path thumb = fs::path(pfi_.Dir) / Env::ThumbFileName;
     std::error_code ec;
-    if (Preview && fs::is_regular_file(thumb, ec)) {
-        auto image = Engine::Resources::LoadImageFile(thumb.string());
+    if (Preview && fs::exists(fs::symlink_status(thumb, ec))) {
+        std::string why = "is a link";
+        auto image = fs::is_symlink(fs::symlink_status(thumb, ec)) ? nullptr : Project::Thumbnail::Read(thumb.string(), &why);
         thumbTex_ = image ? Engine::Texture2D::FromImage(*image, "ProjectThumb") : nullptr;
         if (thumbTex_) {
             Preview->texture = thumbTex_;
             Preview->color = glm::vec4(1.0f);
         } else {
-            Engine::Log::Error("can't load thumbnail for project:" + thumb.string() + "\nnot a readable picture");
+            Engine::Log::Error("can't load thumbnail for project:" + thumb.string() + "\n" + why);
+            if (PreviewNote) {
+                PreviewNote->SetText(Extension::LocString("_thumbnail_unreadable"));
+                PreviewNote->Owner()->SetActive(true);
+            }
         }
     }
     SetEditMode(false);
@@ -186,6 +193,9 @@ void UIExplorerItemProject::OnRename(const std::string& name) {
         NameField->SetTextWithoutNotify(name);
     } else {
         NameField->SetTextWithoutNotify(Extension::LocString(pfi_.Name));
+        // The name going back is the answer; the reason is said, or the edit seems lost.
+        if (name != pfi_.Name)
+            if (UIPopup* popup = UIPopup::Instance()) popup->ShowToast(Extension::LocString("_info_rename_refused"), 4);
     }
     Engine::UI::Canvas::MarkDirty();
 }
