@@ -316,7 +316,7 @@ TEST_F(LibraryScreenTest, RenameThroughTheTileMenuRenamesOnlyTheProjectFile) {
     EXPECT_FALSE(fs::exists(Projects() / kB / "City.qv"));
     EXPECT_EQ(tile->NameField->Text(), "Town");
 
-    // A name with separators never builds a path.
+    // A name with separators never builds a path, and the refusal is said.
     tile->StartRename();
     tile->NameField->SetTextWithoutNotify("");
     ui->Type("../../Evil");
@@ -324,6 +324,12 @@ TEST_F(LibraryScreenTest, RenameThroughTheTileMenuRenamesOnlyTheProjectFile) {
     ui->Step(2);
     EXPECT_TRUE(fs::exists(Projects() / kB / "Town.qv"));
     EXPECT_FALSE(fs::exists(Projects().parent_path() / "Evil.qv"));
+    // The name going back is explained.
+    ui->Step(3);
+    Quorvel::UI::UIPopup* popup = Quorvel::UI::UIPopup::Instance();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->Toast->Owner()->ActiveInHierarchy());
+    EXPECT_EQ(popup->ToastInfo->Text(), Quorvel::Extension::LocString("_info_rename_refused"));
 }
 
 TEST_F(LibraryScreenTest, DeleteAndDuplicateFromTheTileMenu) {
@@ -341,7 +347,8 @@ TEST_F(LibraryScreenTest, DeleteAndDuplicateFromTheTileMenu) {
     Tap(Tile("Alps")->MoreIcon->Owner());
     ASSERT_TRUE(TapMenu("Duplicate"));
     WaitLoading();
-    EXPECT_EQ(CountTiles("Alps"), 2) << "a copy keeps the name";
+    EXPECT_EQ(CountTiles("Alps"), 1);
+    EXPECT_EQ(CountTiles("Alps (2)"), 1) << "the copy is numbered, as a file manager does";
     EXPECT_EQ(ProjectLibraryFiles(), 5u);
 }
 
@@ -424,7 +431,8 @@ TEST_F(LibraryScreenTest, ArchiveExportAndImportAsANewProject) {
 
     home->ImportArchive(zip.string());
     WaitLoading();
-    EXPECT_EQ(CountTiles("City"), 2);
+    EXPECT_EQ(CountTiles("City"), 1);
+    EXPECT_EQ(CountTiles("City (2)"), 1) << "an imported project beside its original is numbered";
     EXPECT_EQ(ProjectLibraryFiles(), 6u);
 }
 

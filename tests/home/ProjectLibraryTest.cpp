@@ -123,6 +123,8 @@ TEST_F(LibraryTest, SortsByTimeNameAndSizeBothWays) {
 TEST_F(LibraryTest, RenameMovesTheProjectFileWithinItsFolderOnly) {
     const fs::path dir = AddProject(Guid(1), "Old");
     WriteText(dir / "Taken.qv", "other");
+    // Older: the folder opens with, and its tile shows, "Old".
+    fs::last_write_time(dir / "Taken.qv", fs::file_time_type::clock::now() - std::chrono::hours(1));
     ProjetFileInfo info = ProjectLibrary::GetProjectInfo(dir.string());
 
     struct Case {
@@ -130,7 +132,8 @@ TEST_F(LibraryTest, RenameMovesTheProjectFileWithinItsFolderOnly) {
         bool renamed;
     } cases[] = {
         {"", false},     {"Taken", false},     {"../Escaped", false}, {"a/b", false},     {"..", false},
-        {"x\\y", false}, {"bad\nname", false}, {"tab\there", false},  {"New Name", true},
+        {"x\\y", false}, {"bad\nname", false}, {"tab\there", false},  {"gnp.\u202Eexe", false},
+        {"New Name", true},
     };
     for (const Case& c : cases) {
         ProjetFileInfo copy = info;

@@ -182,7 +182,8 @@ void UIExplorerItemProject::StartRename() {
     NameField->SelectAll();
 }
 
-void UIExplorerItemProject::OnRename(const std::string& name) {
+void UIExplorerItemProject::OnRename(const std::string& typed) {
+    const std::string name = typed; // the field's own text, which changes below
     if (!NameField || NameField->readOnly) return;
     NameField->readOnly = true;
     showNameField(false);
@@ -193,9 +194,10 @@ void UIExplorerItemProject::OnRename(const std::string& name) {
         NameField->SetTextWithoutNotify(name);
     } else {
         NameField->SetTextWithoutNotify(Extension::LocString(pfi_.Name));
-        // The name going back is the answer; the reason is said, or the edit seems lost.
+        // The name going back is the answer; the reason is said, or the edit seems lost (a toast:
+        // the Enter that ended the edit would close a dialog at once).
         if (name != pfi_.Name)
-            if (UIPopup* popup = UIPopup::Instance()) popup->ShowToast(Extension::LocString("_info_rename_refused"), 4);
+            if (UIPopup* popup = UIPopup::Instance()) popup->ShowToast(Extension::LocString("_info_rename_refused"), 6);
     }
     Engine::UI::Canvas::MarkDirty();
 }
