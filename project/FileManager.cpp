@@ -220,6 +220,7 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
     }
     const fs::path folder = setting->ProjectPath();
     std::error_code ec;
+    const bool firstWrite = !fs::exists(folder, ec);
     fs::create_directories(folder, ec);
     const fs::path file = folder / (ProjectLibrary::FileNameOf(setting->ProjectName) + ".qv");
     if (copy) {
@@ -244,6 +245,9 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
     RememberReadable(file);
     RememberClean(root, false);
     RememberFingerprint(text);
+    // A later write is of an edit: the project is someone's work from then on.
+    if (firstWrite) madeFolder_ = root;
+    else madeFolder_.reset();
     if (!inAppPause) WriteThumbnail(*root, folder);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char cost[32];
@@ -318,6 +322,23 @@ bool FileManager::UnchangedSinceClean(const GroupPtr& root, const fs::path& file
     }
 }
 
+bool FileManager::LeftUntouched(const GroupPtr& root) const {
+    // An empty project only: a template written by the player has its layers from the start.
+    if (!root || madeFolder_.lock() != root || !root->Children().empty()) return false;
+    const auto setting = root->GetProp<DataProjectSetting>();
+    if (!setting) return false;
+    const fs::path folder = setting->ProjectPath();
+    const fs::path file = folder / (ProjectLibrary::FileNameOf(setting->ProjectName) + ".qv");
+    if (!UnchangedSinceClean(root, file)) return false;
+    // Nothing but what the first save wrote: anything else there is someone's.
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (e.path() != file && name != Env::ThumbFileName && name != Env::CrashCheckFileName) return false;
+    }
+    return !ec;
+}
+
 bool FileManager::KnownReadable(const fs::path& file) const {
     std::error_code ec;
     return !lastWritten_.file.empty() && file == lastWritten_.file && fs::file_size(file, ec) == lastWritten_.size &&
@@ -328,9 +349,17 @@ bool FileManager::CloseProject(bool save) {
     auto root = OpenProject::Current().Root;
     if (!root) return true;
     if (save && !(OpenProject::Current().Context && OpenProject::Current().Context->IsMINI())) {
-        if (!SaveProject(true, false)) return false;
-        ProjectCleaner::Clean(*root);
+        if (LeftUntouched(root)) {
+            // Made by the new-project button and never edited: no empty "Untitled" tile stays.
+            const auto setting = root->GetProp<DataProjectSetting>();
+            Logger::Log("new project left without an edit, not kept:" + setting->ProjectPath());
+            ProjectLibrary::Delete(ProjectLibrary::GetProjectInfo(setting->ProjectPath()));
+        } else {
+            if (!SaveProject(true, false)) return false;
+            ProjectCleaner::Clean(*root);
+        }
     }
+    madeFolder_.reset();
     {
         std::lock_guard lock(Logic::NodeTree::Lock());
         if (OpenProject::Current().Output && OpenProject::Current().Output->ChildList)

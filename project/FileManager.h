@@ -184,6 +184,10 @@ private:
         std::filesystem::file_time_type time{};
     } lastWritten_;
     bool KnownReadable(const std::filesystem::path& file) const;
+    // The project whose folder its own first save made (the new-project button saves at once);
+    // going home from it with no layer and nothing edited leaves no folder behind.
+    std::weak_ptr<Logic::NodeGroup> madeFolder_;
+    bool LeftUntouched(const GroupPtr& root) const;
     void RememberReadable(const std::filesystem::path& file);
     // The open project as last read or saved: which root, whether a newer version wrote it
     // (warned about once before it is saved over), and a hash of how it serialised then, so a

@@ -472,6 +472,34 @@ TEST_F(LibraryScreenTest, ATemplateVideoGoesToTheTemplateImporter) {
     EXPECT_EQ(Tiles().size(), tiles);
 }
 
+// New Project in the MINI tab makes a MINI project: a template from a video, which the importer
+// opens in MINI mode; no empty editor project appears.
+TEST_F(LibraryScreenTest, NewProjectInTheMINITabStartsFromATemplateVideo) {
+    Open(EHomeMode::MINI);
+    PlayerConfig::SetPermissionRequested(true);
+    const size_t files = ProjectLibraryFiles();
+    const std::string video = (Projects() / "carried.mp4").string();
+    WriteText(video, "not read here");
+    std::vector<Quorvel::Logic::EMedia> asked;
+    Quorvel::Native::QVUI::SetPicker(
+        [&](const Quorvel::Native::QVUI::PickRequest& r, Quorvel::Native::QVUI::Picked done) {
+            asked.push_back(r.media);
+            done({video});
+        });
+    std::vector<std::string> handed;
+    auto& hooks = Quorvel::MINI::MINIHooks::Get();
+    hooks.OpenTemplateVideo = [&](const std::string& path) { handed.push_back(path); };
+    Tap(home->NewBtn->Owner());
+    WaitLoading();
+    hooks.OpenTemplateVideo = nullptr;
+    Quorvel::Native::QVUI::SetPicker(nullptr);
+    EXPECT_EQ(asked, (std::vector<Quorvel::Logic::EMedia>{Quorvel::Logic::EMedia::Video}));
+    EXPECT_EQ(handed, (std::vector<std::string>{video}));
+    EXPECT_EQ(ProjectLibraryFiles(), files) << "no empty project was made";
+    EXPECT_FALSE(Quorvel::OpenProject::Current().Root);
+    EXPECT_TRUE(home->IsShown());
+}
+
 // In every colour theme the library's tool row and its tiles' names stay readable: each text
 // or icon stands out from what it is drawn on.
 TEST_F(HomeScreenTest, TheLibraryIsReadableInEveryTheme) {
