@@ -334,7 +334,9 @@ bool FileManager::LeftUntouched(const GroupPtr& root) const {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
         const std::string name = e.path().filename().string();
-        if (e.path() != file && name != Env::ThumbFileName && name != Env::CrashCheckFileName) return false;
+        if (e.path() != file && name != Env::ThumbFileName && name != Env::CrashCheckFileName &&
+            name != Env::LogFileName)
+            return false;
     }
     return !ec;
 }

@@ -558,6 +558,7 @@ TEST_F(FileManagerTest, ANewProjectLeftWithoutAnythingDoneLeavesNoFolder) {
     ASSERT_TRUE(files.SaveProject(false, false));
     const fs::path folder = Folder();
     ASSERT_TRUE(fs::exists(ProjectFile()));
+    std::ofstream(folder / Env::LogFileName) << "New Project"; // the project log writes beside it
     ASSERT_TRUE(files.CloseProject(true));
     EXPECT_FALSE(fs::exists(folder));
 }
