@@ -47,9 +47,7 @@ bool Unpack(const fs::path& zip, const fs::path& folder, std::vector<std::string
 }
 
 // The name the library shows for a project folder: its project file's.
-std::string ProjectName(const fs::path& folder) {
-    return ProjectFiles::FindProjectFile(folder).stem().string();
-}
+std::string ProjectName(const fs::path& folder) { return ProjectFiles::FindProjectFile(folder).stem().string(); }
 
 // Each returns false when its inner archive could not be read (nothing of it is copied then).
 bool RestoreProjects(const fs::path& inner, BackupArchive::Report& report) {

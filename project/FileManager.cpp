@@ -186,7 +186,8 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
         Engine::Log::Error("can't save project: the root has no project setting");
         return false;
     }
-    const fs::path target = fs::path(setting->ProjectPath()) / (ProjectLibrary::FileNameOf(setting->ProjectName) + ".qv");
+    const fs::path target = fs::path(setting->ProjectPath()) /
+                            (ProjectLibrary::FileNameOf(setting->ProjectName) + ".qv");
     if (UnchangedSinceClean(root, target)) {
         Logger::Log("project not edited since it was opened or saved, not saved again:" + setting->ProjectName);
         // The file is as saved, but the picture may not be: a save made before the media had
@@ -226,7 +227,8 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
     if (copy) {
         // Only a readable project file replaces the backup: a damaged one would overwrite the
         // last good copy.
-        const fs::path existing = ProjectFiles::FindProjectFile(folder, ProjectLibrary::FileNameOf(setting->ProjectName));
+        const fs::path existing = ProjectFiles::FindProjectFile(folder,
+                                                                ProjectLibrary::FileNameOf(setting->ProjectName));
         if (!existing.empty() && (KnownReadable(existing) || LooksWhole(existing)))
             KeepAsBackup(existing, folder / Env::BackupFileName);
     }
@@ -993,7 +995,8 @@ std::string FileManager::DuplicateProject(const std::string& dir, const std::str
     if (setting->AppVersion > Env::AppVersion) ProjectHooks::Get().ShowInfo("", "_info_version_not_compatible");
     setting->ProjectGUID = guid;
     // The copy is told apart from the project it copies by its name, as a file manager does.
-    const std::string shown = file.extension() == ".qv" && ProjectLibrary::FileNameOf(setting->ProjectName) != file.stem().string()
+    const std::string shown = file.extension() == ".qv" &&
+                                      ProjectLibrary::FileNameOf(setting->ProjectName) != file.stem().string()
                                   ? file.stem().string()
                                   : setting->ProjectName;
     setting->ProjectName = ProjectLibrary::FreeName(shown, dst.string());

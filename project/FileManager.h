@@ -167,8 +167,8 @@ private:
     std::vector<std::string> failed_;
     bool sayMissing_ = true;
     Logic::LoadLimits::Held held_; // of the project being opened, told at the load's end
-    Claim claimed_;              // what the folder last read gave its project (ClaimFolder)
-    bool openedClaimed_ = false; // so did the one being opened: its first save writes, edited or not
+    Claim claimed_;                // what the folder last read gave its project (ClaimFolder)
+    bool openedClaimed_ = false;   // so did the one being opened: its first save writes, edited or not
     std::filesystem::path folder_;
     std::set<std::string> fixFailures_;
     std::vector<std::string> tempFiles_;

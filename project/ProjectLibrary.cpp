@@ -194,7 +194,8 @@ std::string ProjectLibrary::FreeName(const std::string& name, const std::string&
     // "Trial One (2)" copied again is "Trial One (3)", not "Trial One (2) (2)".
     std::string base = name;
     int n = 2;
-    if (const size_t open = base.rfind(" ("); open != std::string::npos && base.size() > open + 3 && base.back() == ')') {
+    if (const size_t open = base.rfind(" (");
+        open != std::string::npos && base.size() > open + 3 && base.back() == ')') {
         const std::string digits = base.substr(open + 2, base.size() - open - 3);
         if (digits.size() <= 6 && digits.find_first_not_of("0123456789") == std::string::npos) {
             n = std::max(2, std::stoi(digits) + 1);
@@ -279,7 +280,8 @@ std::string ProjectLibrary::MyTag(const std::string& dir) {
     if (!fs::exists(fs::symlink_status(file, ec))) return "";
     // The folder is read as it is: a link, a pipe or a huge file there is no tag.
     std::string text, why;
-    if (fs::is_symlink(fs::symlink_status(file, ec)) || !Engine::BoundedFile::ReadAll(file.string(), kMaxTagBytes, text, &why)) {
+    if (fs::is_symlink(fs::symlink_status(file, ec)) ||
+        !Engine::BoundedFile::ReadAll(file.string(), kMaxTagBytes, text, &why)) {
         Engine::Log::Error("can't read tag file:" + file.string() + " " + (why.empty() ? "is a link" : why));
         return "";
     }

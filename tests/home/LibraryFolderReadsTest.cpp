@@ -108,9 +108,8 @@ TEST_F(LibraryTest, AFolderWithTwoProjectFilesIsOneTileAndDeletingItTakesOnlyIts
 
     // The tile shows the file the folder opens with, however the file system lists them.
     const auto files = ProjectLibrary::ListProjectFiles();
-    EXPECT_EQ(std::count_if(files.begin(), files.end(), [&](const std::string& f) {
-                  return fs::path(f).parent_path() == dir;
-              }),
+    EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                            [&](const std::string& f) { return fs::path(f).parent_path() == dir; }),
               1);
     ProjetFileInfo info = ProjectLibrary::GetProjectInfo(dir.string());
     EXPECT_EQ(info.Name, "Newer");

@@ -131,9 +131,8 @@ TEST_F(LibraryTest, RenameMovesTheProjectFileWithinItsFolderOnly) {
         const char* name;
         bool renamed;
     } cases[] = {
-        {"", false},     {"Taken", false},     {"../Escaped", false}, {"a/b", false},     {"..", false},
-        {"x\\y", false}, {"bad\nname", false}, {"tab\there", false},  {"gnp.\u202Eexe", false},
-        {"New Name", true},
+        {"", false},     {"Taken", false},     {"../Escaped", false}, {"a/b", false},           {"..", false},
+        {"x\\y", false}, {"bad\nname", false}, {"tab\there", false},  {"gnp.\u202Eexe", false}, {"New Name", true},
     };
     for (const Case& c : cases) {
         ProjetFileInfo copy = info;

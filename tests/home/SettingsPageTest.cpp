@@ -281,8 +281,8 @@ TEST_F(SettingsPageTest, RestoreSaysWhatItAddedAndWhatItLeftOutAndWhy) {
     MakeZip(unsafe, {{"qv_projects.zip", ReadText(inner)}});
     Quorvel::UI::UISettingLink::RestoreBackup(unsafe.string());
     ui->Step(2);
-    EXPECT_EQ(PopupText(), say("_tip_import_backup_done") + "\nThree\n\n" + say("_tip_import_backup_unsafe") +
-                               "\n../escaped.txt");
+    EXPECT_EQ(PopupText(),
+              say("_tip_import_backup_done") + "\nThree\n\n" + say("_tip_import_backup_unsafe") + "\n../escaped.txt");
 
     const fs::path other = ScratchFile("backup/photos.zip");
     MakeZip(other, {{"a.jpg", "jpeg"}});

@@ -71,7 +71,9 @@ protected:
         EXPECT_FALSE(fs::exists(original / Env::BackupFileName));
         EXPECT_EQ(ProjectFileCount(original), 1);
     }
-    bool Told(const std::string& title) const { return std::find(notices.begin(), notices.end(), title) != notices.end(); }
+    bool Told(const std::string& title) const {
+        return std::find(notices.begin(), notices.end(), title) != notices.end();
+    }
 
     fs::path original, opened;
     std::string originalText, guid;

@@ -106,7 +106,8 @@ void UIExplorerItemProject::Activate(UIExplorer* owner, std::shared_ptr<Explorer
     std::error_code ec;
     if (Preview && fs::exists(fs::symlink_status(thumb, ec))) {
         std::string why = "is a link";
-        auto image = fs::is_symlink(fs::symlink_status(thumb, ec)) ? nullptr : Project::Thumbnail::Read(thumb.string(), &why);
+        auto image = fs::is_symlink(fs::symlink_status(thumb, ec)) ? nullptr
+                                                                   : Project::Thumbnail::Read(thumb.string(), &why);
         thumbTex_ = image ? Engine::Texture2D::FromImage(*image, "ProjectThumb") : nullptr;
         if (thumbTex_) {
             Preview->texture = thumbTex_;

@@ -132,11 +132,13 @@ std::string UISettingLink::RestoreText(const Project::BackupArchive::Report& rep
         for (const std::string& n : names) text += "\n" + Extension::LocString(n);
         return text;
     };
-    std::string text = report.restored.empty() ? Extension::LocString("_tip_import_backup_nothing_new")
-                                               : Extension::LocString("_tip_import_backup_done") + list(report.restored);
+    std::string text = report.restored.empty()
+                           ? Extension::LocString("_tip_import_backup_nothing_new")
+                           : Extension::LocString("_tip_import_backup_done") + list(report.restored);
     if (!report.existing.empty())
         text += "\n\n" + Extension::LocString("_tip_import_backup_existing") + list(report.existing);
-    if (!report.unsafe.empty()) text += "\n\n" + Extension::LocString("_tip_import_backup_unsafe") + list(report.unsafe);
+    if (!report.unsafe.empty())
+        text += "\n\n" + Extension::LocString("_tip_import_backup_unsafe") + list(report.unsafe);
     return text;
 }
 
@@ -155,9 +157,8 @@ void UISettingLink::RestoreBackup(const std::string& zip) {
     }
     // A file that is a zip of something else is not a backup; one that cannot be read in full
     // is damaged or cut short, which the user must hear even when part of it came back.
-    std::string text = Extension::LocString(result == BackupArchive::ERestore::NotABackup
-                                                ? "_tip_import_backup_error"
-                                                : "_tip_import_backup_damaged");
+    std::string text = Extension::LocString(
+        result == BackupArchive::ERestore::NotABackup ? "_tip_import_backup_error" : "_tip_import_backup_damaged");
     if (result == BackupArchive::ERestore::Damaged) text += "\n\n" + RestoreText(report);
     popup->ShowDlg(Extension::LocString("_error"), text, nullptr);
 }
