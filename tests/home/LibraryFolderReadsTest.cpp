@@ -18,12 +18,6 @@ using Quorvel::Project::Thumbnail;
 namespace QvTest {
 namespace {
 
-std::string Guid(int n) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "00000000-0000-4000-8000-%012d", n);
-    return buf;
-}
-
 // A picture file whose header says `w` x `h` though it holds one pixel (PNG's header sits at a
 // fixed place: the size is bytes 16 to 23, big-endian).
 std::string PngClaiming(std::uint32_t w, std::uint32_t h) {

@@ -15,12 +15,6 @@ using Quorvel::Project::ProjetFileInfo;
 namespace QvTest {
 namespace {
 
-std::string Guid(int n) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "00000000-0000-4000-8000-%012d", n);
-    return buf;
-}
-
 std::vector<std::string> Names(const std::vector<ProjetFileInfo>& infos) {
     std::vector<std::string> names;
     for (const auto& i : infos) names.push_back(i.Name);
