@@ -4,6 +4,7 @@
 #include "engine/gpu/RenderTexture.h"
 #include "engine/platform/BoundedFile.h"
 #include "engine/resources/Resources.h"
+#include "media/native/QVNative.h"
 #include "model/nodes/Node.h"
 
 #include <stb/stb_image.h>
@@ -69,6 +70,30 @@ std::shared_ptr<Engine::PixelImage> Thumbnail::Read(const std::string& path, std
     auto image = Engine::Resources::DecodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     if (!image && why) *why = "not a readable picture";
     return image;
+}
+
+std::string Thumbnail::FromVideo(const std::string& path) {
+    constexpr int kSide = 64; // as RootPNG's: the root's UIRT is 64 x 64
+    qv_vdec* d = qv_vdec_open(path.c_str(), 1.0f, 0);
+    qv_video_info info{};
+    const std::uint8_t* px = d && qv_vdec_info(d, &info) && info.width > 0 && info.height > 0
+                                 ? qv_vdec_seek(d, 0.0, 1, nullptr)
+                                 : nullptr;
+    std::vector<std::uint8_t> rgba;
+    if (px) {
+        rgba.resize(size_t(kSide) * kSide * 4);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                // The middle of each cell of the frame (RGB24, top row first).
+                const size_t sx = (size_t(2 * x + 1) * size_t(info.width)) / (2 * kSide);
+                const size_t sy = (size_t(2 * y + 1) * size_t(info.height)) / (2 * kSide);
+                const std::uint8_t* s = px + (sy * size_t(info.width) + sx) * 3;
+                std::uint8_t* o = &rgba[(size_t(y) * kSide + x) * 4];
+                o[0] = s[0], o[1] = s[1], o[2] = s[2], o[3] = 255;
+            }
+    }
+    qv_vdec_close(d);
+    return rgba.empty() ? std::string() : EncodePNG(kSide, kSide, rgba);
 }
 
 std::string Thumbnail::RootPNG(const Logic::Node& root) {

@@ -24,6 +24,10 @@ public:
     // PNG bytes of RGBA rows (top row first); empty on failure.
     static std::string EncodePNG(int width, int height, const std::vector<std::uint8_t>& rgba);
 
+    // The picture of a video's first frame in the saved form (64 x 64 PNG): a project read from a
+    // template video is that video's project, and no frame of it has been drawn yet. Empty on failure.
+    static std::string FromVideo(const std::string& path);
+
     // What a tile's picture may cost: a saved one is 64 x 64 and a few kilobytes; the shipped
     // samples' are larger, none near these.
     static constexpr std::uint64_t kMaxFileBytes = 4u << 20;
