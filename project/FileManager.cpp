@@ -221,7 +221,6 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
     }
     const fs::path folder = setting->ProjectPath();
     std::error_code ec;
-    const bool firstWrite = !fs::exists(folder, ec);
     fs::create_directories(folder, ec);
     const fs::path file = folder / (ProjectLibrary::FileNameOf(setting->ProjectName) + ".qv");
     if (copy) {
@@ -247,9 +246,8 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
     RememberReadable(file);
     RememberClean(root, false);
     RememberFingerprint(text);
-    // A later write is of an edit: the project is someone's work from then on.
-    if (firstWrite) madeFolder_ = root;
-    else madeFolder_.reset();
+    // A write after the new project's first is of an edit: someone's work from then on.
+    madeFolder_.reset();
     if (!inAppPause) WriteThumbnail(*root, folder);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char cost[32];
@@ -347,6 +345,12 @@ bool FileManager::KnownReadable(const fs::path& file) const {
     std::error_code ec;
     return !lastWritten_.file.empty() && file == lastWritten_.file && fs::file_size(file, ec) == lastWritten_.size &&
            !ec && fs::last_write_time(file, ec) == lastWritten_.time && !ec;
+}
+
+bool FileManager::SaveNewProject() {
+    if (!SaveProject(false, false)) return false;
+    madeFolder_ = OpenProject::Current().Root;
+    return true;
 }
 
 bool FileManager::CloseProject(bool save) {
@@ -542,7 +546,8 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
     if (!ProjectLibrary::IsProjectFolder(folder.string())) {
         // Saving where the project came from would write outside the data folder (or through a
         // link), and saving into <projects>/<GUID> over whatever project has that GUID.
-        const std::string copy = TakeIntoLibrary(folder.string(), file);
+        // MINI mode saves nothing, so its copy needs no word; the picked media go into it.
+        const std::string copy = TakeIntoLibrary(folder.string(), file, mode != ELoadMode::CreateMini);
         if (copy.empty()) return false;
         folder = copy;
         file.clear();
@@ -1019,11 +1024,11 @@ std::string FileManager::DuplicateProject(const std::string& dir, const std::str
     return dst.string();
 }
 
-std::string FileManager::TakeIntoLibrary(const std::string& dir, const std::string& file) {
+std::string FileManager::TakeIntoLibrary(const std::string& dir, const std::string& file, bool tell) {
     const std::string copy = DuplicateProject(dir, file);
     if (copy.empty()) return "";
     Engine::Log::Warning("project folder outside the library opened as a copy in it: " + dir + " -> " + copy);
-    ProjectHooks::Get().ShowInfo("_info_project_copied_in_title", "_info_project_copied_in");
+    if (tell) ProjectHooks::Get().ShowInfo("_info_project_copied_in_title", "_info_project_copied_in");
     return copy;
 }
 

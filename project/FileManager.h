@@ -56,6 +56,9 @@ public:
     // Nothing in MINI mode or without a root. Returns false when the project file could not be
     // written (the previous file and its backup are then untouched).
     bool SaveProject(bool copy, bool inAppPause);
+    // The new-project button's save, which gives the empty project its folder at once; going
+    // home from it with no layer and nothing edited leaves no folder behind.
+    bool SaveNewProject();
     // Going home: saves, and only after a successful save removes files no layer uses; then the
     // tree is destroyed and the history cleared. False when the save failed (nothing deleted).
     bool CloseProject(bool save = true);
@@ -100,8 +103,8 @@ public:
     // of the library has is numbered ("Trial One (2)").
     std::string DuplicateProject(const std::string& dir, const std::string& file = "");
     // A project folder from outside the library (or a link in it) as a copy in the library, said
-    // to the person ("_info_project_copied_in"): the copy's folder, or "" on failure.
-    std::string TakeIntoLibrary(const std::string& dir, const std::string& file = "");
+    // to the person with `tell` ("_info_project_copied_in"): the copy's folder, or "" on failure.
+    std::string TakeIntoLibrary(const std::string& dir, const std::string& file = "", bool tell = true);
 
     // ---- archives ----
     // Zips a project folder for sharing or backup.
@@ -184,8 +187,7 @@ private:
         std::filesystem::file_time_type time{};
     } lastWritten_;
     bool KnownReadable(const std::filesystem::path& file) const;
-    // The project whose folder its own first save made (the new-project button saves at once);
-    // going home from it with no layer and nothing edited leaves no folder behind.
+    // The project SaveNewProject wrote, until a later write of an edit.
     std::weak_ptr<Logic::NodeGroup> madeFolder_;
     bool LeftUntouched(const GroupPtr& root) const;
     void RememberReadable(const std::filesystem::path& file);

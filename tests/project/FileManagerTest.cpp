@@ -555,7 +555,7 @@ TEST_F(FileManagerTest, ArchivesCarryAProjectAndUnsafeOnesAreRefused) {
 // The new-project button saves at once, so that the project has its folder; going home from it
 // with nothing done leaves no empty tile behind, and anything done keeps it.
 TEST_F(FileManagerTest, ANewProjectLeftWithoutAnythingDoneLeavesNoFolder) {
-    ASSERT_TRUE(files.SaveProject(false, false));
+    ASSERT_TRUE(files.SaveNewProject());
     const fs::path folder = Folder();
     ASSERT_TRUE(fs::exists(ProjectFile()));
     std::ofstream(folder / Env::LogFileName) << "New Project"; // the project log writes beside it
@@ -564,7 +564,7 @@ TEST_F(FileManagerTest, ANewProjectLeftWithoutAnythingDoneLeavesNoFolder) {
 }
 
 TEST_F(FileManagerTest, ANewProjectWithALayerOrASavedEditIsKept) {
-    ASSERT_TRUE(files.SaveProject(false, false));
+    ASSERT_TRUE(files.SaveNewProject());
     const fs::path folder = Folder();
     Quorvel::OpenProject::Current().Root->Name = "edited";
     ASSERT_TRUE(files.SaveProject(false, true)); // an autosave of the edit
@@ -574,6 +574,13 @@ TEST_F(FileManagerTest, ANewProjectWithALayerOrASavedEditIsKept) {
     // A project opened from its folder is never removed, whatever it holds.
     ASSERT_TRUE(files.LoadProjectByDir(folder.string()));
     LoadFrames();
+    ASSERT_TRUE(files.CloseProject(true));
+    EXPECT_TRUE(fs::exists(folder / "Holiday.qv"));
+}
+
+TEST_F(FileManagerTest, AnEmptyProjectSavedOtherwiseThanByTheNewProjectButtonIsKept) {
+    ASSERT_TRUE(files.SaveProject(false, false)); // its settings are someone's choice
+    const fs::path folder = Folder();
     ASSERT_TRUE(files.CloseProject(true));
     EXPECT_TRUE(fs::exists(folder / "Holiday.qv"));
 }

@@ -493,7 +493,7 @@ void UICanvasHome::OnNewProject() {
     }
     Behind(1.0f, true, [this] {
         AppServices::Get().NewProject();
-        const bool saved = Project::FileManager::Main().SaveProject(false, false);
+        const bool saved = Project::FileManager::Main().SaveNewProject();
         Deactivate();
         // Said now, not at the first save: the folder the project goes in cannot be written.
         if (saved) return;
