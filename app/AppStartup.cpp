@@ -41,6 +41,7 @@
 #include "model/playback/FetchManager.h"
 #include "model/playback/Playback.h"
 #include "model/playback/PrefetchManager.h"
+#include "project/ProjectLibrary.h"
 #include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
 #include "ops/OPManager.h"
@@ -342,16 +343,24 @@ void App::OpenStartupProject() {
     std::string file; // the project file named, when one is
     if (fs::is_directory(given, ec)) dir = given;
     else if (fs::is_regular_file(given, ec) && given.extension() == ".qv") {
-        dir = fs::absolute(given, ec).parent_path();
-        file = given.filename().string();
+        // The file named, where a link leads: that is the project the person asked for.
+        const fs::path real = fs::canonical(given, ec);
+        dir = real.parent_path();
+        file = real.filename().string();
     } else if (fs::is_directory(Project::FileManager::ResolveProjectDir(startupProject_), ec))
         dir = Project::FileManager::ResolveProjectDir(startupProject_); // a folder in the projects folder
     bool opened = false;
     if (!dir.empty()) {
         dir = fs::absolute(dir, ec);
+        // The player reads a folder as it stands; a project from outside the library is taken in
+        // first, as the editor's open does, so that its save stays in the data folder.
+        if (StartupScreen == EStartupScreen::Player && !Project::ProjectLibrary::IsProjectFolder(dir.string())) {
+            dir = FileManager().TakeIntoLibrary(dir.string(), file);
+            file.clear();
+        }
         if (StartupScreen == EStartupScreen::MINI)
             opened = FileManager().LoadProjectByDir(dir.string(), Project::ELoadMode::CreateMini, file);
-        else if (StartupScreen == EStartupScreen::Player) opened = UI::UITP::OpenProject(dir.string());
+        else if (StartupScreen == EStartupScreen::Player) opened = !dir.empty() && UI::UITP::OpenProject(dir.string());
         else opened = FileManager().LoadProjectByDir(dir.string(), Project::ELoadMode::LoadProject, file);
     }
     if (opened) {

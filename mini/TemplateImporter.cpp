@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/Env.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "mini/TPReader.h"
@@ -13,6 +14,7 @@
 #include "model/params/BaseParam.h"
 #include "project/FileManager.h"
 #include "project/ProjectFiles.h"
+#include "project/Thumbnail.h"
 #include "project/VersionPatcher.h"
 
 namespace Quorvel::MINI {
@@ -82,6 +84,9 @@ std::string TemplateImporter::SaveAsNew(const std::shared_ptr<Logic::NodeGroup>&
     const bool saved = Project::FileManager::Main().SaveProject(false, true);
     Quorvel::OpenProject::Current().Root = open;
     if (!saved) return Failed(error, "can't save the template as a new project");
+    // The library's picture at once: the video's first frame is the project's.
+    const std::string png = Project::Thumbnail::FromVideo(videoPath);
+    if (!png.empty()) Project::ProjectFiles::WriteAtomic(fs::path(setting->ProjectPath()) / Env::ThumbFileName, png);
     return setting->ProjectPath();
 }
 

@@ -5,6 +5,7 @@
 // there: an existing project folder of the same GUID, or an existing font or table file, wins.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace Quorvel::Project {
 
@@ -18,12 +19,18 @@ public:
     // Damaged: an inner archive could not be read; the parts that could were restored.
     enum class ERestore { Restored, NotABackup, Unreadable, Damaged };
 
-    // Writes <temporary cache>/"qvbackup.zip" (staged in "qvbackup", removed afterwards); its
-    // path, or "" on failure.
-    static std::string Write();
+    // What a restore did, for the person to read: the projects added, those left out because the
+    // library has a folder of that name already, and the archive entries refused as unsafe.
+    struct Report {
+        std::vector<std::string> restored, existing, unsafe;
+    };
+
+    // Writes "qvbackup.zip" into `folder` (the temporary cache when empty; staged in
+    // <temporary cache>/"qvbackup", removed afterwards); its path, or "" on failure.
+    static std::string Write(const std::string& folder = "");
     // Restores from the picked archive; the staging folders under the temporary cache are
-    // emptied first and removed afterwards.
-    static ERestore Restore(const std::string& zipPath);
+    // emptied first and removed afterwards. `report` (when given) says what it did.
+    static ERestore Restore(const std::string& zipPath, Report* report = nullptr);
 
     // Copies the tree of `source` into `destination`, creating folders; a file that exists in the
     // destination keeps its content, and a file that cannot be copied is skipped. Links are not

@@ -28,6 +28,7 @@
 #include "project/ProjectCleaner.h"
 #include "project/ProjectFiles.h"
 #include "project/ProjectHooks.h"
+#include "project/ProjectLibrary.h"
 #include "project/VersionPatcher.h"
 
 #include <algorithm>
@@ -79,22 +80,6 @@ const char* PlatformName() {
     case EPlatform::Linux: break;
     }
     return "Linux";
-}
-
-// The project name as one safe file-name component, short enough for the file system with the
-// ".qv" and the temporary suffix of a save.
-std::string FileNameOf(const std::string& projectName) {
-    std::string s = projectName;
-    for (char& c : s)
-        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) c = '_';
-    // A leading dot would hide the file, and blanks at either end are easily lost.
-    const size_t first = s.find_first_not_of(". ");
-    s = first == std::string::npos ? std::string() : s.substr(first);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '.')) s.pop_back();
-    if (s.empty()) s = "_";
-    std::string name = ProjectFiles::FitFileName(s + ".qv");
-    name.resize(name.size() - 3);
-    return name;
 }
 
 // A project file that was written to its end: a JSON object from its first byte to its last.
@@ -201,7 +186,8 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
         Engine::Log::Error("can't save project: the root has no project setting");
         return false;
     }
-    const fs::path target = fs::path(setting->ProjectPath()) / (FileNameOf(setting->ProjectName) + ".qv");
+    const fs::path target = fs::path(setting->ProjectPath()) /
+                            (ProjectLibrary::FileNameOf(setting->ProjectName) + ".qv");
     if (UnchangedSinceClean(root, target)) {
         Logger::Log("project not edited since it was opened or saved, not saved again:" + setting->ProjectName);
         // The file is as saved, but the picture may not be: a save made before the media had
@@ -236,11 +222,12 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
     const fs::path folder = setting->ProjectPath();
     std::error_code ec;
     fs::create_directories(folder, ec);
-    const fs::path file = folder / (FileNameOf(setting->ProjectName) + ".qv");
+    const fs::path file = folder / (ProjectLibrary::FileNameOf(setting->ProjectName) + ".qv");
     if (copy) {
         // Only a readable project file replaces the backup: a damaged one would overwrite the
         // last good copy.
-        const fs::path existing = ProjectFiles::FindProjectFile(folder, FileNameOf(setting->ProjectName));
+        const fs::path existing = ProjectFiles::FindProjectFile(folder,
+                                                                ProjectLibrary::FileNameOf(setting->ProjectName));
         if (!existing.empty() && (KnownReadable(existing) || LooksWhole(existing)))
             KeepAsBackup(existing, folder / Env::BackupFileName);
     }
@@ -259,6 +246,8 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
     RememberReadable(file);
     RememberClean(root, false);
     RememberFingerprint(text);
+    // A write after the new project's first is of an edit: someone's work from then on.
+    madeFolder_.reset();
     if (!inAppPause) WriteThumbnail(*root, folder);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char cost[32];
@@ -333,19 +322,52 @@ bool FileManager::UnchangedSinceClean(const GroupPtr& root, const fs::path& file
     }
 }
 
+bool FileManager::LeftUntouched(const GroupPtr& root) const {
+    // An empty project only: a template written by the player has its layers from the start.
+    if (!root || madeFolder_.lock() != root || !root->Children().empty()) return false;
+    const auto setting = root->GetProp<DataProjectSetting>();
+    if (!setting) return false;
+    const fs::path folder = setting->ProjectPath();
+    const fs::path file = folder / (ProjectLibrary::FileNameOf(setting->ProjectName) + ".qv");
+    if (!UnchangedSinceClean(root, file)) return false;
+    // Nothing but what the first save wrote: anything else there is someone's.
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (e.path() != file && name != Env::ThumbFileName && name != Env::CrashCheckFileName &&
+            name != Env::LogFileName)
+            return false;
+    }
+    return !ec;
+}
+
 bool FileManager::KnownReadable(const fs::path& file) const {
     std::error_code ec;
     return !lastWritten_.file.empty() && file == lastWritten_.file && fs::file_size(file, ec) == lastWritten_.size &&
            !ec && fs::last_write_time(file, ec) == lastWritten_.time && !ec;
 }
 
+bool FileManager::SaveNewProject() {
+    if (!SaveProject(false, false)) return false;
+    madeFolder_ = OpenProject::Current().Root;
+    return true;
+}
+
 bool FileManager::CloseProject(bool save) {
     auto root = OpenProject::Current().Root;
     if (!root) return true;
     if (save && !(OpenProject::Current().Context && OpenProject::Current().Context->IsMINI())) {
-        if (!SaveProject(true, false)) return false;
-        ProjectCleaner::Clean(*root);
+        if (LeftUntouched(root)) {
+            // Made by the new-project button and never edited: no empty "Untitled" tile stays.
+            const auto setting = root->GetProp<DataProjectSetting>();
+            Logger::Log("new project left without an edit, not kept:" + setting->ProjectPath());
+            ProjectLibrary::Delete(ProjectLibrary::GetProjectInfo(setting->ProjectPath()));
+        } else {
+            if (!SaveProject(true, false)) return false;
+            ProjectCleaner::Clean(*root);
+        }
     }
+    madeFolder_.reset();
     {
         std::lock_guard lock(Logic::NodeTree::Lock());
         if (OpenProject::Current().Output && OpenProject::Current().Output->ChildList)
@@ -396,7 +418,9 @@ FileManager::GroupPtr FileManager::ReadFolder(const fs::path& folder, bool allow
     held_ = {};
     Logic::LoadLimits::TakeHeldStrokes(); // a count left from an earlier read or copy
     std::error_code ec;
-    const fs::path file = ProjectFiles::IsFileName(named) && fs::is_regular_file(folder / named, ec)
+    claimed_ = {};
+    // A link is never read: it would bring in a file from outside the folder.
+    const fs::path file = ProjectFiles::IsFileName(named) && fs::is_regular_file(fs::symlink_status(folder / named, ec))
                               ? folder / named
                               : ProjectFiles::FindProjectFile(folder);
     std::string error;
@@ -404,15 +428,17 @@ FileManager::GroupPtr FileManager::ReadFolder(const fs::path& folder, bool allow
         if (auto root = ReadProjectFile(file, &error, &held_)) {
             if (used) *used = file;
             RememberReadable(file);
+            claimed_ = ClaimFolder(*root, folder, file);
             return root;
         }
         Engine::Log::Error("deserialize project error:" + file.string() + " " + error);
     }
     const fs::path backup = folder / Env::BackupFileName;
-    if (allowBackup && fs::is_regular_file(backup, ec)) {
+    if (allowBackup && fs::is_regular_file(fs::symlink_status(backup, ec))) {
         if (auto root = ReadProjectFile(backup, &error, &held_)) {
             Engine::Log::Warning("project file unreadable, opened its backup:" + backup.string());
             if (used) *used = backup;
+            claimed_ = ClaimFolder(*root, folder, backup);
             return root;
         }
         Engine::Log::Error("deserialize project error:" + backup.string() + " " + error);
@@ -420,6 +446,26 @@ FileManager::GroupPtr FileManager::ReadFolder(const fs::path& folder, bool allow
     }
     if (file.empty()) Engine::Log::Error("can't found proj file in dir" + std::string(" ") + folder.string());
     return nullptr;
+}
+
+FileManager::Claim FileManager::ClaimFolder(NodeGroup& root, const fs::path& folder, const fs::path& file) {
+    Claim claim;
+    auto setting = root.GetProp<DataProjectSetting>();
+    if (!setting || !ProjectLibrary::IsProjectFolder(folder.string())) return claim;
+    const std::string name = fs::path(folder).lexically_normal().filename().string();
+    if (!name.empty() && setting->ProjectGUID != name) {
+        Engine::Log::Warning("project folder " + folder.string() + " holds the file of project " +
+                             setting->ProjectGUID + ": the project takes the folder's name as its GUID");
+        setting->ProjectGUID = name;
+        claim.guid = true;
+    }
+    // The save writes the file named after the project: a file named otherwise would be left
+    // beside it, and a second project of that name in the folder written over.
+    if (file.extension() == ".qv" && ProjectLibrary::FileNameOf(setting->ProjectName) != file.stem().string()) {
+        setting->ProjectName = file.stem().string();
+        claim.name = true;
+    }
+    return claim;
 }
 
 FileManager::GroupPtr FileManager::LoadRootByDir(const std::string& dir) {
@@ -494,14 +540,27 @@ void FileManager::StartLoad(ELoadMode mode, std::vector<MediaRef> jobs, const fs
     state_.Reset(waitingPick_ ? kWaitPick : kLoadMedias);
 }
 
-bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const std::string& file) {
-    const fs::path folder = ResolveProjectDir(dir);
+bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const std::string& named) {
+    fs::path folder = ResolveProjectDir(dir);
+    std::string file = named;
+    if (!ProjectLibrary::IsProjectFolder(folder.string())) {
+        // Saving where the project came from would write outside the data folder (or through a
+        // link), and saving into <projects>/<GUID> over whatever project has that GUID.
+        // MINI mode saves nothing, so its copy needs no word; the picked media go into it.
+        const std::string copy = TakeIntoLibrary(folder.string(), file, mode != ELoadMode::CreateMini);
+        if (copy.empty()) return false;
+        folder = copy;
+        file.clear();
+    }
     // Saves cut short (a crash, a kill) leave their temporary files; nothing else writes them.
     if (const int stray = ProjectFiles::RemoveTempFiles(folder))
         Engine::Log::Info("removed " + std::to_string(stray) + " unfinished temporary files in " + folder.string());
     fs::path used;
     auto root = ReadFolder(folder, true, &used, file);
     if (!root) return false;
+    const Claim claimed = claimed_;
+    if (claimed.guid && mode != ELoadMode::CreateMini)
+        ProjectHooks::Get().ShowInfo("_info_project_own_folder_title", "_info_project_own_folder");
     const auto stored = root->GetProp<DataProjectSetting>();
     const bool newer = stored && (stored->AppVersion > Env::AppVersion || stored->DataVersion > Env::DataVersion);
     if (!VersionPatcher::Patch(*root)) {
@@ -526,6 +585,8 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
     InstallRoot(root);
     RememberClean(root, newer);
     RememberReadable(used);
+    // The tree differs from its file now: the next save writes it, edited or not.
+    openedClaimed_ = claimed.Any();
 
     auto jobs = MediaRegistry::GetAllMedias(*root);
     RebaseInto(jobs, folder);
@@ -824,7 +885,7 @@ std::string FileManager::StepEnd() {
         if (!folder_.empty()) fs::remove(folder_ / Env::CrashCheckFileName, ec);
         // As read, once its media are in: what a save compares against to see an edit. Held
         // values differ from the file, so the next save writes them and the notice is not repeated.
-        if (const auto root = OpenProject::Current().Root; root && IsCleanRoot(root) && !held) {
+        if (const auto root = OpenProject::Current().Root; root && IsCleanRoot(root) && !held && !openedClaimed_) {
             try {
                 RememberFingerprint(Engine::Serial::Serialize(*root));
             } catch (const std::exception& e) {
@@ -850,6 +911,7 @@ std::string FileManager::StepEnd() {
         break;
     default: break;
     }
+    openedClaimed_ = false;
     jobs_.clear();
     targets_.clear();
     return kFinished;
@@ -870,23 +932,59 @@ FileManager::NodePtr FileManager::CopyNode(const Node& node, bool newUID) {
     return copy;
 }
 
-std::string FileManager::DuplicateProject(const std::string& dir) {
+namespace {
+// What belongs to a project in a folder that holds more than it (one outside the library): its
+// file and what the project keeps beside it.
+bool CopyProjectEntries(const fs::path& src, const fs::path& file, const fs::path& dst, std::string* error) {
+    std::error_code ec;
+    fs::create_directories(dst, ec);
+    if (ec) {
+        if (error) *error = ec.message();
+        return false;
+    }
+    std::error_code absent; // a missing entry is no failure
+    for (const char* name : {Env::ThumbFileName, Env::TagFileName, Env::MINICheckFile, Env::BackupFileName}) {
+        if (std::string(name) == Env::BackupFileName && !file.empty()) continue; // the file chosen is read
+        if (fs::is_regular_file(fs::symlink_status(src / name, absent)))
+            fs::copy_file(src / name, dst / name, fs::copy_options::overwrite_existing, ec);
+        if (ec) break;
+    }
+    if (!ec && !file.empty()) fs::copy_file(file, dst / file.filename(), fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        if (error) *error = ec.message();
+        return false;
+    }
+    for (const char* sub :
+         {Env::LocalMediaFolderName, Env::LocalModelFolderName, Env::LocalSam2FolderName, Env::LocalFontFolderName})
+        if (fs::is_directory(fs::symlink_status(src / sub, absent)) &&
+            !ProjectFiles::CopyFolder(src / sub, dst / sub, error))
+            return false;
+    return true;
+}
+} // namespace
+
+std::string FileManager::DuplicateProject(const std::string& dir, const std::string& named) {
     const fs::path src = ResolveProjectDir(dir);
     std::error_code ec;
     if (!fs::is_directory(src, ec)) {
         Engine::Log::Error("can't copy project:" + src.string());
         return "";
     }
+    // The file to take: the one named (never a link), else the folder's own.
+    fs::path chosen = ProjectFiles::IsFileName(named) && fs::is_regular_file(fs::symlink_status(src / named, ec))
+                          ? src / named
+                          : ProjectFiles::FindProjectFile(src);
     const std::string guid = Logic::NewGuid();
     const fs::path dst = fs::path(Env::ProjectBaseDir()) / guid;
     std::string error;
-    if (!ProjectFiles::CopyFolder(src, dst, &error)) {
+    const bool inLibrary = ProjectLibrary::IsProjectFolder(src.string());
+    if (!(inLibrary ? ProjectFiles::CopyFolder(src, dst, &error) : CopyProjectEntries(src, chosen, dst, &error))) {
         fs::remove_all(dst, ec);
         Engine::Log::Error("can't copy project:" + error);
         return "";
     }
     fs::remove(dst / Env::ProjQRFile, ec);
-    fs::path file = ProjectFiles::FindProjectFile(dst);
+    fs::path file = chosen.empty() ? fs::path() : dst / chosen.filename();
     GroupPtr root = file.empty() ? nullptr : ReadProjectFile(file, &error);
     if (!root) {
         const fs::path backup = dst / Env::BackupFileName;
@@ -901,6 +999,12 @@ std::string FileManager::DuplicateProject(const std::string& dir) {
     root->OnFixRef(&error);
     if (setting->AppVersion > Env::AppVersion) ProjectHooks::Get().ShowInfo("", "_info_version_not_compatible");
     setting->ProjectGUID = guid;
+    // The copy is told apart from the project it copies by its name, as a file manager does.
+    const std::string shown = file.extension() == ".qv" &&
+                                      ProjectLibrary::FileNameOf(setting->ProjectName) != file.stem().string()
+                                  ? file.stem().string()
+                                  : setting->ProjectName;
+    setting->ProjectName = ProjectLibrary::FreeName(shown, dst.string());
     auto refs = MediaRegistry::GetAllMedias(*root);
     RebaseInto(refs, dst);
     std::string text;
@@ -909,14 +1013,23 @@ std::string FileManager::DuplicateProject(const std::string& dir) {
     } catch (const std::exception& e) {
         error = e.what();
     }
-    const fs::path out = dst / (file.empty() ? FileNameOf(setting->ProjectName) + ".qv" : file.filename().string());
+    const fs::path out = dst / (ProjectLibrary::FileNameOf(setting->ProjectName) + ".qv");
     root->Destroy();
     if (text.empty() || !ProjectFiles::WriteAtomic(out, text, &error)) {
         fs::remove_all(dst, ec);
         Engine::Log::Error("serialize project error:" + error);
         return "";
     }
+    if (!file.empty() && file != out && file.extension() == ".qv") fs::remove(file, ec);
     return dst.string();
+}
+
+std::string FileManager::TakeIntoLibrary(const std::string& dir, const std::string& file, bool tell) {
+    const std::string copy = DuplicateProject(dir, file);
+    if (copy.empty()) return "";
+    Engine::Log::Warning("project folder outside the library opened as a copy in it: " + dir + " -> " + copy);
+    if (tell) ProjectHooks::Get().ShowInfo("_info_project_copied_in_title", "_info_project_copied_in");
+    return copy;
 }
 
 void FileManager::FixMediaPaths(const Node& root, const fs::path& folder) {

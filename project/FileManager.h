@@ -56,6 +56,9 @@ public:
     // Nothing in MINI mode or without a root. Returns false when the project file could not be
     // written (the previous file and its backup are then untouched).
     bool SaveProject(bool copy, bool inAppPause);
+    // The new-project button's save, which gives the empty project its folder at once; going
+    // home from it with no layer and nothing edited leaves no folder behind.
+    bool SaveNewProject();
     // Going home: saves, and only after a successful save removes files no layer uses; then the
     // tree is destroyed and the history cleared. False when the save failed (nothing deleted).
     bool CloseProject(bool save = true);
@@ -65,7 +68,9 @@ public:
     GroupPtr LoadRootByDir(const std::string& dir);
     // Opens a project folder (a name under the projects folder or a full path) as the project,
     // falling back to "backup"; false when nothing could be read or it was refused. `file` names
-    // the project file of the folder to read (else the folder's own, the newest ".qv").
+    // the project file of the folder to read (else the folder's own, the newest ".qv"). A folder
+    // that is not a real folder of the projects folder (one elsewhere, a link) is taken into the
+    // library first (`TakeIntoLibrary`) and the copy opens; a project saves only where it was read.
     bool LoadProjectByDir(const std::string& dir, ELoadMode mode = ELoadMode::LoadProject,
                           const std::string& file = "");
     // Opens the media and models of a tree read from `folder` through the load state machine,
@@ -93,8 +98,15 @@ public:
     // A copy of a layer by round trip through the project serializer, references fixed; with
     // `newUID` the copy and its descendants get new UIDs.
     static NodePtr CopyNode(const Logic::Node& node, bool newUID);
-    // Copies a project folder into a new GUID folder; the new full path, or "" on failure.
-    std::string DuplicateProject(const std::string& dir);
+    // Copies a project folder into a new GUID folder; the new full path, or "" on failure. `file`
+    // names the project file to take (else the folder's own). A folder outside the projects folder
+    // gives only what belongs to the project (that file, its media, models, masks and fonts, its
+    // picture, tag and MINI marker), never the rest of what lies beside it. A name another project
+    // of the library has is numbered ("Trial One (2)").
+    std::string DuplicateProject(const std::string& dir, const std::string& file = "");
+    // A project folder from outside the library (or a link in it) as a copy in the library, said
+    // to the person with `tell` ("_info_project_copied_in"): the copy's folder, or "" on failure.
+    std::string TakeIntoLibrary(const std::string& dir, const std::string& file = "", bool tell = true);
 
     // ---- archives ----
     // Zips a project folder for sharing or backup.
@@ -133,6 +145,16 @@ public:
 private:
     GroupPtr ReadFolder(const std::filesystem::path& folder, bool allowBackup, std::filesystem::path* used,
                         const std::string& file = "");
+    // The project read from a folder of the projects folder saves to that folder, which is
+    // <projects>/<GUID>: a folder whose name is not the file's GUID (copied by hand, restored under
+    // another name) makes its name the project's GUID, so no save reaches the project whose GUID
+    // the file carries; a file named otherwise than the project gives the project its name.
+    struct Claim {
+        bool guid = false, name = false;
+        bool Any() const { return guid || name; }
+    };
+    static Claim ClaimFolder(Logic::NodeGroup& root, const std::filesystem::path& folder,
+                             const std::filesystem::path& file);
     bool FixRefs(Logic::NodeGroup& root, const std::filesystem::path& file);
     void InstallRoot(const GroupPtr& root);
     void StartLoad(ELoadMode mode, std::vector<MediaRef> jobs, const std::filesystem::path& folder);
@@ -150,6 +172,8 @@ private:
     std::vector<std::string> failed_;
     bool sayMissing_ = true;
     Logic::LoadLimits::Held held_; // of the project being opened, told at the load's end
+    Claim claimed_;                // what the folder last read gave its project (ClaimFolder)
+    bool openedClaimed_ = false;   // so did the one being opened: its first save writes, edited or not
     std::filesystem::path folder_;
     std::set<std::string> fixFailures_;
     std::vector<std::string> tempFiles_;
@@ -165,6 +189,9 @@ private:
         std::filesystem::file_time_type time{};
     } lastWritten_;
     bool KnownReadable(const std::filesystem::path& file) const;
+    // The project SaveNewProject wrote, until a later write of an edit.
+    std::weak_ptr<Logic::NodeGroup> madeFolder_;
+    bool LeftUntouched(const GroupPtr& root) const;
     void RememberReadable(const std::filesystem::path& file);
     // The open project as last read or saved: which root, whether a newer version wrote it
     // (warned about once before it is saved over), and a hash of how it serialised then, so a

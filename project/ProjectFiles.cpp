@@ -156,7 +156,8 @@ fs::path ProjectFiles::FindProjectFile(const fs::path& folder, const std::string
     fs::path best;
     fs::file_time_type bestTime{};
     for (const auto& e : fs::directory_iterator(folder, ec)) {
-        if (!e.is_regular_file() || e.path().extension() != ".qv") continue;
+        // A link would bring a file from outside the folder in.
+        if (e.is_symlink(ec) || !e.is_regular_file(ec) || e.path().extension() != ".qv") continue;
         if (!preferredName.empty() && e.path().stem() == preferredName) return e.path();
         const auto t = e.last_write_time(ec);
         if (best.empty() || t > bestTime || (t == bestTime && e.path() < best)) {

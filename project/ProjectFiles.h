@@ -46,7 +46,7 @@ public:
     static bool CopyFolder(const std::filesystem::path& from, const std::filesystem::path& to, std::string* error);
 
     // The project file of a folder: the ".qv" named after the project when several exist, else the
-    // newest one; empty when there is none.
+    // newest one (the first by name among equally new); links are never one. Empty when there is none.
     static std::filesystem::path FindProjectFile(const std::filesystem::path& folder,
                                                  const std::string& preferredName = "");
 };

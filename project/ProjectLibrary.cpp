@@ -2,6 +2,7 @@
 
 #include "core/Env.h"
 #include "engine/log/Log.h"
+#include "engine/platform/BoundedFile.h"
 #include "engine/platform/Platform.h"
 #include "engine/serial/Serializer.h"
 #include "model/nodes/DataProjectSetting.h"
@@ -12,8 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -52,6 +52,31 @@ bool NameBefore(const std::string& a, const std::string& b) {
     return less || (!more && a < b);
 }
 
+// The characters that set the direction of the text around them (embeddings, overrides,
+// isolates, marks) left out: U+200E/F, U+202A..E, U+2066..9 and U+061C.
+std::string WithoutDirectionMarks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+        if (i + 2 < text.size() && b(i) == 0xE2 && b(i + 1) == 0x80 &&
+            (b(i + 2) == 0x8E || b(i + 2) == 0x8F || (b(i + 2) >= 0xAA && b(i + 2) <= 0xAE))) {
+            i += 2;
+            continue;
+        }
+        if (i + 2 < text.size() && b(i) == 0xE2 && b(i + 1) == 0x81 && b(i + 2) >= 0xA6 && b(i + 2) <= 0xA9) {
+            i += 2;
+            continue;
+        }
+        if (i + 1 < text.size() && b(i) == 0xD8 && b(i + 1) == 0x9C) {
+            ++i;
+            continue;
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
 } // namespace
 
 std::string ProjetFileInfo::GUID() const { return Dir.size() <= 36 ? Dir : Dir.substr(Dir.size() - 36); }
@@ -63,10 +88,10 @@ std::vector<std::string> ProjectLibrary::ListProjectFiles(const std::string& bas
     std::error_code ec;
     for (const auto& folder : fs::directory_iterator(base, ec)) {
         if (folder.is_symlink(ec) || !folder.is_directory(ec)) continue;
-        std::error_code inner;
-        for (const auto& f : fs::directory_iterator(folder.path(), inner))
-            if (!f.is_symlink(inner) && f.is_regular_file(inner) && f.path().extension() == ".qv")
-                files.push_back(f.path().string());
+        // A folder with several project files is one project: the tile shows, and deletes, the
+        // file the folder opens with.
+        const fs::path file = ProjectFiles::FindProjectFile(folder.path());
+        if (!file.empty()) files.push_back(file.string());
     }
     return files;
 }
@@ -77,16 +102,14 @@ ProjetFileInfo ProjectLibrary::GetProjectInfo(const std::string& dir) {
     std::error_code ec;
     info.MINI = fs::exists(fs::path(dir) / Env::MINICheckFile, ec) && !ec;
     try {
-        for (const auto& e : fs::directory_iterator(dir)) {
-            if (!e.is_regular_file() || e.path().extension() != ".qv") continue;
-            info.QVPath = e.path().string();
-            info.Name = e.path().stem().string();
-            info.LastModifiedTime = fs::last_write_time(e.path());
-            info.Size = static_cast<std::int64_t>(fs::file_size(e.path())) +
-                        SizeOfFilesIn(fs::path(dir) / Env::LocalMediaFolderName) +
-                        SizeOfFilesIn(fs::path(dir) / Env::LocalModelFolderName);
-            return info;
-        }
+        const fs::path file = ProjectFiles::FindProjectFile(dir);
+        if (file.empty()) return info;
+        info.QVPath = file.string();
+        info.Name = file.stem().string();
+        info.LastModifiedTime = fs::last_write_time(file);
+        info.Size = static_cast<std::int64_t>(fs::file_size(file)) +
+                    SizeOfFilesIn(fs::path(dir) / Env::LocalMediaFolderName) +
+                    SizeOfFilesIn(fs::path(dir) / Env::LocalModelFolderName);
     } catch (const std::exception& ex) {
         Engine::Log::Error(std::string("Invalid project file:") + ex.what());
     }
@@ -98,11 +121,7 @@ ProjectLibrary::TagList ProjectLibrary::GetTagedFiles(const std::vector<std::str
     try {
         for (const std::string& file : files) {
             const fs::path folder = fs::path(file).parent_path();
-            std::ifstream in(folder / Env::TagFileName, std::ios::binary);
-            if (!in) continue;
-            std::stringstream text;
-            text << in.rdbuf();
-            const std::string tag = text.str();
+            const std::string tag = MyTag(folder.string());
             if (tag.empty()) continue;
             auto it = std::find_if(tags.begin(), tags.end(), [&](const auto& t) { return t.first == tag; });
             if (it == tags.end()) it = tags.insert(tags.end(), {tag, {}});
@@ -142,10 +161,51 @@ bool ProjectLibrary::IsProjectFolder(const std::string& dir) {
 
 bool ProjectLibrary::IsProjectName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
-    if (name.find("..") != std::string::npos) return false;
+    if (name.find("..") != std::string::npos || WithoutDirectionMarks(name) != name) return false;
     for (const unsigned char c : name)
         if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':') return false;
     return ProjectFiles::IsFileName(name + ".qv");
+}
+
+std::string ProjectLibrary::FileNameOf(const std::string& projectName) {
+    // A carried name may turn the text around (a right-to-left override): a file name shown in
+    // a file manager would then read otherwise than it is.
+    std::string s = WithoutDirectionMarks(projectName);
+    for (char& c : s)
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
+    // A leading dot would hide the file, and blanks at either end are easily lost.
+    const size_t first = s.find_first_not_of(". ");
+    s = first == std::string::npos ? std::string() : s.substr(first);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '.')) s.pop_back();
+    if (s.empty()) s = "_";
+    std::string name = ProjectFiles::FitFileName(s + ".qv");
+    name.resize(name.size() - 3);
+    return name;
+}
+
+std::string ProjectLibrary::FreeName(const std::string& name, const std::string& exceptDir) {
+    std::set<std::string> taken;
+    for (const std::string& file : ListProjectFiles()) {
+        const fs::path p(file);
+        if (!exceptDir.empty() && Normal(p.parent_path()) == Normal(exceptDir)) continue;
+        taken.insert(p.stem().string());
+    }
+    if (!taken.count(FileNameOf(name))) return name;
+    // "Trial One (2)" copied again is "Trial One (3)", not "Trial One (2) (2)".
+    std::string base = name;
+    int n = 2;
+    if (const size_t open = base.rfind(" (");
+        open != std::string::npos && base.size() > open + 3 && base.back() == ')') {
+        const std::string digits = base.substr(open + 2, base.size() - open - 3);
+        if (digits.size() <= 6 && digits.find_first_not_of("0123456789") == std::string::npos) {
+            n = std::max(2, std::stoi(digits) + 1);
+            base.resize(open);
+        }
+    }
+    for (;; ++n) {
+        const std::string candidate = base + " (" + std::to_string(n) + ")";
+        if (!taken.count(FileNameOf(candidate))) return candidate;
+    }
 }
 
 bool ProjectLibrary::Rename(ProjetFileInfo& info, const std::string& name) {
@@ -189,6 +249,16 @@ bool ProjectLibrary::Delete(const ProjetFileInfo& info) {
         return false;
     }
     std::error_code ec;
+    // The tile is one of the folder's project files: the others, and what they share, stay.
+    bool others = false;
+    for (const auto& e : fs::directory_iterator(info.Dir, ec))
+        others = others || (e.path().extension() == ".qv" && e.path() != fs::path(info.QVPath) &&
+                            fs::is_regular_file(fs::symlink_status(e.path(), ec)));
+    if (others && !info.QVPath.empty() && fs::path(info.QVPath).parent_path() == fs::path(info.Dir)) {
+        if (fs::remove(info.QVPath, ec) && !ec) return true;
+        Engine::Log::Error("deleting failed:" + info.QVPath + "\n" + ec.message());
+        return false;
+    }
     fs::remove_all(info.Dir, ec);
     if (ec) {
         Engine::Log::Error("deleting failed:" + info.QVPath + "\n" + ec.message());
@@ -207,10 +277,12 @@ bool ProjectLibrary::SetTag(const std::string& dir, const std::string& tag) {
 std::string ProjectLibrary::MyTag(const std::string& dir) {
     const fs::path file = fs::path(dir) / Env::TagFileName;
     std::error_code ec;
-    if (!fs::exists(file, ec)) return "";
-    std::string text;
-    if (!ProjectFiles::ReadAll(file, text)) {
-        Engine::Log::Error("can't read tag file:" + file.string());
+    if (!fs::exists(fs::symlink_status(file, ec))) return "";
+    // The folder is read as it is: a link, a pipe or a huge file there is no tag.
+    std::string text, why;
+    if (fs::is_symlink(fs::symlink_status(file, ec)) ||
+        !Engine::BoundedFile::ReadAll(file.string(), kMaxTagBytes, text, &why)) {
+        Engine::Log::Error("can't read tag file:" + file.string() + " " + (why.empty() ? "is a link" : why));
         return "";
     }
     return text;
@@ -231,7 +303,7 @@ std::string ProjectLibrary::ExportArchive(const ProjetFileInfo& info) {
     if (fs::is_directory(medias, ec) && IsDirectoryEmpty(medias)) fs::remove(medias, ec);
     const fs::path out = fs::path(Engine::Platform::TemporaryCachePath()) / "QV_Exported_Projects";
     fs::create_directories(out, ec);
-    const std::string name = IsProjectName(info.Name) ? info.Name : info.GUID();
+    const std::string name = IsProjectName(info.Name) ? info.Name : FileNameOf(info.Name);
     const fs::path zip = out / (name + ".zip");
     std::string error;
     // The desktop export's videos stay with the project: they are left out, never deleted.

@@ -29,12 +29,17 @@ class ProjectLibrary {
 public:
     using TagList = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-    // The project files the library lists, in the order the file system gives them.
+    // The longest tag file read: a tag is a word or two, and the file comes from the folder as it is.
+    static constexpr std::uint64_t kMaxTagBytes = 4096;
+
+    // The project files the library lists, in the order the file system gives them: one per
+    // folder, the one that folder opens with (`ProjectFiles::FindProjectFile`), links never.
     static std::vector<std::string> ListProjectFiles(const std::string& base);
     static std::vector<std::string> ListProjectFiles();
+    // The facts of the folder's project file, the one it opens with.
     static ProjetFileInfo GetProjectInfo(const std::string& dir);
     // Tag text to the folders carrying it, tags and folders in first-met order; empty tags are
-    // ignored. A read failure logs "load taged files failed:" and gives an empty list.
+    // ignored, and so is a tag file that is not a regular file or is longer than kMaxTagBytes.
     static TagList GetTagedFiles(const std::vector<std::string>& files);
     // Stable; the name order is the raw file names'.
     static void Sort(std::vector<ProjetFileInfo>& infos, ESortType type, ESortMethod method);
@@ -47,11 +52,19 @@ public:
     // Renames the project file to `name` + ".qv" in its folder; nothing when the name is unsafe,
     // empty or taken. `info.QVPath` follows; false (logged "invalid renaming:") when nothing moved.
     static bool Rename(ProjetFileInfo& info, const std::string& name);
-    // Deletes the project's folder and everything in it, only when it is a project folder.
+    // Deletes the project's folder and everything in it, only when it is a project folder. A
+    // folder that holds other project files keeps them: only the tile's own file goes.
     static bool Delete(const ProjetFileInfo& info);
     static bool SetTag(const std::string& dir, const std::string& tag);
     static std::string MyTag(const std::string& dir);
     static bool IsDirectoryEmpty(const std::filesystem::path& path);
+
+    // The project name as one safe file-name component (no separators, control or direction
+    // characters, no leading dot or blank), short enough for a save's temporary name.
+    static std::string FileNameOf(const std::string& projectName);
+    // `name`, or when another folder's project file than `exceptDir`'s has that name, the first
+    // free "name (2)", "name (3)", ... (a number the name already ends in is counted on from).
+    static std::string FreeName(const std::string& name, const std::string& exceptDir = "");
 
     // The folder's contents zipped (no enclosing folder) into
     // <temporary cache>/"QV_Exported_Projects"/<name>.zip, the desktop export's "Output" left

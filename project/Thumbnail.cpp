@@ -2,7 +2,12 @@
 
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/RenderTexture.h"
+#include "engine/platform/BoundedFile.h"
+#include "engine/resources/Resources.h"
+#include "media/native/QVNative.h"
 #include "model/nodes/Node.h"
+
+#include <stb/stb_image.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -41,6 +46,54 @@ std::string Thumbnail::EncodePNG(int width, int height, const std::vector<std::u
     av_frame_free(&frame);
     avcodec_free_context(&ctx);
     return png;
+}
+
+std::shared_ptr<Engine::PixelImage> Thumbnail::Read(const std::string& path, std::string* why) {
+    std::string bytes, reason;
+    if (!Engine::BoundedFile::ReadAll(path, kMaxFileBytes, bytes, &reason)) {
+        if (why) *why = reason;
+        return nullptr;
+    }
+    // The header first: a small file may claim a picture of gigabytes.
+    int w = 0, h = 0, channels = 0;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    if (!stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &channels) || w <= 0 || h <= 0) {
+        if (why) *why = "not a readable picture";
+        return nullptr;
+    }
+    if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > kMaxPixels) {
+        if (why)
+            *why = "is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than the " +
+                   std::to_string(kMaxPixels) + " allowed";
+        return nullptr;
+    }
+    auto image = Engine::Resources::DecodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (!image && why) *why = "not a readable picture";
+    return image;
+}
+
+std::string Thumbnail::FromVideo(const std::string& path) {
+    constexpr int kSide = 64; // as RootPNG's: the root's UIRT is 64 x 64
+    qv_vdec* d = qv_vdec_open(path.c_str(), 1.0f, 0);
+    qv_video_info info{};
+    const std::uint8_t* px = d && qv_vdec_info(d, &info) && info.width > 0 && info.height > 0
+                                 ? qv_vdec_seek(d, 0.0, 1, nullptr)
+                                 : nullptr;
+    std::vector<std::uint8_t> rgba;
+    if (px) {
+        rgba.resize(size_t(kSide) * kSide * 4);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                // The middle of each cell of the frame (RGB24, top row first).
+                const size_t sx = (size_t(2 * x + 1) * size_t(info.width)) / (2 * kSide);
+                const size_t sy = (size_t(2 * y + 1) * size_t(info.height)) / (2 * kSide);
+                const std::uint8_t* s = px + (sy * size_t(info.width) + sx) * 3;
+                std::uint8_t* o = &rgba[(size_t(y) * kSide + x) * 4];
+                o[0] = s[0], o[1] = s[1], o[2] = s[2], o[3] = 255;
+            }
+    }
+    qv_vdec_close(d);
+    return rgba.empty() ? std::string() : EncodePNG(kSide, kSide, rgba);
 }
 
 std::string Thumbnail::RootPNG(const Logic::Node& root) {

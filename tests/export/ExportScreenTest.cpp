@@ -11,6 +11,7 @@
 #include "engine/ui/Slider.h"
 #include "ui/kit/files/UIFileChooser.h"
 #include "ui/kit/UIDlg.h"
+#include "ui/kit/UIInfo.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/editor/bars/UIStatus.h"
@@ -230,6 +231,12 @@ TEST_F(ExportScreen, The1080PChoiceExportsFullHd) {
     ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
     EXPECT_EQ(ProbeVideo((outDir / "Untitled.mp4").string()),
               "codec_name=h264\nwidth=1920\nheight=1080\nr_frame_rate=10/1\nnb_read_frames=5\n");
+    // The finished export says where its video is.
+    ui->Step(3);
+    Quorvel::UI::UIInfo* info = Quorvel::UI::UIOverlay::Existing()->Info;
+    ASSERT_TRUE(info && info->Shown());
+    EXPECT_EQ(info->Text->Text(),
+              Quorvel::Extension::LocString("_export_finished_info") + "\n" + (outDir / "Untitled.mp4").string());
 }
 
 TEST_F(ExportScreen, TallSquareAndOddSizesAndAOneFrameProjectExportTheirFrames) {

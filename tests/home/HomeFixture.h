@@ -15,6 +15,7 @@
 #include <zip.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,13 @@ inline void MakeZip(const fs::path& file, const std::vector<std::pair<std::strin
         ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8), 0) << name;
     }
     ASSERT_EQ(zip_close(z), 0);
+}
+
+// The GUID folder name of test project `n`.
+inline std::string Guid(int n) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "00000000-0000-4000-8000-%012d", n);
+    return buf;
 }
 
 class LibraryTest : public ::testing::Test {

@@ -316,7 +316,7 @@ TEST_F(LibraryScreenTest, RenameThroughTheTileMenuRenamesOnlyTheProjectFile) {
     EXPECT_FALSE(fs::exists(Projects() / kB / "City.qv"));
     EXPECT_EQ(tile->NameField->Text(), "Town");
 
-    // A name with separators never builds a path.
+    // A name with separators never builds a path, and the refusal is said.
     tile->StartRename();
     tile->NameField->SetTextWithoutNotify("");
     ui->Type("../../Evil");
@@ -324,6 +324,12 @@ TEST_F(LibraryScreenTest, RenameThroughTheTileMenuRenamesOnlyTheProjectFile) {
     ui->Step(2);
     EXPECT_TRUE(fs::exists(Projects() / kB / "Town.qv"));
     EXPECT_FALSE(fs::exists(Projects().parent_path() / "Evil.qv"));
+    // The name going back is explained.
+    ui->Step(3);
+    Quorvel::UI::UIPopup* popup = Quorvel::UI::UIPopup::Instance();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->Toast->Owner()->ActiveInHierarchy());
+    EXPECT_EQ(popup->ToastInfo->Text(), Quorvel::Extension::LocString("_info_rename_refused"));
 }
 
 TEST_F(LibraryScreenTest, DeleteAndDuplicateFromTheTileMenu) {
@@ -341,7 +347,8 @@ TEST_F(LibraryScreenTest, DeleteAndDuplicateFromTheTileMenu) {
     Tap(Tile("Alps")->MoreIcon->Owner());
     ASSERT_TRUE(TapMenu("Duplicate"));
     WaitLoading();
-    EXPECT_EQ(CountTiles("Alps"), 2) << "a copy keeps the name";
+    EXPECT_EQ(CountTiles("Alps"), 1);
+    EXPECT_EQ(CountTiles("Alps (2)"), 1) << "the copy is numbered, as a file manager does";
     EXPECT_EQ(ProjectLibraryFiles(), 5u);
 }
 
@@ -424,7 +431,8 @@ TEST_F(LibraryScreenTest, ArchiveExportAndImportAsANewProject) {
 
     home->ImportArchive(zip.string());
     WaitLoading();
-    EXPECT_EQ(CountTiles("City"), 2);
+    EXPECT_EQ(CountTiles("City"), 1);
+    EXPECT_EQ(CountTiles("City (2)"), 1) << "an imported project beside its original is numbered";
     EXPECT_EQ(ProjectLibraryFiles(), 6u);
 }
 
@@ -462,6 +470,34 @@ TEST_F(LibraryScreenTest, ATemplateVideoGoesToTheTemplateImporter) {
     Quorvel::Native::QVUI::SetPicker(nullptr);
     EXPECT_EQ(handed, (std::vector<std::string>{video}));
     EXPECT_EQ(Tiles().size(), tiles);
+}
+
+// New Project in the MINI tab makes a MINI project: a template from a video, which the importer
+// opens in MINI mode; no empty editor project appears.
+TEST_F(LibraryScreenTest, NewProjectInTheMINITabStartsFromATemplateVideo) {
+    Open(EHomeMode::MINI);
+    PlayerConfig::SetPermissionRequested(true);
+    const size_t files = ProjectLibraryFiles();
+    const std::string video = (Projects() / "carried.mp4").string();
+    WriteText(video, "not read here");
+    std::vector<Quorvel::Logic::EMedia> asked;
+    Quorvel::Native::QVUI::SetPicker(
+        [&](const Quorvel::Native::QVUI::PickRequest& r, Quorvel::Native::QVUI::Picked done) {
+            asked.push_back(r.media);
+            done({video});
+        });
+    std::vector<std::string> handed;
+    auto& hooks = Quorvel::MINI::MINIHooks::Get();
+    hooks.OpenTemplateVideo = [&](const std::string& path) { handed.push_back(path); };
+    Tap(home->NewBtn->Owner());
+    WaitLoading();
+    hooks.OpenTemplateVideo = nullptr;
+    Quorvel::Native::QVUI::SetPicker(nullptr);
+    EXPECT_EQ(asked, (std::vector<Quorvel::Logic::EMedia>{Quorvel::Logic::EMedia::Video}));
+    EXPECT_EQ(handed, (std::vector<std::string>{video}));
+    EXPECT_EQ(ProjectLibraryFiles(), files) << "no empty project was made";
+    EXPECT_FALSE(Quorvel::OpenProject::Current().Root);
+    EXPECT_TRUE(home->IsShown());
 }
 
 // In every colour theme the library's tool row and its tiles' names stay readable: each text

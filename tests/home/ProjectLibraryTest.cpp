@@ -15,12 +15,6 @@ using Quorvel::Project::ProjetFileInfo;
 namespace QvTest {
 namespace {
 
-std::string Guid(int n) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "00000000-0000-4000-8000-%012d", n);
-    return buf;
-}
-
 std::vector<std::string> Names(const std::vector<ProjetFileInfo>& infos) {
     std::vector<std::string> names;
     for (const auto& i : infos) names.push_back(i.Name);
@@ -123,14 +117,16 @@ TEST_F(LibraryTest, SortsByTimeNameAndSizeBothWays) {
 TEST_F(LibraryTest, RenameMovesTheProjectFileWithinItsFolderOnly) {
     const fs::path dir = AddProject(Guid(1), "Old");
     WriteText(dir / "Taken.qv", "other");
+    // Older: the folder opens with, and its tile shows, "Old".
+    fs::last_write_time(dir / "Taken.qv", fs::file_time_type::clock::now() - std::chrono::hours(1));
     ProjetFileInfo info = ProjectLibrary::GetProjectInfo(dir.string());
 
     struct Case {
         const char* name;
         bool renamed;
     } cases[] = {
-        {"", false},     {"Taken", false},     {"../Escaped", false}, {"a/b", false},     {"..", false},
-        {"x\\y", false}, {"bad\nname", false}, {"tab\there", false},  {"New Name", true},
+        {"", false},     {"Taken", false},     {"../Escaped", false}, {"a/b", false},           {"..", false},
+        {"x\\y", false}, {"bad\nname", false}, {"tab\there", false},  {"gnp.\u202Eexe", false}, {"New Name", true},
     };
     for (const Case& c : cases) {
         ProjetFileInfo copy = info;

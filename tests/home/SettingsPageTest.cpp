@@ -23,6 +23,8 @@
 #include "ui/kit/UIPopup.h"
 #include "ui/kit/UICursor.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/files/UIFileChooser.h"
 #include "ui/editor/explorer/UIExplorer.h"
 
 using Quorvel::EHomeMode;
@@ -213,32 +215,49 @@ TEST_F(SettingsPageTest, EscapeClosesTheOptionListThenThePage) {
     EXPECT_TRUE(home->IsShown());
 }
 
-TEST_F(SettingsPageTest, BackupIsWrittenAndItsFolderRevealed) {
+TEST_F(SettingsPageTest, BackupIsWrittenWhereTheDesktopUserChoseAndTheyAreToldWhere) {
+    using Quorvel::UI::UIFileChooser;
     AddProject("aaaaaaaa-0000-4000-8000-000000000001", "One");
     Quorvel::UI::UISetting* page = OpenSettings();
-    // The phone layouts share it the same way, and keep it: it is no temporary file.
-    for (Quorvel::EPlatform platform : {Quorvel::EPlatform::Linux, Quorvel::EPlatform::Android}) {
-        Quorvel::Env::SetPlatform(platform);
-        std::vector<std::string> opened;
-        Engine::Platform::SetURLOpener([&](const std::string& url) {
-            opened.push_back(url);
-            return true;
-        });
-        page->ExportBackup->OnClickLink();
-        EXPECT_EQ(PopupText(), Quorvel::Extension::LocString("_tip_export_backup"));
-        Confirm();
-        Engine::Platform::SetURLOpener(nullptr);
-        const fs::path archive = fs::path(Engine::Platform::TemporaryCachePath()) / "qvbackup.zip";
-        ASSERT_TRUE(fs::exists(archive));
-        EXPECT_EQ(ProjectArchive::Entries(archive.string()), (std::vector<std::string>{"qv_projects.zip"}));
-        EXPECT_EQ(opened, (std::vector<std::string>{"file://" + archive.parent_path().string()}));
-        const auto& temp = Quorvel::Project::FileManager::Main().TempFiles();
-        EXPECT_EQ(std::find(temp.begin(), temp.end(), archive.string()), temp.end());
-    }
+    Engine::SceneObject* host = Quorvel::UI::UIOverlay::Instance()->Owner();
+    UIFileChooser::Host() = [host] { return host; };
+    const fs::path chosen = ScratchFile("backup-target/x").parent_path();
+    page->ExportBackup->OnClickLink();
+    EXPECT_EQ(PopupText(), Quorvel::Extension::LocString("_tip_export_backup"));
+    Confirm();
+    const auto shown = host->GetComponentsInChildren<UIFileChooser>();
+    ASSERT_EQ(shown.size(), 1u) << "the desktop asks where";
+    shown[0]->Navigate(chosen);
+    shown[0]->OnOpen();
+    WaitLoading();
+    const fs::path archive = chosen / "qvbackup.zip";
+    ASSERT_TRUE(fs::exists(archive));
+    EXPECT_EQ(ProjectArchive::Entries(archive.string()), (std::vector<std::string>{"qv_projects.zip"}));
+    EXPECT_EQ(PopupText(), Quorvel::Extension::LocString("_tip_export_backup_done") + "\n" + archive.string());
+    Quorvel::UI::UIPopup::Instance()->OnClickConfirm();
+    ui->Step(2);
+
+    // A phone's layout has no chooser: the temporary cache, shared and kept, and said.
+    UIFileChooser::Host() = nullptr;
+    Quorvel::Env::SetPlatform(Quorvel::EPlatform::Android);
+    std::vector<std::string> opened;
+    Engine::Platform::SetURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    page->ExportBackup->OnClickLink();
+    Confirm();
+    Engine::Platform::SetURLOpener(nullptr);
     Quorvel::Env::SetPlatform(Quorvel::EPlatform::Linux);
+    const fs::path cached = fs::path(Engine::Platform::TemporaryCachePath()) / "qvbackup.zip";
+    ASSERT_TRUE(fs::exists(cached));
+    EXPECT_EQ(opened, (std::vector<std::string>{"file://" + cached.parent_path().string()}));
+    EXPECT_EQ(PopupText(), Quorvel::Extension::LocString("_tip_export_backup_done") + "\n" + cached.string());
+    const auto& temp = Quorvel::Project::FileManager::Main().TempFiles();
+    EXPECT_EQ(std::find(temp.begin(), temp.end(), cached.string()), temp.end());
 }
 
-TEST_F(SettingsPageTest, RestoreAddsTheMissingProjectsAndRefusesOtherFiles) {
+TEST_F(SettingsPageTest, RestoreSaysWhatItAddedAndWhatItLeftOutAndWhy) {
     AddProject("aaaaaaaa-0000-4000-8000-000000000001", "One");
     AddProject("bbbbbbbb-0000-4000-8000-000000000002", "Two");
     const fs::path kept = ScratchFile("backup/qvbackup.zip");
@@ -246,20 +265,33 @@ TEST_F(SettingsPageTest, RestoreAddsTheMissingProjectsAndRefusesOtherFiles) {
     fs::remove_all(Projects() / "bbbbbbbb-0000-4000-8000-000000000002");
     OpenSettings();
     EXPECT_EQ(Library()->Tiles().size(), 1u);
+    const auto say = [](const char* key) { return Quorvel::Extension::LocString(key); };
 
     Quorvel::UI::UISettingLink::RestoreBackup(kept.string());
     ui->Step(2);
     EXPECT_EQ(ProjectLibraryFiles(), 2u);
     EXPECT_EQ(Library()->Tiles().size(), 2u) << "the library shows the restored project";
+    EXPECT_EQ(PopupText(), say("_tip_import_backup_done") + "\nTwo\n\n" + say("_tip_import_backup_existing") + "\nOne");
     Quorvel::UI::UISettingLink::RestoreBackup(kept.string());
     EXPECT_EQ(ProjectLibraryFiles(), 2u) << "a second restore adds nothing";
-    EXPECT_EQ(PopupText(), "");
+    EXPECT_EQ(PopupText(),
+              say("_tip_import_backup_nothing_new") + "\n\n" + say("_tip_import_backup_existing") + "\nOne\nTwo");
+
+    // Entries that would land outside their folder are named as left out.
+    const fs::path inner = ScratchFile("backup/unsafe-inner.zip");
+    MakeZip(inner, {{"cccccccc-0000-4000-8000-000000000003/Three.qv", projectText_}, {"../escaped.txt", "x"}});
+    const fs::path unsafe = ScratchFile("backup/unsafe.zip");
+    MakeZip(unsafe, {{"qv_projects.zip", ReadText(inner)}});
+    Quorvel::UI::UISettingLink::RestoreBackup(unsafe.string());
+    ui->Step(2);
+    EXPECT_EQ(PopupText(),
+              say("_tip_import_backup_done") + "\nThree\n\n" + say("_tip_import_backup_unsafe") + "\n../escaped.txt");
 
     const fs::path other = ScratchFile("backup/photos.zip");
     MakeZip(other, {{"a.jpg", "jpeg"}});
     Quorvel::UI::UISettingLink::RestoreBackup(other.string());
     ui->Step(2);
-    EXPECT_EQ(PopupText(), Quorvel::Extension::LocString("_tip_import_backup_error"));
+    EXPECT_EQ(PopupText(), say("_tip_import_backup_error"));
 }
 
 TEST_F(SettingsPageTest, ADamagedOrCutShortBackupSaysSo) {
@@ -280,7 +312,7 @@ TEST_F(SettingsPageTest, ADamagedOrCutShortBackupSaysSo) {
         WriteText(file, c.content);
         Quorvel::UI::UISettingLink::RestoreBackup(file.string());
         ui->Step(2);
-        EXPECT_EQ(PopupText(), Quorvel::Extension::LocString("_tip_import_backup_damaged")) << c.name;
+        EXPECT_EQ(PopupText().rfind(Quorvel::Extension::LocString("_tip_import_backup_damaged"), 0), 0u) << c.name;
         Quorvel::UI::UIPopup::Instance()->OnClickConfirm();
         ui->Step(2);
     }

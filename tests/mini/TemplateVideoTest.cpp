@@ -15,6 +15,7 @@
 #include "model/params/BaseParam.h"
 #include "project/FileManager.h"
 #include "project/ProjectFiles.h"
+#include "media/QVAssetImage.h"
 
 using namespace QvTest;
 using namespace QvTest;
@@ -156,6 +157,26 @@ TEST_F(TemplateVideo, ExportAppendsTheCodeAndTheImporterGetsTheProjectBack) {
     EXPECT_EQ(AppendSwitch(*backSettings), 0.0f);
     EXPECT_EQ(AppendSwitch(*original->GetProp<DataProjectSetting>()), 1.0f);
     EXPECT_EQ(Normalised(back), Normalised(original));
+    // Its library picture is the video's first frame, as a saved project's picture is its own.
+    {
+        Quorvel::Native::QVAssetImage thumb;
+        ASSERT_TRUE(thumb.Init((fs::path(imported) / Quorvel::Env::ThumbFileName).string())) << log;
+        ASSERT_EQ(thumb.Pixels().size(), 64u * 64u * 4u);
+        qv_vdec* first = qv_vdec_open(film.c_str(), 1.0f, 0);
+        ASSERT_NE(first, nullptr);
+        qv_video_info info{};
+        ASSERT_TRUE(qv_vdec_info(first, &info));
+        const std::uint8_t* frame = qv_vdec_seek(first, 0.0, 1, nullptr);
+        ASSERT_NE(frame, nullptr);
+        for (const auto& [x, y] : {std::pair{8, 8}, std::pair{32, 32}, std::pair{56, 40}}) {
+            const std::uint8_t* want = frame + ((size_t(2 * y + 1) * info.height / 128) * info.width +
+                                                size_t(2 * x + 1) * info.width / 128) *
+                                                   3;
+            const std::uint8_t* got = &thumb.Pixels()[(size_t(y) * 64 + x) * 4];
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 2) << x << "," << y;
+        }
+        qv_vdec_close(first);
+    }
 
     // A video without code is refused with the reason.
     const std::string plain = out.File("plain.mp4");

@@ -551,3 +551,36 @@ TEST_F(FileManagerTest, ArchivesCarryAProjectAndUnsafeOnesAreRefused) {
                   std::distance(fs::directory_iterator(Env::ProjectBaseDir()), fs::directory_iterator())),
               projects);
 }
+
+// The new-project button saves at once, so that the project has its folder; going home from it
+// with nothing done leaves no empty tile behind, and anything done keeps it.
+TEST_F(FileManagerTest, ANewProjectLeftWithoutAnythingDoneLeavesNoFolder) {
+    ASSERT_TRUE(files.SaveNewProject());
+    const fs::path folder = Folder();
+    ASSERT_TRUE(fs::exists(ProjectFile()));
+    std::ofstream(folder / Env::LogFileName) << "New Project"; // the project log writes beside it
+    ASSERT_TRUE(files.CloseProject(true));
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(FileManagerTest, ANewProjectWithALayerOrASavedEditIsKept) {
+    ASSERT_TRUE(files.SaveNewProject());
+    const fs::path folder = Folder();
+    Quorvel::OpenProject::Current().Root->Name = "edited";
+    ASSERT_TRUE(files.SaveProject(false, true)); // an autosave of the edit
+    ASSERT_TRUE(files.CloseProject(true));
+    EXPECT_TRUE(fs::exists(folder / "Holiday.qv"));
+
+    // A project opened from its folder is never removed, whatever it holds.
+    ASSERT_TRUE(files.LoadProjectByDir(folder.string()));
+    LoadFrames();
+    ASSERT_TRUE(files.CloseProject(true));
+    EXPECT_TRUE(fs::exists(folder / "Holiday.qv"));
+}
+
+TEST_F(FileManagerTest, AnEmptyProjectSavedOtherwiseThanByTheNewProjectButtonIsKept) {
+    ASSERT_TRUE(files.SaveProject(false, false)); // its settings are someone's choice
+    const fs::path folder = Folder();
+    ASSERT_TRUE(files.CloseProject(true));
+    EXPECT_TRUE(fs::exists(folder / "Holiday.qv"));
+}

@@ -53,6 +53,19 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // A picture dropped on home starts a project holding it; back home, it is in the library.
+    bool MakeProjectByDrop() {
+        const std::string image = MakeImage((editor->HomeDir() / "first.png").string(), 256, 256);
+        std::string error;
+        {
+            DragSource drag(display.X());
+            if (!drag.Drop(window->Id(), 640, 560, {image}, &error)) return false;
+        }
+        if (!WaitFor(EditorShown)) return false;
+        SkipTutorial(10.0);
+        window->Click(kEditorHomeX, kEditorHomeY);
+        return WaitFor(HomeShown);
+    }
     size_t ProjectFolders() const {
         std::error_code ec;
         size_t n = 0;
@@ -128,6 +141,10 @@ TEST_F(HomeWindow, ProjectsOpenFromTheLibraryAndComeBackHome) {
     SkipTutorial(10.0);
     window->Click(kEditorHomeX, kEditorHomeY);
     ASSERT_TRUE(WaitFor(HomeShown)) << "the editor's home button goes home";
+    EXPECT_EQ(SavedProjects().size(), 0u) << "a new project left untouched leaves no empty tile";
+    Shot("home-untouched-new-project-gone");
+
+    ASSERT_TRUE(MakeProjectByDrop());
     EXPECT_TRUE(FirstRowShown(window->Capture())) << "the saved project is in the library";
     EXPECT_EQ(SavedProjects().size(), 1u);
     Shot("home-library");
@@ -168,11 +185,7 @@ TEST_F(HomeWindow, ArchivesFromTheLoadMenuOrDroppedAndDroppedPictures) {
     ASSERT_TRUE(StartHome()) << editor->Log();
     window->Click(kChoosePROX, kChoosePROY);
     window->WaitForStill(10.0);
-    window->Click(kNewProjectX, kNewProjectY);
-    ASSERT_TRUE(WaitFor(EditorShown));
-    SkipTutorial(10.0);
-    window->Click(kEditorHomeX, kEditorHomeY);
-    ASSERT_TRUE(WaitFor(HomeShown));
+    ASSERT_TRUE(MakeProjectByDrop());
     ASSERT_EQ(SavedProjects().size(), 1u);
 
     // A project archive picked in the load menu's file chooser becomes a second project.

@@ -3,11 +3,13 @@
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "core/PlayerConfig.h"
+#include "engine/app/Application.h"
 #include "media/export/Exporter.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "ui/kit/UIDlg.h"
+#include "ui/kit/UIInfo.h"
 #include "ui/kit/UIOverlay.h"
 
 #include <filesystem>
@@ -57,6 +59,16 @@ void ExportStartChecks::ShowStartFailed(const std::string& file) {
 
 void ExportStartChecks::ShowFinishFailed(const std::string& file) {
     ShowFailure("_export_failed_title", "_export_failed_info", file);
+}
+
+void ExportStartChecks::ShowFinished(const std::string& file) {
+    // A toast: a dialog of its own would take the place of one already open (a failed save said
+    // while the export ran) and the next Escape.
+    UIOverlay* overlay = UIOverlay::Instance();
+    if (!overlay || !overlay->Info) return;
+    const float middle = static_cast<float>(Engine::Application::ScreenHeight()) * 0.5f;
+    overlay->Info->Activate(glm::vec2(0.0f, middle), Extension::LocString("_export_finished_info") + "\n" + file, 5.0f,
+                            false);
 }
 
 } // namespace Quorvel::UI

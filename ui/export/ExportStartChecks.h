@@ -19,6 +19,8 @@ public:
     static void ShowStartFailed(const std::string& plannedFile);
     // The error dialog of an export that could not write `file` to the end, naming its folder.
     static void ShowFinishFailed(const std::string& file);
+    // A finished export names the file it wrote.
+    static void ShowFinished(const std::string& file);
 };
 
 } // namespace Quorvel::UI

@@ -334,6 +334,7 @@ void UIBatchExporter::Update() {
         if (!Shared() || Shared()->Stopped()) {
             Deactivate(true);
             if (Shared() && Shared()->Failed()) ExportStartChecks::ShowFinishFailed(Shared()->OutputPath());
+            else if (Shared() && Shared()->Succeeded()) ExportStartChecks::ShowFinished(Shared()->OutputPath());
         }
         return;
     }

@@ -402,6 +402,7 @@ void UIExportEditor::Update() {
         Blocker->Owner()->SetActive(false);
         if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->ShowCurrentFrame(nullptr);
         if (Shared() && Shared()->Failed()) ExportStartChecks::ShowFinishFailed(Shared()->OutputPath());
+        else if (Shared() && Shared()->Succeeded()) ExportStartChecks::ShowFinished(Shared()->OutputPath());
     }
     RefreshIcon();
 }

@@ -49,6 +49,10 @@ UIExplorerItemProject* Common(SceneObject& root, ExplorerData::EGroupLayout layo
     item->Preview = pic->AddComponent<RawImage>();
     item->Preview->raycastTarget = false;
     item->Preview->color = glm::vec4(0.25f, 0.25f, 0.28f, 1.0f);
+    item->PreviewNote = ShellWidgets::Text(pic, "PreviewNote", "_thumbnail_unreadable", 14, HAlign::Center);
+    item->PreviewNote->wrap = true;
+    RectOf(item->PreviewNote->Owner())->StretchToParent(glm::vec2(4, 4), glm::vec2(-4, -4));
+    item->PreviewNote->Owner()->SetActive(false);
     item->NameField = UiControls::CreateInputField(&root, "NameField", "");
     item->NameField->onEndEdit.AddListener([item](const std::string& t) { item->OnRename(t); });
     item->NameFieldBkg = item->NameField->Owner()->GetComponent<Image>();

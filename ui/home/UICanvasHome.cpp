@@ -485,9 +485,15 @@ void UICanvasHome::OnNewProject() {
         PlayerConfig::SetHomeMode(EHomeMode::PRO);
         showChooser(false);
     }
+    // A MINI project is a template filled with the person's own media, never an empty editor
+    // project: the MINI tab makes one from a template video, which opens in MINI mode.
+    if (PlayerConfig::HomeMode() == EHomeMode::MINI) {
+        withPermission([this] { OnImportProjCode(); });
+        return;
+    }
     Behind(1.0f, true, [this] {
         AppServices::Get().NewProject();
-        const bool saved = Project::FileManager::Main().SaveProject(false, false);
+        const bool saved = Project::FileManager::Main().SaveNewProject();
         Deactivate();
         // Said now, not at the first save: the folder the project goes in cannot be written.
         if (saved) return;

@@ -14,6 +14,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
 #include "project/FileManager.h"
+#include "project/Thumbnail.h"
 #include "ui/editor/newnode/GatherMedia.h"
 #include "ui/home/UIProjectManager.h"
 #include "ui/kit/UILoading.h"
@@ -101,16 +102,23 @@ void UIExplorerItemProject::Activate(UIExplorer* owner, std::shared_ptr<Explorer
     }
     thumbTex_.reset();
     if (Preview) Preview->texture = nullptr;
+    if (PreviewNote) PreviewNote->Owner()->SetActive(false);
     const fs::path thumb = fs::path(pfi_.Dir) / Env::ThumbFileName;
     std::error_code ec;
-    if (Preview && fs::is_regular_file(thumb, ec)) {
-        auto image = Engine::Resources::LoadImageFile(thumb.string());
+    if (Preview && fs::exists(fs::symlink_status(thumb, ec))) {
+        std::string why = "is a link";
+        auto image = fs::is_symlink(fs::symlink_status(thumb, ec)) ? nullptr
+                                                                   : Project::Thumbnail::Read(thumb.string(), &why);
         thumbTex_ = image ? Engine::Texture2D::FromImage(*image, "ProjectThumb") : nullptr;
         if (thumbTex_) {
             Preview->texture = thumbTex_;
             Preview->color = glm::vec4(1.0f);
         } else {
-            Engine::Log::Error("can't load thumbnail for project:" + thumb.string() + "\nnot a readable picture");
+            Engine::Log::Error("can't load thumbnail for project:" + thumb.string() + "\n" + why);
+            if (PreviewNote) {
+                PreviewNote->SetText(Extension::LocString("_thumbnail_unreadable"));
+                PreviewNote->Owner()->SetActive(true);
+            }
         }
     }
     SetEditMode(false);
@@ -176,7 +184,8 @@ void UIExplorerItemProject::StartRename() {
     NameField->SelectAll();
 }
 
-void UIExplorerItemProject::OnRename(const std::string& name) {
+void UIExplorerItemProject::OnRename(const std::string& typed) {
+    const std::string name = typed; // the field's own text, which changes below
     if (!NameField || NameField->readOnly) return;
     NameField->readOnly = true;
     showNameField(false);
@@ -187,6 +196,10 @@ void UIExplorerItemProject::OnRename(const std::string& name) {
         NameField->SetTextWithoutNotify(name);
     } else {
         NameField->SetTextWithoutNotify(Extension::LocString(pfi_.Name));
+        // The name going back is the answer; the reason is said, or the edit seems lost (a toast:
+        // the Enter that ended the edit would close a dialog at once).
+        if (name != pfi_.Name)
+            if (UIPopup* popup = UIPopup::Instance()) popup->ShowToast(Extension::LocString("_info_rename_refused"), 6);
     }
     Engine::UI::Canvas::MarkDirty();
 }

@@ -27,6 +27,8 @@ class UIExplorerItemProject : public UIExplorerItem {
 public:
     ExplorerData::EGroupLayout Layout = ExplorerData::EGroupLayout::Grid;
     Engine::UI::RawImage* Preview = nullptr;
+    // Said over the picture's place when the folder's picture file could not be shown.
+    Engine::UI::Label* PreviewNote = nullptr;
     Engine::UI::InputField* NameField = nullptr;
     // The field's face, shown only while the name is typed.
     Engine::UI::Image* NameFieldBkg = nullptr;

@@ -21,6 +21,7 @@
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIPopup.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/files/UIFileChooser.h"
 
 #include <filesystem>
 
@@ -74,7 +75,7 @@ void UISettingLink::OnClickLink() {
             [] { Engine::Log::Info("this system has no privacy settings page for the app to open"); });
     } else if (url_ == "_export_backup") {
         Ask("_export_backup", "_tip_export_backup",
-            [] { GatherMedia::BeforeArchive(GatherMedia::LibraryFolders(), [] { Behind(0.95f, WriteBackup); }); });
+            [] { GatherMedia::BeforeArchive(GatherMedia::LibraryFolders(), ChooseBackupFolder); });
     } else if (url_ == "_import_backup") {
         Ask("_import_backup", "_tip_import_backup", [] {
             if (PlayerConfig::PermissionRequested()) {
@@ -92,17 +93,35 @@ void UISettingLink::OnClickLink() {
     }
 }
 
-void UISettingLink::WriteBackup() {
-    const std::string archive = Project::BackupArchive::Write();
+void UISettingLink::ChooseBackupFolder() {
+    Engine::SceneObject* parent = UIFileChooser::Host() ? UIFileChooser::Host()() : nullptr;
+    if (!Env::IsPC() || !parent) {
+        Behind(0.95f, [] { WriteBackup(); });
+        return;
+    }
+    UIFileChooser::OpenFolder(parent, Extension::LocString("_choose_backup_location"), PlayerConfig::ExportLocation(),
+                              [](std::vector<std::string> paths) {
+                                  if (paths.size() != 1 || paths[0].empty()) return;
+                                  const std::string folder = paths[0];
+                                  Behind(0.95f, [folder] { WriteBackup(folder); });
+                              });
+}
+
+void UISettingLink::WriteBackup(const std::string& folder) {
+    const std::string archive = Project::BackupArchive::Write(folder);
     if (archive.empty()) {
         if (UIOverlay* o = UIOverlay::Instance(); o && o->Dlg)
             o->Dlg->ActivateError("_error", "_tip_export_backup_error", "_ok", nullptr);
         return;
     }
     Engine::Log::Info("backup written: " + archive);
+    // Said in words: a file manager may not open, and the archive's place is the point.
+    if (UIPopup* popup = UIPopup::Instance())
+        popup->ShowDlg(Extension::LocString("_export_backup"),
+                       Extension::LocString("_tip_export_backup_done") + "\n" + archive, nullptr);
     // This build's share of a file is the desktop's: its folder opens in the file manager. The
     // archive stays there (a phone's share sheet would copy it, and it would go at quit).
-    Project::FileManager::Main().OpenInFileBrowser(fs::path(archive).parent_path().string());
+    if (folder.empty()) Project::FileManager::Main().OpenInFileBrowser(fs::path(archive).parent_path().string());
 }
 
 void UISettingLink::OnLoadBackupZip() {
@@ -114,19 +133,41 @@ void UISettingLink::OnLoadBackupZip() {
     });
 }
 
+std::string UISettingLink::RestoreText(const Project::BackupArchive::Report& report) {
+    auto list = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& n : names) text += "\n" + Extension::LocString(n);
+        return text;
+    };
+    std::string text = report.restored.empty()
+                           ? Extension::LocString("_tip_import_backup_nothing_new")
+                           : Extension::LocString("_tip_import_backup_done") + list(report.restored);
+    if (!report.existing.empty())
+        text += "\n\n" + Extension::LocString("_tip_import_backup_existing") + list(report.existing);
+    if (!report.unsafe.empty())
+        text += "\n\n" + Extension::LocString("_tip_import_backup_unsafe") + list(report.unsafe);
+    return text;
+}
+
 void UISettingLink::RestoreBackup(const std::string& zip) {
     using Project::BackupArchive;
-    const BackupArchive::ERestore result = BackupArchive::Restore(zip);
+    BackupArchive::Report report;
+    const BackupArchive::ERestore result = BackupArchive::Restore(zip, &report);
     if (result == BackupArchive::ERestore::Restored || result == BackupArchive::ERestore::Damaged)
         if (UIProjectManager* library = UIProjectManager::Instance(); library && library->Explorer())
             library->RefreshItems(false);
-    if (result == BackupArchive::ERestore::Restored) return;
+    UIPopup* popup = UIPopup::Instance();
+    if (!popup) return;
+    if (result == BackupArchive::ERestore::Restored) {
+        popup->ShowDlg(Extension::LocString("_import_backup"), RestoreText(report), nullptr);
+        return;
+    }
     // A file that is a zip of something else is not a backup; one that cannot be read in full
     // is damaged or cut short, which the user must hear even when part of it came back.
-    const char* text = result == BackupArchive::ERestore::NotABackup ? "_tip_import_backup_error"
-                                                                     : "_tip_import_backup_damaged";
-    if (UIPopup* popup = UIPopup::Instance())
-        popup->ShowDlg(Extension::LocString("_error"), Extension::LocString(text), nullptr);
+    std::string text = Extension::LocString(
+        result == BackupArchive::ERestore::NotABackup ? "_tip_import_backup_error" : "_tip_import_backup_damaged");
+    if (result == BackupArchive::ERestore::Damaged) text += "\n\n" + RestoreText(report);
+    popup->ShowDlg(Extension::LocString("_error"), text, nullptr);
 }
 
 } // namespace Quorvel::UI

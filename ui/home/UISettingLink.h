@@ -3,6 +3,7 @@
 // ("_delete_settings", "_delete_custom_fonts", "_manage_privacy", "_export_backup", "_import_backup",
 // "_feedback");
 // an empty address makes a row that only displays.
+#include "project/BackupArchive.h"
 #include "ui/kit/Widget.h"
 
 #include <string>
@@ -24,9 +25,14 @@ public:
     void OnClickLink();
     // Picks a backup archive and restores it behind the loading overlay.
     static void OnLoadBackupZip();
-    // Restores the backup at `zip` (the picked file); the result is shown to the user.
+    // Restores the backup at `zip` (the picked file); what it did is shown to the user.
     static void RestoreBackup(const std::string& zip);
-    static void WriteBackup();
+    // On the desktop asks for the folder through the file chooser, elsewhere writes into the
+    // temporary cache; either way the user is told where the archive is.
+    static void ChooseBackupFolder();
+    static void WriteBackup(const std::string& folder = "");
+    // The words of a restore's report: what came back and what was left out, and why.
+    static std::string RestoreText(const Project::BackupArchive::Report& report);
     const std::string& Url() const { return url_; }
 
 private:

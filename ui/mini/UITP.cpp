@@ -249,7 +249,11 @@ void UITP::RegisterStates() {
     state_.RegisterState(kNone, [](StateProcess&) { return std::string(kNone); });
     state_.RegisterState(kWaitToPlay, [this](StateProcess&) -> std::string {
         if (!curFrame_ || curFrame_->State != Logic::Frame::EState::Finished) return kWaitToPlay;
-        KeepThumbnail();
+        if (KeepThumbnail()) {
+            // That frame was drawn without the slot marks (see PlayNode): they show again now.
+            HideHighlightProps(false);
+            HighlightNode(curNode_.get());
+        }
         if (Audio() && root_) Audio()->Play(*root_, false);
         return kPlaying;
     });
@@ -595,10 +599,13 @@ std::vector<std::shared_ptr<Logic::Node>> UITP::CheckGetSameMedias(const std::st
     return group;
 }
 
-void UITP::KeepThumbnail() {
-    if (thumbnailKept_ || mode_ != EMode::TemplateCode || !root_) return;
+bool UITP::ThumbnailToKeep() const { return !thumbnailKept_ && mode_ == EMode::TemplateCode && root_; }
+
+bool UITP::KeepThumbnail() {
+    if (!ThumbnailToKeep()) return false;
     thumbnailKept_ = true;
     MINI::ProjectThumbnail::WriteIfMissing(*root_);
+    return true;
 }
 
 void UITP::NewFrame() { curFrame_ = root_ ? std::make_shared<Logic::Frame>(root_->GetCurFrame(), root_) : nullptr; }
@@ -609,6 +616,9 @@ void UITP::PlayNode(const std::shared_ptr<Logic::Node>& node) {
     curNode_ = node;
     const float d = node->GetTimeLineDuration();
     SetNodeTime(d > 0.0f ? node->GetTimeLineStart() / d : 0.0f);
+    // The library's picture of the project comes from this frame: the player's grey slot marks
+    // are no part of the project, so it is drawn without them.
+    if (ThumbnailToKeep()) HideHighlightProps(true);
     NewFrame();
     lastPlayTime_ = RealTime();
     state_.Reset(kWaitToPlay);

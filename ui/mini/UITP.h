@@ -138,7 +138,10 @@ private:
     void RegisterStates();
     void CommonOpening();
     void NewFrame();
-    void KeepThumbnail();
+    // The library's picture, written once from the first frame played of a template (true when
+    // written now); ThumbnailToKeep: it is still to be written.
+    bool KeepThumbnail();
+    bool ThumbnailToKeep() const;
     void Release();
     void PickedFor(TPAssetItem* item, const std::string& path);
     void PutReplacedBack();
