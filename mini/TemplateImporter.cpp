@@ -66,10 +66,11 @@ std::shared_ptr<Logic::NodeGroup> TemplateImporter::RootOf(const TPReader::Resul
 
 std::string TemplateImporter::ImportNew(const std::string& videoPath, std::string* error) {
     auto root = ReadRoot(videoPath, error);
-    return root ? SaveAsNew(root, error) : "";
+    return root ? SaveAsNew(root, videoPath, error) : "";
 }
 
-std::string TemplateImporter::SaveAsNew(const std::shared_ptr<Logic::NodeGroup>& root, std::string* error) {
+std::string TemplateImporter::SaveAsNew(const std::shared_ptr<Logic::NodeGroup>& root, const std::string& videoPath,
+                                        std::string* error) {
     auto setting = root->GetProp<Data::DataProjectSetting>();
     if (!setting) return Failed(error, "the template holds no project settings");
     setting->ProjectGUID = Logic::NewGuid();

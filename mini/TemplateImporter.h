@@ -25,8 +25,10 @@ public:
                                                     TPReader::EResult* status = nullptr);
     // The new project's folder, or "" with the reason in `error`.
     static std::string ImportNew(const std::string& videoPath, std::string* error);
-    // Makes a root read from a video a project of its own and saves it: its folder, or "".
-    static std::string SaveAsNew(const std::shared_ptr<Logic::NodeGroup>& root, std::string* error);
+    // Makes a root read from a video a project of its own and saves it, with the video's first
+    // frame as its picture: its folder, or "".
+    static std::string SaveAsNew(const std::shared_ptr<Logic::NodeGroup>& root, const std::string& videoPath,
+                                 std::string* error);
 };
 
 } // namespace Quorvel::MINI

@@ -344,11 +344,16 @@ TEST_F(BatchExport, AKilledExportIsReRunAtHalfSizeAtTheNextStart) {
                          "--out", film.string()},
                         {"QUORVEL_LOG_QUIET", "DISPLAY", "WAYLAND_DISPLAY"}, (outDir / "child.log").string());
     ASSERT_GT(child.pid, 0);
+    // The settings store reads its file once when it opens: closed, it reads the other run's writes.
+    auto written = [](const char* key) {
+        Engine::Prefs::Close();
+        return Engine::Prefs::GetInt(key);
+    };
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(Engine::Prefs::GetInt("ExportCheck") == 1 && fs::exists(film.string() + ".part")) &&
+    while (!(written("ExportCheck") == 1 && fs::exists(film.string() + ".part")) &&
            std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(Engine::Prefs::GetInt("ExportCheck"), 1) << child.Output();
+    ASSERT_EQ(written("ExportCheck"), 1) << child.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(child.pid, SIGKILL);
     EXPECT_EQ(child.Wait(), 128 + SIGKILL) << "killed mid-export: " << child.Output();

@@ -149,7 +149,7 @@ std::string UITemplateImporter::StepFinished() {
         return kNone;
     }
     // A project of its own (new GUID, append switch off), in its own folder.
-    const std::string folder = MINI::TemplateImporter::SaveAsNew(root, &why);
+    const std::string folder = MINI::TemplateImporter::SaveAsNew(root, video, &why);
     Deactivate();
     if (folder.empty()) {
         result_ = EResult::CodeCorrupt;
