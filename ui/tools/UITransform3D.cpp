@@ -174,8 +174,7 @@ void UITransform3D::DrawGizmos(Logic::Node& cameraNode, const Engine::Camera& ca
     // A layer turned back to 2D (an undo, say) leaves the tool on its transform: no arrows then.
     if (IsKind(data_.get(), "DataTransform")) {
         if (node_ && node_->Is3DEnabled()) DrawPos(camera);
-    }
-    else if (IsKind(data_.get(), "Data3DSettings") && node_.get() == OpenProject::Current().Root.get())
+    } else if (IsKind(data_.get(), "Data3DSettings") && node_.get() == OpenProject::Current().Root.get())
         DrawGrid(camera);
 }
 

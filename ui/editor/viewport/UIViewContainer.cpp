@@ -142,7 +142,8 @@ UIViewTool* UIViewContainer::Tool(const std::string& name) const { return ViewTo
 UILineContainer* UIViewContainer::Lines() const {
     SceneObject* o = LineContainer;
     if (!o)
-        if (UICanvasApp* app = UICanvasApp::Instance(); app && app->LineContainerRight) o = app->LineContainerRight->Owner();
+        if (UICanvasApp* app = UICanvasApp::Instance(); app && app->LineContainerRight)
+            o = app->LineContainerRight->Owner();
     return o ? o->GetComponent<UILineContainer>() : nullptr;
 }
 
