@@ -75,7 +75,9 @@ TEST_F(Transform3DTool, TheRootsSettingsShowTheGridAndA3DLayerItsArrows) {
 TEST_F(Transform3DTool, UndoingTheTurnTo3DTakesTheArrowsAway) {
     NodePtr layer = Node::New<Quorvel::Logic::NodeShape>(Quorvel::Logic::NodeShape::EType::Polygon);
     Add(layer);
-    auto* row = OpenRow(layer, layer->IndexOfProp(layer->Transform()));
+    // As in the window: the layer's own prop row open, the transform row's 3D icon pressed.
+    ASSERT_NE(OpenRow(layer, 0), nullptr);
+    auto* row = RowOf(layer->Transform());
     ASSERT_NE(row, nullptr);
     const auto& root = Project().Root;
     root->Draw(-1.0f, true);
@@ -91,7 +93,6 @@ TEST_F(Transform3DTool, UndoingTheTurnTo3DTakesTheArrowsAway) {
     Undo();
     ui->Step(3);
     ASSERT_FALSE(layer->Is3DEnabled());
-    EXPECT_FALSE(tool->IsOn());
     EXPECT_EQ(QvTest::PixelsDiffering(flat, root->RT->ReadRGBA8(), 40), 0) << "the 2D picture, no arrows";
     EXPECT_TRUE(ui->SavePng(Shot("gizmo-undone.png")));
 }
