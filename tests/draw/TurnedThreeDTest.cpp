@@ -7,6 +7,7 @@
 #include "media/QVAssetImage.h"
 #include "model/nodes/draw/NodeShapeKinds.h"
 #include "model/nodes/media/NodeMediaImage.h"
+#include "props/shapes/DataShape.h"
 #include "props/shapes/DataShape2.h"
 
 #include <functional>
@@ -43,6 +44,12 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
+    {"shape",
+     [] {
+         auto layer = Node::New<Quorvel::Logic::NodeShape>(Quorvel::Logic::NodeShape::EType::Polygon);
+         layer->GetProp<Quorvel::Data::DataShape>()->GetParam("_shape_type")->Set(1.0f, false); // rectangle
+         return std::shared_ptr<Node>(layer);
+     }},
     {"vector_disc",
      [] {
          auto layer = Node::New<Quorvel::Logic::NodeShape2>(Quorvel::Logic::NodeShape::EType::Polygon);
