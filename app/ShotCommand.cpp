@@ -19,12 +19,17 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/PngFile.h"
+#include "media/QVAssetVideo.h"
 #include "media/QVUI.h"
+#include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/nodes/media/NodeMediaVideo.h"
 #include "media/export/Exporter.h"
 #include "project/FileManager.h"
 #include "ui/account/AccountScreens.h"
 #include "ui/export/UIExportEditor.h"
 #include "ui/home/HomeServices.h"
+#include "ui/hooks/AppHooks.h"
 #include "ui/mini/UIMINICanvas.h"
 #include "ui/mini/UIMINIExposeEditor.h"
 #include "ui/mini/UITP.h"
@@ -113,6 +118,25 @@ std::string parse(const std::vector<std::string>& args, ShotArgs& a) {
     return "";
 }
 
+// True once no loading cover is up and every video layer the frame shows has a decoded frame: a
+// picture taken sooner shows the missing-picture pattern and the cover's last progress.
+bool PictureSettled() {
+    if (const auto& shown = Quorvel::UI::AppHooks::Get().LoadingShown; shown && shown()) return false;
+    const auto& root = Quorvel::OpenProject::Current().Root;
+    if (!root) return true;
+    std::vector<std::shared_ptr<Quorvel::Logic::Node>> layers;
+    root->GetAllChildren(layers, [](const Quorvel::Logic::Node& n) {
+        return dynamic_cast<const Quorvel::Logic::NodeMediaVideo*>(&n) != nullptr;
+    });
+    const float now = root->LocalTime;
+    for (const auto& n : layers) {
+        const auto& video = static_cast<Quorvel::Logic::NodeMediaVideo&>(*n).AssetVideo;
+        if (!video || n->HidedInHierarchy() || !n->TimeInRange(now, false)) continue;
+        if (video->IsLoading() || video->FrameSerial() == 0) return false;
+    }
+    return true;
+}
+
 int Shot(const std::vector<std::string>& args) {
     ShotArgs a;
     const std::string error = parse(args, a);
@@ -152,7 +176,7 @@ int Shot(const std::vector<std::string>& args) {
             });
     Quorvel::App::StartupScreen = a.screen;
     Quorvel::App::CreateMainScene(a.project);
-    int frame = 0, panelFrame = -1, toolFrame = -1, shownFor = 0;
+    int frame = 0, panelFrame = -1, toolFrame = -1, shownFor = 0, settledAt = -1;
     std::string toolError;
     bool exposed = false;
     bool written = false;
@@ -223,6 +247,21 @@ int Shot(const std::vector<std::string>& args) {
                 }
             }
             if (a.exporting && !exportReached(frame)) return;
+            // The media the picture needs, then one frame drawn with it.
+            if (!a.exporting) {
+                // A clip that never decodes still gets its picture, before the backstop ends the run.
+                const bool givenUp = frame > a.frames + 450;
+                if (!PictureSettled() && !givenUp) {
+                    settledAt = -1;
+                    return;
+                }
+                if (givenUp && settledAt < 0) Engine::Log::Warning("shot: the media did not load; taking the picture");
+                if (settledAt < 0) {
+                    settledAt = frame;
+                    if (const auto& root = Quorvel::OpenProject::Current().Root) root->Draw(-1.0f, true);
+                }
+                if (frame < settledAt + 3) return;
+            }
         }
         auto rt = Engine::RenderTexture::Create(a.width, a.height);
         if (rt) {

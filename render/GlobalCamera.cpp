@@ -5,6 +5,11 @@
 
 #include "engine/mesh/Mesh.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+
 namespace Quorvel::Renderer {
 
 using namespace Engine;
@@ -153,6 +158,21 @@ glm::vec2 GlobalCamera::World2View(const glm::vec3& world, int renderWidth, int 
     if (clip.w == 0.0f) return glm::vec2(0.0f);
     const glm::vec2 ndc = glm::vec2(clip) / clip.w;
     return (ndc * 0.5f + 0.5f) * viewportSize;
+}
+
+glm::mat4 GlobalCamera::PictureToLayerPlane(const glm::mat4& toClip, int width, int height) {
+    const float w = static_cast<float>(std::max(width, 1)), h = static_cast<float>(std::max(height, 1));
+    const float n = std::sqrt(w * w + h * h);
+    // Every point of the mesh's plane lies at the same depth before the camera, so dividing by
+    // its origin's w makes the view's perspective, if any, an affine map of that plane.
+    const float w0 = (toClip * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f)).w;
+    glm::mat4 m = toClip / (w0 != 0.0f ? w0 : 1.0f);
+    m = glm::scale(glm::mat4(1.0f), glm::vec3(0.5f * w / n, 0.5f * h / n, 1.0f)) * m;
+    const float depth = glm::length(glm::vec2(m[0][0], m[0][1]));
+    for (int c = 0; c < 4; ++c) m[c][2] = m[c][3] = 0.0f;
+    m[2][2] = depth;
+    m[3][3] = 1.0f;
+    return m;
 }
 
 const std::shared_ptr<RenderTexture>& GlobalCamera::ColorBuffer() { return B().color; }

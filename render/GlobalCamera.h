@@ -97,6 +97,12 @@ public:
     // (0, 0) when the projected w is 0.
     static glm::vec2 World2View(const glm::vec3& world, int renderWidth, int renderHeight,
                                 const glm::vec2& viewportSize);
+    // The model matrix that puts a flat mesh (its content at local z = 0) on the 3D layer plane
+    // where and as large as `toClip` (the mesh's model-view-projection in the layer's own 2D view,
+    // looking along +z) shows it in a width x height picture, that picture being the plane's quad
+    // of diagonal 1: a shape or text drawn in 3D through it looks as in 2D. Local depth is scaled
+    // as the width is.
+    static glm::mat4 PictureToLayerPlane(const glm::mat4& toClip, int width, int height);
 
     static const std::shared_ptr<Engine::RenderTexture>& ColorBuffer();
     static const std::shared_ptr<Engine::RenderTexture>& DraftColorBuffer();

@@ -243,7 +243,7 @@ void ViewText::UpdateText2(Data::NData& data, float time, std::vector<TextPipe>*
     auto* legacy = dynamic_cast<Data::DataText*>(&data);
     Logic::Node* node = Layer();
     const bool is3D = node && node->Is3DPipeline();
-    if (auto* obj = Text->Owner()) obj->SetLocalScale(glm::vec3(is3D ? 0.5f : 1.0f));
+    if (auto* obj = Text->Owner()) obj->SetLocalScale(glm::vec3(is3D ? kScale3D : 1.0f));
 
     std::string text;
     auto counter = node ? std::dynamic_pointer_cast<Data::DataTextCounter>(
@@ -396,14 +396,26 @@ void ViewText::Render2D(const Engine::RenderTargetIdentifier& source, const Engi
     DrawMesh(*cmd, drawn, Text->Owner() ? Text->Owner()->LocalToWorldMatrix() : glm::mat4(1.0f));
 }
 
-void ViewText::BeginDraw(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
-                         const Engine::RenderTargetIdentifier& target, bool clear) const {
-    int w = 0, h = 0;
-    RenderSize(w, h);
+Engine::Camera ViewText::PictureCamera(int w, int h) const {
     Engine::Camera cam = Camera;
     cam.orthographic = false;
     cam.fieldOfView = 60.0f;
     cam.aspect = static_cast<float>(w) / static_cast<float>(h);
+    return cam;
+}
+
+glm::mat4 ViewText::PictureToLayerPlane(const glm::mat4& model) const {
+    int w = 0, h = 0;
+    RenderSize(w, h);
+    const glm::mat4 toClip = PictureCamera(w, h).ProjectionMatrix() * Camera.WorldToCameraMatrix() * model;
+    return Renderer::GlobalCamera::PictureToLayerPlane(toClip, w, h);
+}
+
+void ViewText::BeginDraw(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                         const Engine::RenderTargetIdentifier& target, bool clear) const {
+    int w = 0, h = 0;
+    RenderSize(w, h);
+    const Engine::Camera cam = PictureCamera(w, h);
     cmd.SetRenderTarget(target);
     if (clear) cmd.ClearRenderTarget(true, true, glm::vec4(0.0f));
     cmd.SetViewport(0, 0, w, h);
@@ -421,7 +433,9 @@ void ViewText::Render3D(int mode) {
     if (!node || !Text || !cmd) return;
     const float t = node->CCurTime;
     UpdateText(t);
-    const glm::mat4 local = Text->Owner() ? Text->Owner()->LocalToWorldMatrix() : glm::mat4(1.0f);
+    // The 2D picture is drawn at the text object's full scale, not at the half it takes in 3D.
+    const glm::mat4 own = Text->Owner() ? Text->Owner()->LocalToWorldMatrix() : glm::mat4(1.0f);
+    const glm::mat4 local = PictureToLayerPlane(own * glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / kScale3D)));
     const glm::mat4 m = node->GetWorldTransMat3D(t) * local;
     const auto mesh = Text->GetMesh();
     auto drawWith = [&](const std::shared_ptr<Engine::Material>& mat) {

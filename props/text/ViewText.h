@@ -31,6 +31,8 @@ public:
     static constexpr const char* kTemplate = "view_text";
     // The template's text box (world units) and the em of "_font_size" 1.
     static constexpr float kBoxWidth = 16.0f;
+    // The text object's local scale while its layer is 3D.
+    static constexpr float kScale3D = 0.5f;
     static constexpr float kBoxHeight = 9.0f;
     static constexpr float kFontScale = 4.0f;
     // Makes sure the "view_text" template is registered (idempotent).
@@ -96,6 +98,11 @@ private:
     // The per-frame update of the current (DataText2) and the first-generation (DataText) prop.
     void UpdateText2(Data::NData& data, float time, std::vector<TextPipe>* pipes);
     void DrawMesh(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::Mesh>& mesh, const glm::mat4& m) const;
+    // The 2D picture's camera: the view's own, seen in perspective at the picture's aspect.
+    Engine::Camera PictureCamera(int w, int h) const;
+    // The model matrix of the text mesh (whose 2D model matrix is `model`) on the 3D layer plane,
+    // where and as large as that camera shows it.
+    glm::mat4 PictureToLayerPlane(const glm::mat4& model) const;
     // Target, viewport, camera and screen globals of the 2D draw.
     void BeginDraw(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                    const Engine::RenderTargetIdentifier& target, bool clear) const;

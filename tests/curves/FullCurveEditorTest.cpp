@@ -52,6 +52,49 @@ TEST_F(FullCurveEditorTest, GraphMapsKeysBothWaysAndFitsTheirValues) {
     EXPECT_TRUE(Editor()->CurveMenu->ActiveSelf()) << "nothing selected: the curve menu";
 }
 
+// Each drawn segment is the curve the value follows: a falling value falls on the graph, for every
+// key kind (the fixture's keys rise from 0.2 to 0.6, then fall to 0.4).
+TEST_F(FullCurveEditorTest, TheDrawnCurveFollowsTheValueUpAndDown) {
+    using H = PKeyFrame::EHandle;
+    struct Case {
+        const char* name;
+        H handle;
+        Quorvel::EInterpolation interpolation;
+    } cases[] = {
+        {"linear", H::Linear, Quorvel::EInterpolation::Linear},
+        {"bezier", H::Bezier, Quorvel::EInterpolation::Linear},
+        {"cubic", H::Interpolation, Quorvel::EInterpolation::Cubic},
+        {"back", H::Interpolation, Quorvel::EInterpolation::Back},
+        {"hold", H::Hold, Quorvel::EInterpolation::Linear},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& k : position->Params[0]->KeyFrames) {
+            k->Handle = c.handle;
+            k->Interpolation = c.interpolation;
+            k->Ease = Quorvel::EEasing::InOut;
+        }
+        Editor()->RefreshCurve();
+        ui->Step();
+        for (int seg = 1; seg <= 2; ++seg) {
+            SCOPED_TRACE(seg == 1 ? "rising" : "falling");
+            const auto pts = Quorvel::UI::CurveLines::ScreenPoints(Editor()->CurveSegs[0][seg]->Line);
+            ASSERT_GT(pts.size(), 10u);
+            const auto first = Editor()->ScreenToData(pts.front()), last = Editor()->ScreenToData(pts.back());
+            EXPECT_NEAR(first.y, seg == 1 ? 0.2f : 0.6f, 0.01f);
+            EXPECT_NEAR(last.y, seg == 1 ? 0.6f : 0.4f, 0.01f);
+            // A hold's jump stands at the segment's end, where the value takes the next key's.
+            const size_t upTo = c.handle == H::Hold ? pts.size() - 2 : pts.size();
+            // Compared on screen: beyond the band (a Back ease's overshoot) the graph reads slower.
+            const float tolerance = 0.01f * Editor()->Viewport->WorldRect().height;
+            for (size_t i = 1; i + 1 < upTo; ++i) {
+                const float x = Editor()->ScreenToData(pts[i]).x;
+                EXPECT_NEAR(pts[i].y, Editor()->DataToScreen({x, X(x)}).y, tolerance) << "point " << i << " at " << x;
+            }
+        }
+    }
+}
+
 TEST_F(FullCurveEditorTest, ThePlayHeadLineStandsAtTheLayersTimeOnTheGraph) {
     const auto at = [&](float p) { return Editor()->DataToScreen({p, 0.5f}).x; };
     const auto line = [&] {

@@ -353,6 +353,44 @@ TEST_F(EditorTips, ALayersTipsPointAtItsIconsAndItsAddPropertyRow) {
         EXPECT_TRUE(Has(help, t)) << t;
 }
 
+// The first-run step that points at the "+" of the prop list keeps pointing at it when the rows
+// above it change (a row opened or closed moves the button).
+TEST_F(EditorTips, TheAddPropertyStepFollowsTheButtonWhenTheRowsChange) {
+    ASSERT_NE(OpenForTutorial(), nullptr);
+    Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Group"));
+    ui->Step(3);
+    auto& root = Quorvel::OpenProject::Current().Root;
+    Quorvel::Ops::OPSelectNode(root->ChildList->front()).Update();
+    ui->Step(5);
+    UITipManager* tips = UITipManager::Instance();
+    tips->ShowTutorial(1);
+    ui->Step();
+    auto* panel = Quorvel::UI::UIPropContainer::Instance();
+    auto button = [panel]() -> Engine::SceneObject* {
+        for (Quorvel::UI::UIPropItem* row : panel->PropList->Rows())
+            if (row->Type() == Quorvel::UI::UIPropItem::EType::AddBtn) return row->AddBtn;
+        return nullptr;
+    };
+    auto tip = [tips]() -> UITip* {
+        for (UITip* t : tips->Tips())
+            if (t->Info->Text() == "Add an effect or property") return t;
+        return nullptr;
+    };
+    ASSERT_NE(button(), nullptr);
+    ASSERT_NE(tip(), nullptr);
+    const glm::vec2 before = Engine::UI::RectOf(button())->WorldRect().Center();
+    EXPECT_LT(glm::distance(tip()->Tip().pos, before), 1.0f);
+    // The first row opens (or closes): the button moves.
+    Quorvel::UI::UIPropItem* first = panel->PropList->Rows().front();
+    first->OnExpand(!first->Expanded());
+    ui->Step(4);
+    const glm::vec2 after = Engine::UI::RectOf(button())->WorldRect().Center();
+    ASSERT_GT(glm::distance(after, before), 10.0f) << "the rows changed";
+    ASSERT_NE(tip(), nullptr);
+    EXPECT_LT(glm::distance(tip()->Tip().pos, after), 1.0f) << "the step points at the button where it is now";
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-tutorial-step1-moved.png")));
+}
+
 TEST_F(EditorTips, TheEditorOffersTheFirstStepOnceItsCoverLifts) {
     offerTutorial = true;
     ASSERT_NE(Open(), nullptr);

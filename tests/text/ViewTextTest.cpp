@@ -1,10 +1,12 @@
 #include "TextFonts.h"
 #include "draw/DrawFixture.h"
+#include "draw/PictureCompare.h"
 #include "render/FixtureSums.h"
 
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "engine/scene/Templates.h"
+#include "engine/ui/PngFile.h"
 #include "model/nodes/draw/DataTimeEffect.h"
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "model/params/PBool.h"
@@ -203,6 +205,24 @@ TEST_F(TextLayerTest, FixtureFramesOfATextLayerStayTheSame) {
     // The sums are of the text: without it the picture differs.
     t->Hided = true;
     EXPECT_NE(QvTest::DrawSums(*root, 0.0f).root, got.root);
+}
+
+// A text layer turned 3D, alone in its project, stands where and as large as its 2D picture.
+TEST_F(TextLayerTest, ATextLayerTurned3DLooksAsItDidFlat) {
+    auto t = Layer("HI 42");
+    ASSERT_TRUE(prop);
+    prop->Get<Quorvel::Data::PFloat>("_font_size")->Set(1.0f, false);
+    Prepare();
+    root->Draw(0.0f, false);
+    const auto flat = Output();
+    ASSERT_GT(QvTest::PixelsLit(flat), kW * kH / 50) << "the text shows";
+    t->Transform()->Enable3D = true;
+    t->ResetRT(false);
+    Prepare();
+    root->Draw(0.0f, false);
+    const auto turned = Output();
+    Engine::UI::WritePngFile(ScratchFile("turned_text.png").string(), kW, kH, turned);
+    EXPECT_LT(QvTest::PixelsDiffering(flat, turned), kW * kH / 100) << "the 3D picture is the 2D one, bar its edges";
 }
 
 TEST_F(TextLayerTest, EdgeHandlesReadTheBoxAndWriteItsMargins) {

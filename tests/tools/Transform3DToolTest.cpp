@@ -1,10 +1,12 @@
 // The 3D transform tool: the ground grid of the root's 3D settings and the move arrows of a 3D
 // layer, drawn into the 3D picture (never while exporting), with the grid's spacing and fading.
 #include "ToolFixture.h"
+#include "draw/PictureCompare.h"
 
 #include "engine/render3d/Camera.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/draw/NodeShapeKinds.h"
+#include "ui/props/UIPropItem.h"
 #include "ui/tools/UITransform.h"
 #include "ui/tools/UITransform3D.h"
 
@@ -66,6 +68,33 @@ TEST_F(Transform3DTool, TheRootsSettingsShowTheGridAndA3DLayerItsArrows) {
     EXPECT_TRUE(ui->SavePng(Shot("gizmo-3d.png")));
     View()->DeactivateTool();
     EXPECT_FALSE(tool->IsOn());
+}
+
+// Turning a layer 3D from its transform row and undoing that shows its 2D picture again, without
+// the 3D tool's arrows.
+TEST_F(Transform3DTool, UndoingTheTurnTo3DTakesTheArrowsAway) {
+    NodePtr layer = Node::New<Quorvel::Logic::NodeShape>(Quorvel::Logic::NodeShape::EType::Polygon);
+    Add(layer);
+    // As in the window: the layer's own prop row open, the transform row's 3D icon pressed.
+    ASSERT_NE(OpenRow(layer, 0), nullptr);
+    auto* row = RowOf(layer->Transform());
+    ASSERT_NE(row, nullptr);
+    const auto& root = Project().Root;
+    root->Draw(-1.0f, true);
+    const auto flat = root->RT->ReadRGBA8();
+    row->OnClick3D();
+    ui->Step(3);
+    ASSERT_TRUE(layer->Is3DEnabled());
+    UITransform3D* tool = View()->Trans3D;
+    ASSERT_TRUE(tool->IsOn());
+    root->Draw(-1.0f, true);
+    ASSERT_EQ(tool->LastDrawn(), 1) << "the 3D layer shows its arrows";
+    ASSERT_GT(QvTest::PixelsDiffering(flat, root->RT->ReadRGBA8(), 40), 0);
+    Undo();
+    ui->Step(3);
+    ASSERT_FALSE(layer->Is3DEnabled());
+    EXPECT_EQ(QvTest::PixelsDiffering(flat, root->RT->ReadRGBA8(), 40), 0) << "the 2D picture, no arrows";
+    EXPECT_TRUE(ui->SavePng(Shot("gizmo-undone.png")));
 }
 
 // The camera at its default height stands just above the grid, looking along it: the line right

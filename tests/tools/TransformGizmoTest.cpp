@@ -53,6 +53,35 @@ TEST_F(TransformGizmo, HandlesSitOnTheBoxAndTheOutlineFollowsIt) {
     EXPECT_FALSE(View()->BoundViewer->GroupLines()[0].Active()) << "the parent is the root";
 }
 
+// A layer moved past the viewer's bottom edge: its outline and handles are drawn only inside the
+// viewer, and the panels below it keep their pixels.
+TEST_F(TransformGizmo, TheOutlineAndHandlesPastTheViewerLeaveThePanelsBelowAlone) {
+    auto* t = Start(glm::vec2(0.6f), 30.0f);
+    t->Pos()->Set(glm::vec2(0.5f, -0.05f), false);
+    View()->RefreshTool(0.0f);
+    ui->Step(3);
+    const Engine::UI::UiRect view = Engine::UI::RectOf(View()->Owner())->WorldRect();
+    float lowest = view.y;
+    for (const auto& line : Gizmo()->DashLines())
+        for (glm::vec2 p : line.Points()) lowest = std::min(lowest, p.y);
+    ASSERT_LT(lowest, view.y - 40.0f) << "the outline reaches well below the viewer";
+    std::vector<unsigned char> with, without;
+    ASSERT_TRUE(ui->Capture(with));
+    EXPECT_TRUE(ui->SavePng(Shot("outline-past-the-viewer.png")));
+    View()->DeactivateTool();
+    ui->Step(3);
+    ASSERT_TRUE(ui->Capture(without));
+    const int w = width;
+    int changed = 0;
+    for (int y = std::max(0, static_cast<int>(view.y) - 40); y < static_cast<int>(view.y) - 1; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const size_t i = (static_cast<size_t>(y) * w + x) * 4 + c;
+                changed += with[i] != without[i];
+            }
+    EXPECT_EQ(changed, 0) << "the band below the viewer shows no line or handle";
+}
+
 // The project turning portrait while the gizmo shows: its handles follow the new picture.
 TEST_F(TransformGizmo, HandlesFollowThePictureWhenTheProjectTurnsPortrait) {
     auto* t = Start(glm::vec2(0.5f));

@@ -89,4 +89,36 @@ TEST_F(CanvasToolWindow, DraggingTheCornerHandleOfADroppedPictureScalesIt) {
     EXPECT_TRUE(back) << "one undo step brings the size back";
 }
 
+// A text layer alone in its project turned 3D with its transform row's icon: the viewer shows it
+// where and as large as before; the undo button turns it back without the 3D tool's arrows.
+TEST_F(CanvasToolWindow, ATextLayerTurned3DAndBackLooksAsItDidFlat) {
+    ASSERT_TRUE(StartEditor()) << editor->Log();
+    const Picture empty = window->Capture();
+    window->Click(AddLayerX(0), kAddLayerY);
+    window->WaitFor([&](const Picture& p) { return p.Differences(empty) > 20000; }, 10.0);
+    window->WaitForStill(10.0);
+    window->Click(kMenuRowX, MenuRowY(2)); // "Text"
+    window->WaitForStill(20.0);
+    SkipTutorial(6.0);
+    auto white = [](Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    auto arrow = [](Rgb p) { return (p.r > 150 && p.g < 90 && p.b < 90) || (p.g > 150 && p.r < 90 && p.b < 90); };
+    const Picture flat = window->WaitForStill(10.0);
+    Shot("text-flat");
+    const int ink = flat.Count(white, kViewer);
+    ASSERT_GT(ink, 500) << "the text shows";
+
+    window->Click(k3DIconX, kTransformRowY);
+    const Picture turned = window->WaitForStill(20.0);
+    Shot("text-3d");
+    EXPECT_NEAR(turned.Count(white, kViewer), ink, ink * 0.15) << "as large as in 2D";
+    EXPECT_LT(turned.Differences(flat, kTextArea), ink / 4) << "and where it was";
+    EXPECT_GT(turned.Count(arrow, kViewer), 0) << "the 3D tool's arrows";
+
+    window->Click(kPanelUndoX, kPanelUndoY);
+    const Picture back = window->WaitForStill(20.0);
+    Shot("text-3d-undone");
+    EXPECT_EQ(back.Count(arrow, kViewer), 0) << "no arrows over the 2D layer";
+    EXPECT_NEAR(back.Count(white, kViewer), ink, ink * 0.05);
+}
+
 } // namespace QvTest

@@ -30,8 +30,13 @@ constexpr int kAddPropX = 266, kAddPropY = 402;        // under the selected lay
 constexpr int kTextRowX = 74, kTextRowY = 400;
 constexpr int kTextFieldX = 338, kTextFieldY = 204;
 constexpr int kPlayX = 906, kPlayY = 690;
-// The viewer, where the preview is drawn.
+// The viewer, where the preview is drawn, and the band a new text layer's text takes in it.
 constexpr Area kViewer{660, 6, 490, 270};
+constexpr Area kTextArea{700, 100, 410, 80};
+// A new text layer's transform row (its header, above the open Text row), its 3D icon, and the
+// property panel's undo button.
+constexpr int k3DIconX = 426, kTransformRowY = 64;
+constexpr int kPanelUndoX = 472, kPanelUndoY = 21;
 
 // The project menu (the layers button over the node strip) and its account entries.
 constexpr int kProjectMenuX = 1170, kProjectMenuY = 309;

@@ -6,6 +6,7 @@
 #include "ui/curves/CurveLines.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/kit/UILineContainer.h"
 
 namespace Quorvel::UI {
 
@@ -15,7 +16,8 @@ ToolLine ToolLine::Create(const Style& style, Engine::SceneObject* fallback) {
     Engine::SceneObject* parent = fallback;
     // A region of another screen (MINI) has lines of its own: the editor's are hidden there.
     const UIViewContainer* region = fallback ? fallback->GetComponentInParent<UIViewContainer>() : nullptr;
-    if (region && region->LineContainer) parent = region->LineContainer;
+    UILineContainer* lines = region ? region->Lines() : nullptr;
+    if (lines) parent = lines->Owner();
     else if (UICanvasApp* app = UICanvasApp::Instance(); app && app->LineContainerRight)
         parent = app->LineContainerRight->Owner();
     ToolLine line;

@@ -171,8 +171,10 @@ void UITransform3D::DrawGizmos(Logic::Node& cameraNode, const Engine::Camera& ca
     lastDrawn_ = 0;
     const auto& ctx = OpenProject::Current().Context;
     if (!data_ || !IsOn() || &cameraNode != GetMyCameraNode() || (ctx && ctx->UIState() == EUIState::Export)) return;
-    if (IsKind(data_.get(), "DataTransform")) DrawPos(camera);
-    else if (IsKind(data_.get(), "Data3DSettings") && node_.get() == OpenProject::Current().Root.get())
+    // A layer turned back to 2D (an undo, say) leaves the tool on its transform: no arrows then.
+    if (IsKind(data_.get(), "DataTransform")) {
+        if (node_ && node_->Is3DEnabled()) DrawPos(camera);
+    } else if (IsKind(data_.get(), "Data3DSettings") && node_.get() == OpenProject::Current().Root.get())
         DrawGrid(camera);
 }
 

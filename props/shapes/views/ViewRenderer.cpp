@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "model/ProjectConfig.h"
+#include "render/GlobalCamera.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -21,6 +22,12 @@ glm::mat4 ViewRenderer::Projection(int width, int height, float nearClip, float 
 
 glm::mat4 ViewRenderer::ViewProjection(int width, int height) const {
     return Projection(width, height, 0.3f, 1000.0f) * Camera.WorldToCameraMatrix();
+}
+
+glm::mat4 ViewRenderer::PictureToLayerPlane() const {
+    int w = 0, h = 0;
+    CurrentRenderSize(w, h);
+    return Renderer::GlobalCamera::PictureToLayerPlane(ViewProjection(w, h), w, h);
 }
 
 glm::vec3 ViewRenderer::WorldToRT(glm::vec3 wp, int width, int height) const {

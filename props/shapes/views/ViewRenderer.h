@@ -43,6 +43,9 @@ protected:
     // Binds nothing; records viewport, matrices, "_WorldSpaceCameraPos" and a clear of the bound
     // target for a w x h draw through the camera with its own clip planes.
     void SetupCamera2D(Engine::CommandBuffer& cmd, int width, int height) const;
+    // The model matrix part that puts what the 2D camera shows onto the 3D layer plane as large
+    // as the 2D picture (at the current render size).
+    glm::mat4 PictureToLayerPlane() const;
     static void CurrentRenderSize(int& width, int& height);
 };
 

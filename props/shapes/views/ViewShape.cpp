@@ -281,6 +281,7 @@ void ViewShape::Render3D(int mode) {
     glm::mat4 model = node ? node->GetWorldTransMat3D(node->CCurTime) : glm::mat4(1.0f);
     if (UsesBillboard(data_->Kind(), node && node->Billboard(), data_->Is3DPipeline()))
         model = Billboarded(model, Renderer::GlobalCamera::Camera.rotation);
+    model *= PictureToLayerPlane();
     auto mesh = MakeMesh();
     if (mesh && Material) cmd->DrawMesh(mesh, model, *Material, 0, ViewVectorGraphics::kPassScene);
 }

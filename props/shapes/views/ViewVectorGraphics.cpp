@@ -234,7 +234,7 @@ void ViewVectorGraphics::Render3D(int mode) {
         return;
     auto* node = data_ ? data_->Layer() : nullptr;
     const glm::mat4 model = node ? node->GetWorldTransMat3D(node->CCurTime) : glm::mat4(1.0f);
-    cmd->DrawMesh(MeshFilter.SharedMesh, model, *Renderer.Material, 0, kPassScene);
+    cmd->DrawMesh(MeshFilter.SharedMesh, model * PictureToLayerPlane(), *Renderer.Material, 0, kPassScene);
 }
 
 } // namespace Quorvel::Shapes

@@ -108,6 +108,15 @@ void UITip::Activate(UITipManager* manager, const TipInfo& tip) {
     place();
 }
 
+void UITip::LateUpdate() {
+    Engine::SceneObject* control = tip_.control.Get();
+    if (!control || !control->ActiveInHierarchy()) return;
+    const glm::vec2 at = RectOf(control)->WorldRect().Center();
+    if (glm::distance(at, tip_.pos) < 0.5f) return;
+    tip_.pos = at;
+    place();
+}
+
 void UITip::place() {
     PlaceAtScreen(Rect(), tip_.pos);
     RectTransform* box = RectOf(Box->Owner());

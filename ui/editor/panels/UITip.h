@@ -52,6 +52,8 @@ public:
     // on the control stays where it is).
     void Lengthen(float by);
     void OnRelease() override { Destroy(); }
+    // Follows the control as it moves.
+    void LateUpdate() override;
 
 private:
     void place();

@@ -92,6 +92,7 @@ void AddAt(std::vector<TipInfo>& tips, SceneObject* region, const std::string& p
     SceneObject* o = region ? (path.empty() ? region : region->FindChild(path)) : nullptr;
     if (!o || !o->ActiveInHierarchy()) return;
     tips.push_back(MakeTip(RectOf(o)->WorldRect().Center(), key, arrow, at, video, tap));
+    tips.back().control = o;
 }
 
 // The add button on the root box's tail: the strip's one way to add a layer.

@@ -139,6 +139,18 @@ void UIViewContainer::DeactivateTool() { ViewTools::DeactivateAll(*this); }
 
 UIViewTool* UIViewContainer::Tool(const std::string& name) const { return ViewTools::Find(*this, name); }
 
+UILineContainer* UIViewContainer::Lines() const {
+    SceneObject* o = LineContainer;
+    if (!o)
+        if (UICanvasApp* app = UICanvasApp::Instance(); app && app->LineContainerRight)
+            o = app->LineContainerRight->Owner();
+    return o ? o->GetComponent<UILineContainer>() : nullptr;
+}
+
+void UIViewContainer::Update() {
+    if (UILineContainer* lines = Lines()) lines->ClipTo(RectOf(Owner()));
+}
+
 void UIViewContainer::Undo() { Quorvel::Ops::OPManager::Main().Undo(); }
 void UIViewContainer::Redo() { Quorvel::Ops::OPManager::Main().Redo(); }
 

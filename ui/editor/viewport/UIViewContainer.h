@@ -34,6 +34,7 @@ class UICenterViewer;
 class UIStartEndViewer;
 class UIScreenPointViewer;
 class UIRotViewer;
+class UILineContainer;
 
 class UIViewContainer : public Engine::Behaviour {
 public:
@@ -92,6 +93,11 @@ public:
     void DeactivateTool();
     void Undo();
     void Redo();
+    // The line container the region's tools draw their lines into: the region's own, else the
+    // editor canvas's right one (null when neither is there).
+    UILineContainer* Lines() const;
+    // The tools' lines are clipped to the region, as its handles are.
+    void Update() override;
 
 private:
     void refreshButtons();
