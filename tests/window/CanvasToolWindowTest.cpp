@@ -107,7 +107,7 @@ TEST_F(CanvasToolWindow, ATextLayerTurned3DAndBackLooksAsItDidFlat) {
     const int ink = flat.Count(white, kViewer);
     ASSERT_GT(ink, 500) << "the text shows";
 
-    window->Click(k3DIconX, kTransformRowY);
+    window->Click(k3DIconX, kTransformHeaderY);
     const Picture turned = window->WaitForStill(20.0);
     Shot("text-3d");
     EXPECT_NEAR(turned.Count(white, kViewer), ink, ink * 0.15) << "as large as in 2D";

@@ -35,7 +35,7 @@ constexpr Area kViewer{660, 6, 490, 270};
 constexpr Area kTextArea{700, 100, 410, 80};
 // A new text layer's transform row (its header, above the open Text row), its 3D icon, and the
 // property panel's undo button.
-constexpr int k3DIconX = 426, kTransformRowY = 64;
+constexpr int k3DIconX = 426, kTransformHeaderY = 64;
 constexpr int kPanelUndoX = 472, kPanelUndoY = 21;
 
 // The project menu (the layers button over the node strip) and its account entries.
