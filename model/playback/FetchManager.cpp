@@ -60,6 +60,7 @@ float FetchManager::Now() const { return static_cast<float>(clock_ ? clock_() : 
 
 void FetchManager::ResetState(const std::string& state) {
     fullRedraw_.reset();
+    nextPlayTime_ = -1.0f;
     state_.Reset(state);
     PublishState();
 }
@@ -376,6 +377,7 @@ std::string FetchManager::StepPlay(StateProcess& sp) {
         }
         AddToProcessQueue(frameNow_, false);
         sp.OnStep(1);
+        nextPlayTime_ = lastPlayTime_ + 1.0f / ProjectConfig::Instance().FPS();
         return kPlay;
     }
 
@@ -387,6 +389,7 @@ std::string FetchManager::StepPlay(StateProcess& sp) {
     if (!frameNow_ || frameNow_->State != Frame::EState::Finished || !(e > dt)) return kPlay;
 
     lastPlayTime_ += dt;
+    ++playedSteps_;
     const int total = GetTotalFrame(curNode_);
     if (std::shared_ptr<Node> layer = frameNow_->GetNode()) {
         const float local = static_cast<float>(frameNow_->Index) / fps;
@@ -429,6 +432,7 @@ std::string FetchManager::StepPlay(StateProcess& sp) {
         }
     }
     frameNow_ = next;
+    nextPlayTime_ = lastPlayTime_ + dt;
     return kPlay;
 }
 
