@@ -9,9 +9,11 @@
 #include "model/params/PFloat.h"
 #include "model/params/PGrid.h"
 #include "model/params/PList.h"
+#include "model/params/PText.h"
 #include "project/MediaRegistry.h"
 #include "props/effects/DataEffect.h"
 #include "props/mesh/DataMeshWarp.h"
+#include "props/text/DataText.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -64,7 +66,13 @@ inline bool BuildFiveLayerProject(const std::filesystem::path& mediaFolder, floa
     video->Transform()->Scale()->Set(glm::vec2(0.6f, 0.6f), false);
     root.AddChild(video);
 
+    // A text's prop comes with its view, which only the program makes: it is given here, with
+    // the font the editor gives a new text (the program's Latin one).
     auto text = Node::New<Logic::NodeViewText>("Quorvel");
+    auto words = std::make_shared<Data::DataText>(text.get());
+    words->Get<Data::PEnum>("_font")->PickedFont = "English/Roboto";
+    words->Get<Data::PText>("_text")->Text = "Quorvel";
+    text->Props->push_back(words);
     lengthen(text);
     root.AddChild(text);
 

@@ -218,6 +218,7 @@ void FetchManager::Clear() {
     ++clears_;
     for (const auto& f : stack_) f->Destroy();
     stack_.clear();
+    loadingNext_.reset();
     std::fill(StatusData.begin(), StatusData.end(), 'n');
     processQueue_.clear();
     pendingQueue_.clear();
@@ -433,6 +434,14 @@ std::string FetchManager::StepPlay(StateProcess& sp) {
     }
     frameNow_ = next;
     nextPlayTime_ = lastPlayTime_ + dt;
+    // The next frame's media start loading now, while the window shows this one; it is drawn
+    // from the next engine frame on, as before.
+    if (processQueue_.empty() && next->State == Frame::EState::Pending && Contains(pendingQueue_, next.get())) {
+        processQueue_ = std::move(pendingQueue_);
+        pendingQueue_.clear();
+        next->StartLoading();
+        loadingNext_ = next;
+    }
     return kPlay;
 }
 
@@ -440,6 +449,12 @@ void FetchManager::StopPlaying(bool reseek) {
     std::shared_ptr<Node> selected = ContextNode();
     ForEachProp(selected, &Data::NData::OnStopPlaying);
     if (!IsPlaying()) return;
+    // The next frame, only started loading, is not drawn after the stop: a later request starts
+    // it again.
+    if (auto next = std::exchange(loadingNext_, nullptr); next && next->State == Frame::EState::Decoding) {
+        next->State = Frame::EState::Pending;
+        std::erase(processQueue_, next);
+    }
     S().ShowPlayIndicator(false, 0.0f);
     S().StopAudio();
     ResetState(kNone);

@@ -129,6 +129,7 @@ private:
     std::shared_ptr<Frame> playShown_;  // the played frame on screen (frameNow_ is the next one)
     std::shared_ptr<Frame> fullRedraw_; // a draft left on screen by playback, being drawn in full
     std::shared_ptr<Frame> frameRefetch_;
+    std::shared_ptr<Frame> loadingNext_; // the played frame after the one shown, started loading
     float lastPlayTime_ = 0.0f;
     float nextPlayTime_ = -1.0f;
     std::uint64_t playedSteps_ = 0;

@@ -630,6 +630,31 @@ TEST_F(FetchManagerTest, TheNextPlayTimeIsWhenTheReadyFrameIsShown) {
     EXPECT_LT(fm->NextPlayTime(), 0.0f) << "stopped, no frame falls due";
 }
 
+TEST_F(FetchManagerTest, TheNextFrameStartsLoadingWhenOneIsShownAndAStopLetsItGo) {
+    auto layer = AddLayer(0.0f, 1.0f);
+    Select(layer);
+    fm->Play();
+    Run(2, kFrame * 0.1);
+    ASSERT_EQ(fm->State(), "_Play");
+    Run(1, 0.0); // the first frame gets drawn
+    const size_t draws = layer->drawTimes.size();
+    clock = fm->NextPlayTime() + 0.0005;
+    fm->Update(); // shown
+    ASSERT_EQ(fm->PlayedSteps(), 1u);
+    // The next frame's media are on their way, nothing more is drawn yet.
+    ASSERT_FALSE(fm->ProcessQueue().empty());
+    const std::shared_ptr<Frame> next = fm->ProcessQueue().back();
+    EXPECT_EQ(next->Index, 1);
+    EXPECT_EQ(next->State, EState::Decoding);
+    EXPECT_EQ(layer->drawTimes.size(), draws);
+    fm->StopPlaying(false);
+    const auto queued = Indices(fm->ProcessQueue());
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), 1), 0);
+    EXPECT_EQ(next->State, EState::Pending) << "a later request starts it again";
+    Run(3, kFrame);
+    EXPECT_EQ(layer->drawTimes.size(), draws) << "not drawn after the stop";
+}
+
 TEST_F(FetchManagerTest, PlayingToTheEndLeavesThePlayHeadOnTheLastFrameAndPlaysAgainFromTheStart) {
     auto layer = AddLayer(0.0f, 1.0f);
     Select(layer);
