@@ -102,6 +102,17 @@ public:
         if (ready_) CheckEnd();
     }
 
+    // While playing in the window, the window is drawn when playback steps to the next frame (the
+    // picture, the play head and the time field move together), not in the frames between that
+    // make the next picture; and the frame loop wakes when the next picture falls due.
+    void LateUpdate() override {
+        const auto& fetch = Quorvel::OpenProject::Current().FetchMgr;
+        if (options_.headless || !fetch || !fetch->IsPlaying()) return;
+        if (fetch->NextPlayTime() >= 0.0f) Engine::Application::WakeAt(fetch->NextPlayTime() + kWakeAfterDue);
+        if (fetch->PlayedSteps() == drawnSteps_) Engine::Application::HoldDrawing();
+        drawnSteps_ = fetch->PlayedSteps();
+    }
+
     // Reports before the application object's quit (which comes later in the scene) removes the
     // frame-cache file.
     void OnApplicationQuit() override { Shutdown(); }
@@ -217,6 +228,9 @@ private:
     std::shared_ptr<Engine::RenderTexture> window_; // what the window shows, kept between frames
     std::chrono::steady_clock::time_point firstPlayed_{}, lastPlayed_{};
     static constexpr std::chrono::seconds kStall{120};
+    // A picture is shown once its time has passed: the loop wakes a little after it.
+    static constexpr double kWakeAfterDue = 0.0005;
+    std::uint64_t drawnSteps_ = 0; // the playback step the window last drew
     int playedPictures_ = 0;
     int lastCount_ = -1;
     std::chrono::steady_clock::time_point lastPicture_{};

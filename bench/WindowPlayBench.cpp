@@ -1,13 +1,16 @@
-// The editor's window against its headless preview, on the ten-layer project (three layers with
-// blend modes, ten seconds, preview 50 %) saved as a project folder and played by the executable
-// in the same run: first headless (as fast as frames get ready), then in the window on an X
-// display (DISPLAY, else a virtual one started here), where Space is pressed through XTest as a
-// user would. Meanwhile the window's process is sampled while the editor sits idle, before and
-// after playing. Counters: headless_fps, window_fps, project_fps, window_ratio (window /
-// headless), reachable_ratio (window / the lesser of headless and the project's rate: the window
-// plays in real time, never faster than the project), idle_cpu_open and idle_cpu_played (percent
-// of one core, from /proc/PID/stat over five seconds).
+// The editor's window against its headless preview, on projects saved as project folders and
+// played by the executable in the same run: first headless (as fast as frames get ready), then in
+// the window on an X display (DISPLAY, else a virtual one started here), where Space is pressed
+// through XTest as a user would. The projects: the ten-layer one (three layers with blend modes,
+// ten seconds, preview 50 %) at 30 and at 60 fps, and an everyday five-layer one (a blurred
+// photo, a mesh-warped clip with its sound, a text, a shape, music). Meanwhile the window's
+// process is sampled while the editor sits idle, before and after playing. Counters:
+// headless_fps, window_fps, project_fps, window_ratio (window / headless), reachable_ratio
+// (window / the lesser of headless and the project's rate: the window plays in real time, never
+// faster than the project), idle_cpu_open and idle_cpu_played (percent of one core, from
+// /proc/PID/stat over five seconds).
 #include "bench/BenchMain.h"
+#include "bench/FiveLayerProject.h"
 #include "bench/TenLayerProject.h"
 #include "engine/gpu/GfxContext.h"
 #include "project/FileManager.h"
@@ -38,17 +41,41 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr float kSeconds = 10.0f;
-constexpr int kFrames = 300; // ten seconds at 30 fps
 
-// Saves the project into the benchmark's data folder and returns its folder.
-std::string SaveTenLayerProject() {
-    static std::unique_ptr<Engine::GfxContext> gl = Engine::GfxContext::CreateHeadless(false);
-    if (!gl) return "";
-    Bench::BuildTenLayerProject(kSeconds, true, true);
+// A saved project the benchmark plays: its folder, its rate and its number of frames.
+struct SavedProject {
+    std::string folder;
+    int fps = 30;
+    int Frames() const { return static_cast<int>(kSeconds) * fps; }
+};
+
+fs::path DataFolder() { return fs::path(std::getenv("QUORVEL_DATA_DIR")); }
+
+// Saves the open project under `name` at `fps` into the benchmark's data folder.
+SavedProject SaveOpenProject(const std::string& name, int fps) {
     auto setting = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>();
-    setting->ProjectName = "TenLayers";
-    if (!Quorvel::Project::FileManager::Main().SaveProject(false, false)) return "";
-    return setting->ProjectPath();
+    setting->ProjectName = name;
+    std::dynamic_pointer_cast<Quorvel::Data::ConstParam>(setting->GetParam("_fps"))
+        ->Set(static_cast<float>(fps), false);
+    Quorvel::ProjectConfig::Instance().FPSCahced = -1.0f;
+    if (!Quorvel::Project::FileManager::Main().SaveProject(false, false)) return {};
+    return {setting->ProjectPath(), fps};
+}
+
+bool HaveGraphics() {
+    static std::unique_ptr<Engine::GfxContext> gl = Engine::GfxContext::CreateHeadless(false);
+    return gl != nullptr;
+}
+
+SavedProject SaveTenLayerProject(int fps) {
+    if (!HaveGraphics()) return {};
+    Bench::BuildTenLayerProject(kSeconds, true, true);
+    return SaveOpenProject("TenLayers" + std::to_string(fps), fps);
+}
+
+SavedProject SaveFiveLayerProject() {
+    if (!HaveGraphics() || !Bench::BuildFiveLayerProject(DataFolder() / "media", kSeconds)) return {};
+    return SaveOpenProject("FiveLayers", 30);
 }
 
 // The rate the run's log reports for its played frames ("..., N fps" at quit), else 0.
@@ -153,13 +180,14 @@ private:
     std::string name_;
 };
 
-void BM_WindowPlayback10Layers(benchmark::State& state) {
-    const std::string folder = SaveTenLayerProject();
-    if (folder.empty()) {
+// Plays `project` headless, then in the window, and sets the counters.
+void PlayHeadlessThenInTheWindow(benchmark::State& state, const SavedProject& project) {
+    if (project.folder.empty()) {
         state.SkipWithError("the project could not be made and saved");
         return;
     }
-    const fs::path data = fs::path(std::getenv("QUORVEL_DATA_DIR"));
+    const std::string& folder = project.folder;
+    const fs::path data = DataFolder() / fs::path(folder).filename();
     const std::string bin = QV_QUORVEL_BIN;
     XScreen display;
     if (display.Name().empty()) {
@@ -173,7 +201,7 @@ void BM_WindowPlayback10Layers(benchmark::State& state) {
         fs::create_directories(runData);
         auto quiet = QvTest::Spawn(bin,
                                    {"--headless", "--data-dir", (runData / "headless").string(), "--frames",
-                                    std::to_string(kFrames), folder},
+                                    std::to_string(project.Frames()), folder},
                                    {"DISPLAY", "WAYLAND_DISPLAY"}, (runData / "headless.log").string());
         if (quiet.Wait(std::chrono::seconds(300)) != 0) {
             state.SkipWithError(("headless run failed: " + quiet.Output()).c_str());
@@ -185,7 +213,7 @@ void BM_WindowPlayback10Layers(benchmark::State& state) {
                                    {"DISPLAY=" + display.Name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"},
                                    (runData / "window.log").string());
         if (!WaitFor(shown, "frame loop: window", std::chrono::seconds(60)) ||
-            !WaitFor(shown, "preview: " + std::to_string(kFrames) + " frames", std::chrono::seconds(120))) {
+            !WaitFor(shown, "preview: " + std::to_string(project.Frames()) + " frames", std::chrono::seconds(120))) {
             kill(shown.pid, SIGKILL);
             state.SkipWithError(("the window did not open the project: " + shown.Output()).c_str());
             return;
@@ -207,17 +235,29 @@ void BM_WindowPlayback10Layers(benchmark::State& state) {
             return;
         }
     }
-    const double project = 30.0;
+    const double rate = project.fps;
     state.counters["headless_fps"] = headless;
     state.counters["window_fps"] = window;
-    state.counters["project_fps"] = project;
+    state.counters["project_fps"] = rate;
     state.counters["window_ratio"] = headless > 0.0 ? window / headless : 0.0;
-    state.counters["reachable_ratio"] = window / std::min(headless > 0.0 ? headless : project, project);
+    state.counters["reachable_ratio"] = window / std::min(headless > 0.0 ? headless : rate, rate);
     state.counters["idle_cpu_open"] = idleOpen;
     state.counters["idle_cpu_played"] = idlePlayed;
+}
+
+void BM_WindowPlayback10Layers(benchmark::State& state) { PlayHeadlessThenInTheWindow(state, SaveTenLayerProject(30)); }
+
+void BM_WindowPlayback10Layers60fps(benchmark::State& state) {
+    PlayHeadlessThenInTheWindow(state, SaveTenLayerProject(60));
+}
+
+void BM_WindowPlaybackFiveLayers(benchmark::State& state) {
+    PlayHeadlessThenInTheWindow(state, SaveFiveLayerProject());
 }
 
 } // namespace
 
 BENCHMARK(BM_WindowPlayback10Layers)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_WindowPlayback10Layers60fps)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_WindowPlaybackFiveLayers)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 QV_BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -49,9 +50,12 @@ struct State {
     std::map<int, std::function<void(const SDL_Event&)>> eventCallbacks;
     std::function<void()> render, present;
     std::function<bool()> closeHandler;
-    double nextFrameDue = 0.0;
-    unsigned drawnGeneration = 0; // the redraw generation the last drawn frame showed
-    bool hurry = false;           // the next frame starts without waiting
+    double nextFrameDue = -1.0;       // RealtimeSinceStartup the next paced frame starts (< 0: none yet)
+    std::function<void(double)> wait; // the frame loop's wait; empty: the thread sleeps
+    unsigned drawnGeneration = 0;     // the redraw generation the last drawn frame showed
+    bool hurry = false;               // the next frame starts without waiting
+    double wakeAt = -1.0;             // RealtimeSinceStartup by which the next frame starts (< 0: none)
+    bool holdDrawing = false;         // this frame draws nothing
 };
 
 State& st() {
@@ -118,19 +122,25 @@ void handleEvent(const SDL_Event& e) {
 
 void pace() {
     State& s = st();
+    const bool hurry = std::exchange(s.hurry, false);
+    const double wakeAt = std::exchange(s.wakeAt, -1.0);
     int fps = Time::TargetFrameRate();
     if (fps <= 0 || (s.headless && !s.options.paceHeadless)) return;
-    using clock = std::chrono::steady_clock;
-    double now = std::chrono::duration<double>(clock::now().time_since_epoch()).count();
-    double period = 1.0 / fps;
-    // Work waiting for the next frame (a preview frame being made) starts it at once.
-    const bool hurry = std::exchange(s.hurry, false);
+    // Work waiting for the next frame (a preview frame being made) starts it at once, and the
+    // paced frames keep their times: the frame that shows the result is not pushed a slot later.
+    if (hurry) return;
+    const double now = Time::RealtimeSinceStartup();
+    const double period = 1.0 / fps;
     // The frame after this one is due a period after this one was; a frame that ran long is
     // followed at once, and one more than a period late starts the count over.
-    s.nextFrameDue = s.nextFrameDue <= 0.0 || now - s.nextFrameDue > period ? now : s.nextFrameDue + period;
-    if (hurry) return;
-    double wait = s.nextFrameDue - now;
-    if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    s.nextFrameDue = s.nextFrameDue < 0.0 || now - s.nextFrameDue > period ? now : s.nextFrameDue + period;
+    // Work due before that (a played frame) starts the next frame at its time, and the count
+    // goes on from there.
+    if (wakeAt >= 0.0 && wakeAt < s.nextFrameDue) s.nextFrameDue = std::max(wakeAt, now);
+    const double wait = s.nextFrameDue - now;
+    if (wait <= 0.0) return;
+    if (s.wait) s.wait(wait);
+    else std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
 } // namespace
@@ -203,7 +213,8 @@ void Application::Step() {
     Scene::LateUpdate();
     Scene::EndOfFrame();
     const bool onChange = !s.headless || s.options.drawOnChangeHeadless;
-    if (!onChange || Redraw::Generation() != s.drawnGeneration) {
+    const bool hold = std::exchange(s.holdDrawing, false);
+    if (!hold && (!onChange || Redraw::Generation() != s.drawnGeneration)) {
         if (s.render) guarded("render hook", s.render);
         if (s.present) guarded("present hook", s.present);
         // Requests made while drawing (layout, the targets the drawing itself fills) are shown.
@@ -266,6 +277,12 @@ void Application::RequestClose() {
     if (quit) Quit();
 }
 void Application::HurryNextFrame() { st().hurry = true; }
+void Application::WakeAt(double realtime) {
+    State& s = st();
+    if (s.wakeAt < 0.0 || realtime < s.wakeAt) s.wakeAt = realtime;
+}
+void Application::HoldDrawing() { st().holdDrawing = true; }
+void Application::SetWaitHook(std::function<void(double seconds)> wait) { st().wait = std::move(wait); }
 // A signal counts at once: long work within a frame checks this to stop early.
 bool Application::QuitRequested() { return st().quitRequested || g_signalQuit.load(); }
 void Application::SetExitCode(int code) { st().exitCode = code; }

@@ -57,8 +57,16 @@ public:
     static void SetCloseHandler(std::function<bool()> handler);
     static void RequestClose();
     // Work is waiting for the next frame (frames of the preview being made): it starts as soon as
-    // this one ends instead of at the paced time. Asked again in each frame that has such work.
+    // this one ends instead of at the paced time, and takes no slot of the paced ones. Asked again
+    // in each frame that has such work.
     static void HurryNextFrame();
+    // Work falls due at `realtime` (Time::RealtimeSinceStartup seconds; a played frame): the next
+    // frame starts then if that comes before its paced time, and the pacing goes on from there.
+    // Asked again in each frame that has such work.
+    static void WakeAt(double realtime);
+    // This frame draws nothing even when something changed (the next played frame being made
+    // while the window shows the one before): what changed is drawn by the next frame that draws.
+    static void HoldDrawing();
     static bool QuitRequested();
     static void SetExitCode(int code);
 
@@ -82,6 +90,10 @@ public:
     // The GPU layer's drawing of the frame and its buffer swap; either may be empty.
     static void SetRenderHook(std::function<void()> render);
     static void SetPresentHook(std::function<void()> present);
+
+    // The frame loop's wait between paced frames, on the Time clock (tests put one in that moves
+    // their clock); empty: the thread sleeps.
+    static void SetWaitHook(std::function<void(double seconds)> wait);
 
     // Back to the state before Init (tests): scene cleared, clock and input reset, hooks removed.
     static void ResetForTests();

@@ -60,6 +60,7 @@ float FetchManager::Now() const { return static_cast<float>(clock_ ? clock_() : 
 
 void FetchManager::ResetState(const std::string& state) {
     fullRedraw_.reset();
+    nextPlayTime_ = -1.0f;
     state_.Reset(state);
     PublishState();
 }
@@ -217,6 +218,7 @@ void FetchManager::Clear() {
     ++clears_;
     for (const auto& f : stack_) f->Destroy();
     stack_.clear();
+    loadingNext_.reset();
     std::fill(StatusData.begin(), StatusData.end(), 'n');
     processQueue_.clear();
     pendingQueue_.clear();
@@ -376,6 +378,7 @@ std::string FetchManager::StepPlay(StateProcess& sp) {
         }
         AddToProcessQueue(frameNow_, false);
         sp.OnStep(1);
+        nextPlayTime_ = lastPlayTime_ + 1.0f / ProjectConfig::Instance().FPS();
         return kPlay;
     }
 
@@ -387,6 +390,7 @@ std::string FetchManager::StepPlay(StateProcess& sp) {
     if (!frameNow_ || frameNow_->State != Frame::EState::Finished || !(e > dt)) return kPlay;
 
     lastPlayTime_ += dt;
+    ++playedSteps_;
     const int total = GetTotalFrame(curNode_);
     if (std::shared_ptr<Node> layer = frameNow_->GetNode()) {
         const float local = static_cast<float>(frameNow_->Index) / fps;
@@ -429,6 +433,15 @@ std::string FetchManager::StepPlay(StateProcess& sp) {
         }
     }
     frameNow_ = next;
+    nextPlayTime_ = lastPlayTime_ + dt;
+    // The next frame's media start loading now, while the window shows this one; it is drawn
+    // from the next engine frame on, as before.
+    if (processQueue_.empty() && next->State == Frame::EState::Pending && Contains(pendingQueue_, next.get())) {
+        processQueue_ = std::move(pendingQueue_);
+        pendingQueue_.clear();
+        next->StartLoading();
+        loadingNext_ = next;
+    }
     return kPlay;
 }
 
@@ -436,6 +449,12 @@ void FetchManager::StopPlaying(bool reseek) {
     std::shared_ptr<Node> selected = ContextNode();
     ForEachProp(selected, &Data::NData::OnStopPlaying);
     if (!IsPlaying()) return;
+    // The next frame, only started loading, is not drawn after the stop: a later request starts
+    // it again.
+    if (auto next = std::exchange(loadingNext_, nullptr); next && next->State == Frame::EState::Decoding) {
+        next->State = Frame::EState::Pending;
+        std::erase(processQueue_, next);
+    }
     S().ShowPlayIndicator(false, 0.0f);
     S().StopAudio();
     ResetState(kNone);

@@ -87,6 +87,11 @@ public:
     int CurPlayFrame() const { return curPlayFrame_; }
     // The clock time at which the frame last shown was due.
     float LastPlayTime() const { return lastPlayTime_; }
+    // While the play clock runs: the clock time after which the next frame is shown, once it is
+    // ready; negative otherwise. A frame loop that waits between frames wakes for it.
+    float NextPlayTime() const { return nextPlayTime_; }
+    // One more each time playback steps to the next frame (shown, or an audio layer's step).
+    std::uint64_t PlayedSteps() const { return playedSteps_; }
     float StartPlayTime() const { return startPlayTime_; }
 
     // The real-time clock playback runs against (seconds on any fixed origin); by default the
@@ -124,7 +129,10 @@ private:
     std::shared_ptr<Frame> playShown_;  // the played frame on screen (frameNow_ is the next one)
     std::shared_ptr<Frame> fullRedraw_; // a draft left on screen by playback, being drawn in full
     std::shared_ptr<Frame> frameRefetch_;
+    std::shared_ptr<Frame> loadingNext_; // the played frame after the one shown, started loading
     float lastPlayTime_ = 0.0f;
+    float nextPlayTime_ = -1.0f;
+    std::uint64_t playedSteps_ = 0;
     int curPlayFrame_ = 0;
     float startPlayTime_ = 0.0f;
     std::shared_ptr<Frame> lastFrame_;

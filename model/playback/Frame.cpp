@@ -44,10 +44,8 @@ bool Frame::Fetch() {
     const float w = node->ToWorldTime(t, true);
 
     if (State == EState::Pending) {
-        if (node->IsLoading()) return false;
-        State = EState::Decoding;
-        StartTime = Now();
-        node->Fetch(Node::SnapToFPS(w));
+        StartLoading();
+        if (State == EState::Pending) return false;
     }
     if (State == EState::Decoding) {
         if (node->IsLoading()) return false;
@@ -93,6 +91,15 @@ bool Frame::Fetch() {
         return true;
     }
     return State == EState::Finished;
+}
+
+void Frame::StartLoading() {
+    std::shared_ptr<Node> node = GetNode();
+    if (State != EState::Pending || !node || node->IsAudioLayer() || node->IsLoading()) return;
+    if (!OpenProject::Current().Output || !OpenProject::Current().Output->RT) return;
+    State = EState::Decoding;
+    StartTime = Now();
+    node->Fetch(Node::SnapToFPS(node->ToWorldTime(static_cast<float>(Index) / ProjectConfig::Instance().FPS(), true)));
 }
 
 std::shared_ptr<Engine::RenderTexture> Frame::PictureInOutput() const {

@@ -48,6 +48,9 @@ public:
     std::shared_ptr<Frame> CloneForRefetch() const;
     // Advances as far as it can now; true once finished (in this call or earlier).
     bool Fetch();
+    // Only the first step: a pending request starts loading its layer's media for its time (the
+    // decoders work while the window shows the frame before); nothing is drawn.
+    void StartLoading();
     // Releases the cached picture.
     void Destroy();
     // The output target while it still holds the picture this request drew (nothing was written

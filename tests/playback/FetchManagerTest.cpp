@@ -604,6 +604,57 @@ TEST_F(FetchManagerTest, PropsOfTheSelectedLayerHearOfPlayAndStopAndTheTrackerSt
     EXPECT_EQ(services.audioStops, audioStops);
 }
 
+TEST_F(FetchManagerTest, TheNextPlayTimeIsWhenTheReadyFrameIsShown) {
+    auto layer = AddLayer(0.0f, 1.0f);
+    Select(layer);
+    EXPECT_LT(fm->NextPlayTime(), 0.0f) << "no play clock before playing";
+    fm->Play();
+    Run(2, kFrame * 0.1); // wait-audio step, then the first play step starts the clock
+    ASSERT_EQ(fm->State(), "_Play");
+    EXPECT_NEAR(fm->NextPlayTime(), fm->LastPlayTime() + kFrame, 1e-4);
+    Run(1, 0.0); // the first frame gets drawn
+    ASSERT_EQ(fm->FrameNow()->State, EState::Finished);
+    const std::uint64_t steps = fm->PlayedSteps();
+    // Ready but not yet due: not shown, and the time stays.
+    const float due = fm->NextPlayTime();
+    clock = due - 0.002;
+    fm->Update();
+    EXPECT_EQ(fm->PlayedSteps(), steps);
+    EXPECT_FLOAT_EQ(fm->NextPlayTime(), due);
+    // Just after its time it is shown, and the next frame falls due a frame later.
+    clock = due + 0.0005;
+    fm->Update();
+    EXPECT_EQ(fm->PlayedSteps(), steps + 1);
+    EXPECT_NEAR(fm->NextPlayTime(), due + kFrame, 1e-4);
+    fm->StopPlaying(false);
+    EXPECT_LT(fm->NextPlayTime(), 0.0f) << "stopped, no frame falls due";
+}
+
+TEST_F(FetchManagerTest, TheNextFrameStartsLoadingWhenOneIsShownAndAStopLetsItGo) {
+    auto layer = AddLayer(0.0f, 1.0f);
+    Select(layer);
+    fm->Play();
+    Run(2, kFrame * 0.1);
+    ASSERT_EQ(fm->State(), "_Play");
+    Run(1, 0.0); // the first frame gets drawn
+    const size_t draws = layer->drawTimes.size();
+    clock = fm->NextPlayTime() + 0.0005;
+    fm->Update(); // shown
+    ASSERT_EQ(fm->PlayedSteps(), 1u);
+    // The next frame's media are on their way, nothing more is drawn yet.
+    ASSERT_FALSE(fm->ProcessQueue().empty());
+    const std::shared_ptr<Frame> next = fm->ProcessQueue().back();
+    EXPECT_EQ(next->Index, 1);
+    EXPECT_EQ(next->State, EState::Decoding);
+    EXPECT_EQ(layer->drawTimes.size(), draws);
+    fm->StopPlaying(false);
+    const auto queued = Indices(fm->ProcessQueue());
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), 1), 0);
+    EXPECT_EQ(next->State, EState::Pending) << "a later request starts it again";
+    Run(3, kFrame);
+    EXPECT_EQ(layer->drawTimes.size(), draws) << "not drawn after the stop";
+}
+
 TEST_F(FetchManagerTest, PlayingToTheEndLeavesThePlayHeadOnTheLastFrameAndPlaysAgainFromTheStart) {
     auto layer = AddLayer(0.0f, 1.0f);
     Select(layer);
