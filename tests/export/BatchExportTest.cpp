@@ -345,15 +345,17 @@ TEST_F(BatchExport, AKilledExportIsReRunAtHalfSizeAtTheNextStart) {
                         {"QUORVEL_LOG_QUIET", "DISPLAY", "WAYLAND_DISPLAY"}, (outDir / "child.log").string());
     ASSERT_GT(child.pid, 0);
     // The settings store reads its file once when it opens: closed, it reads the other run's writes.
-    auto written = [](const char* key) {
+    // The run sets the mark, then the project's GUID: both are waited for, reading seldom enough
+    // that the run's writes rarely find the file busy.
+    auto started = [&] {
         Engine::Prefs::Close();
-        return Engine::Prefs::GetInt(key);
+        return Engine::Prefs::GetInt("ExportCheck") == 1 && !Engine::Prefs::GetString("Export_PROJ_GUID").empty() &&
+               fs::exists(film.string() + ".part");
     };
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!(written("ExportCheck") == 1 && fs::exists(film.string() + ".part")) &&
-           std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(written("ExportCheck"), 1) << child.Output();
+    while (!started() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(Engine::Prefs::GetInt("ExportCheck"), 1) << child.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(child.pid, SIGKILL);
     EXPECT_EQ(child.Wait(), 128 + SIGKILL) << "killed mid-export: " << child.Output();
