@@ -2,12 +2,10 @@
 
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/RenderTexture.h"
-#include "engine/platform/BoundedFile.h"
 #include "engine/resources/Resources.h"
 #include "media/native/QVNative.h"
 #include "model/nodes/Node.h"
 
-#include <stb/stb_image.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -49,27 +47,7 @@ std::string Thumbnail::EncodePNG(int width, int height, const std::vector<std::u
 }
 
 std::shared_ptr<Engine::PixelImage> Thumbnail::Read(const std::string& path, std::string* why) {
-    std::string bytes, reason;
-    if (!Engine::BoundedFile::ReadAll(path, kMaxFileBytes, bytes, &reason)) {
-        if (why) *why = reason;
-        return nullptr;
-    }
-    // The header first: a small file may claim a picture of gigabytes.
-    int w = 0, h = 0, channels = 0;
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    if (!stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &channels) || w <= 0 || h <= 0) {
-        if (why) *why = "not a readable picture";
-        return nullptr;
-    }
-    if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > kMaxPixels) {
-        if (why)
-            *why = "is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than the " +
-                   std::to_string(kMaxPixels) + " allowed";
-        return nullptr;
-    }
-    auto image = Engine::Resources::DecodeImage(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    if (!image && why) *why = "not a readable picture";
-    return image;
+    return Engine::Resources::ReadPicture(path, kMaxFileBytes, kMaxPixels, why);
 }
 
 std::string Thumbnail::FromVideo(const std::string& path) {

@@ -138,7 +138,7 @@ std::shared_ptr<PixelImage> Resources::ReadPicture(const std::string& filePath, 
     int w = 0, h = 0, channels = 0;
     if (bytes.size() > static_cast<std::size_t>(INT_MAX) ||
         !stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &channels)) {
-        if (why) *why = "not a picture this program reads";
+        if (why) *why = "not a readable picture";
         return nullptr;
     }
     const std::uint64_t pixels = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
