@@ -8,7 +8,7 @@
 #include "ops/OPSelectNode.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/panels/UITipManager.h"
-#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewContainer.h"
 #include "ui/kit/GroupContainer.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"

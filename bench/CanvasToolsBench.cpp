@@ -32,7 +32,7 @@
 #include "ui/editor/canvas/EditorShell.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/panels/UITipManager.h"
-#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewContainer.h"
 #include "ui/tools/UIPathEditor.h"
 #include "ui/tools/UITransform.h"
 #include "ui/tools/ToolSpace.h"

@@ -13,7 +13,7 @@
 #include "ui/editor/bars/UIToolBar.h"
 #include "ui/timeline/layers/UINodeContainer.h"
 #include "ui/timeline/layers/UIPropNode.h"
-#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/explorer/UIExplorer.h"
 #include "ops/EditorHooks.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"

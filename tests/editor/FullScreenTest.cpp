@@ -18,8 +18,8 @@
 #include "support/Gpu.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/editor/bars/UIToolBar.h"
-#include "ui/editor/viewport/UIScreenMagnifier.h"
-#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/viewport/UIScreenMagnifier.h"
+#include "ui/viewport/UIViewContainer.h"
 #include "engine/gpu/RenderTexture.h"
 
 #include <filesystem>

@@ -8,9 +8,9 @@
 #include "ops/OPManager.h"
 #include "ops/OPNewNode.h"
 #include "ops/OPSelectNode.h"
-#include "ui/editor/viewport/UIViewContainer.h"
-#include "ui/editor/viewport/UIViewport.h"
-#include "ui/editor/viewport/UIZoom.h"
+#include "ui/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewport.h"
+#include "ui/viewport/UIZoom.h"
 
 namespace QvTest {
 

@@ -11,7 +11,7 @@
 #include "ops/OPNewProp.h"
 #include "project/EffectPaths.h"
 #include "props/effects/AssetEffect.h"
-#include "ui/editor/explorer/ExplorerData.h"
+#include "ui/explorer/ExplorerData.h"
 #include "ui/editor/newnode/NewNodeKinds.h"
 
 #include <map>

@@ -8,9 +8,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/MarkdownText.h"
-#include "ui/editor/explorer/ExplorerData.h"
-#include "ui/editor/explorer/UIExplorer.h"
-#include "ui/editor/explorer/items/UIExplorerItemHelp.h"
+#include "ui/explorer/ExplorerData.h"
+#include "ui/explorer/UIExplorer.h"
+#include "ui/explorer/items/UIExplorerItemHelp.h"
 
 #include <regex>
 

@@ -24,8 +24,8 @@
 #include "project/ProjectArchive.h"
 #include "ui/kit/UIOverlayMenu.h"
 #include "ui/kit/UIPopup.h"
-#include "ui/editor/explorer/UIExplorer.h"
-#include "ui/editor/explorer/UIExplorerGroup.h"
+#include "ui/explorer/UIExplorer.h"
+#include "ui/explorer/UIExplorerGroup.h"
 #include "ui/kit/UITag.h"
 
 #include <algorithm>

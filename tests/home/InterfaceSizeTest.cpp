@@ -9,7 +9,7 @@
 #include "core/Extension.h"
 #include "ui/account/ui2/UIManager.h"
 #include "ui/editor/UIAdjust.h"
-#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/explorer/UIExplorer.h"
 #include "ui/home/UISetting.h"
 #include "ui/home/UISettingEnum.h"
 

@@ -25,7 +25,7 @@
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/files/UIFileChooser.h"
-#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/explorer/UIExplorer.h"
 
 using Quorvel::EHomeMode;
 using Quorvel::PlayerConfig;

@@ -7,7 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/editor/canvas/UICanvasApp.h"
-#include "ui/editor/viewport/UIViewport.h"
+#include "ui/viewport/UIViewport.h"
 #include "ui/hooks/AppHooks.h"
 
 namespace QvTest {

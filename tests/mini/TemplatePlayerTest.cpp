@@ -24,7 +24,7 @@
 #include "engine/gpu/ReadBack.h"
 #include "media/QVAssetImage.h"
 #include "project/ProjectHooks.h"
-#include "ui/editor/viewport/UIViewport.h"
+#include "ui/viewport/UIViewport.h"
 #include "support/ScopedValue.h"
 
 #include <algorithm>

@@ -18,7 +18,7 @@
 #include "ui/curves/UIParamEditor.h"
 #include "ui/props/UIParamEnum.h"
 #include "ui/props/UIParamItemAnim.h"
-#include "ui/editor/explorer/ExplorerData.h"
+#include "ui/explorer/ExplorerData.h"
 #include "model/params/PEnum.h"
 #include "props/text/DataText2.h"
 #include "model/nodes/draw/NodeViewKinds.h"

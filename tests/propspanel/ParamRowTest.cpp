@@ -3,9 +3,9 @@
 #include "RowProbe.h"
 
 #include "engine/gpu/RenderTexture.h"
-#include "ui/editor/explorer/ExplorerData.h"
-#include "ui/editor/explorer/UIExplorer.h"
-#include "ui/editor/explorer/items/UIExplorerItemNavigation.h"
+#include "ui/explorer/ExplorerData.h"
+#include "ui/explorer/UIExplorer.h"
+#include "ui/explorer/items/UIExplorerItemNavigation.h"
 
 #include "engine/gpu/CommandBuffer.h"
 #include "model/params/ConstParams.h"
@@ -27,7 +27,7 @@
 #include "ui/props/UIPropItemInstance.h"
 #include "ui/props/UITextParam.h"
 #include "ui/kit/UIPopMenu.h"
-#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/explorer/UIExplorer.h"
 #include "ui/props/UIParamEnum.h"
 #include "props/effects/DataEffect.h"
 #include "model/params/PEnum.h"

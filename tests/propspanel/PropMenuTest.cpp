@@ -4,7 +4,7 @@
 #include "core/Extension.h"
 #include "ops/OPNewProp.h"
 #include "support/BuildPaths.h"
-#include "ui/editor/explorer/ExplorerData.h"
+#include "ui/explorer/ExplorerData.h"
 
 #include <gtest/gtest.h>
 

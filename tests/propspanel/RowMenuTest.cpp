@@ -7,7 +7,7 @@
 #include <optional>
 #include "core/PlayerConfig.h"
 #include "model/OpenProject.h"
-#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/explorer/UIExplorer.h"
 #include "model/nodes/DataRepeTile.h"
 #include "props/colour/DataColorGrading.h"
 #include "ui/kit/files/UIFileChooser.h"

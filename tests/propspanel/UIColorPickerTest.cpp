@@ -17,7 +17,7 @@
 #include "ui/props/UIColorPicker.h"
 #include "ui/props/UIColorSlider.h"
 #include "ui/props/UIColorTexPicker.h"
-#include "ui/editor/viewport/UIScreenMagnifier.h"
+#include "ui/viewport/UIScreenMagnifier.h"
 #include "ui/props/UIColorWheel.h"
 #include "ui/props/UIParamColor.h"
 #include "ui/props/UIParamItemAnim.h"

@@ -2,7 +2,7 @@
 // class, and the pages built from folders (custom fonts, projects by tag).
 #include "support/ScratchDataFolder.h"
 #include "core/Env.h"
-#include "ui/editor/explorer/ExplorerData.h"
+#include "ui/explorer/ExplorerData.h"
 
 #include <gtest/gtest.h>
 

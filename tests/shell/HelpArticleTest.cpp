@@ -7,8 +7,8 @@
 #include "engine/scene/Templates.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
-#include "ui/editor/explorer/ExplorerData.h"
-#include "ui/editor/explorer/items/UIExplorerItemHelp.h"
+#include "ui/explorer/ExplorerData.h"
+#include "ui/explorer/items/UIExplorerItemHelp.h"
 #include "ui/editor/panels/UITutorialVideo.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
 #include "engine/ui/Image.h"
-#include "ui/editor/viewport/UIScreenMagnifier.h"
+#include "ui/viewport/UIScreenMagnifier.h"
 
 namespace {
 

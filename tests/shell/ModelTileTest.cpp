@@ -11,8 +11,8 @@
 #include "props/models/ViewModel.h"
 #include "engine/gpu/Material.h"
 #include "engine/mesh/Mesh.h"
-#include "ui/editor/explorer/ExplorerData.h"
-#include "ui/editor/explorer/items/UIExplorerItemModel.h"
+#include "ui/explorer/ExplorerData.h"
+#include "ui/explorer/items/UIExplorerItemModel.h"
 
 namespace {
 

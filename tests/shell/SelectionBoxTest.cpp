@@ -5,9 +5,9 @@
 #include "engine/ui/UiLineRenderer.h"
 #include "ShellFixture.h" // ShotPath
 #include "ui/kit/Widget.h"
-#include "ui/editor/viewport/UIViewContainer.h"
-#include "ui/editor/viewport/UIViewport.h"
-#include "ui/editor/viewport/UISelectionBox.h"
+#include "ui/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewport.h"
+#include "ui/viewport/UISelectionBox.h"
 
 namespace QvTest {
 

@@ -31,7 +31,7 @@
 #include "props/text/TextViewServices.h"
 #include "props/text/ViewText.h"
 #include "support/BuildPaths.h"
-#include "ui/editor/explorer/ExplorerData.h"
+#include "ui/explorer/ExplorerData.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "ui/curves/UIParamEditor.h"
 #include "ui/editor/UILayout.h"
 #include "ui/editor/canvas/UICanvasApp.h"
-#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewContainer.h"
 #include "ui/timeline/UITimeEditor.h"
 
 namespace QvTest {

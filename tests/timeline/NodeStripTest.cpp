@@ -4,7 +4,7 @@
 
 #include "props/shapes/DataClippingMask.h"
 #include "ui/editor/canvas/UICanvasApp.h"
-#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/explorer/UIExplorer.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "core/Config.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/editor/UILayout.h"
-#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewContainer.h"
 
 namespace QvTest {
 

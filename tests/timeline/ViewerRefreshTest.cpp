@@ -23,8 +23,8 @@
 #include "ops/OPNewNode.h"
 #include "ops/OPNewProp.h"
 #include "ui/editor/newnode/DroppedFiles.h"
-#include "ui/editor/viewport/UIViewContainer.h"
-#include "ui/editor/viewport/UIViewport.h"
+#include "ui/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewport.h"
 
 namespace QvTest {
 

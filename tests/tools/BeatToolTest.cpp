@@ -13,7 +13,7 @@
 #include "model/params/PKeyFrame.h"
 #include "props/effects/DataEffect.h"
 #include "support/ScratchDataFolder.h"
-#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/explorer/UIExplorer.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeLine.h"
 #include "ui/tools/BeatEffectWriter.h"

@@ -10,7 +10,7 @@
 #include "tracking/SquareClip.h"
 #include "core/Extension.h"
 #include "engine/ui/RectTransform.h"
-#include "ui/editor/viewport/UIViewport.h"
+#include "ui/viewport/UIViewport.h"
 #include "engine/ui/Label.h"
 #include "ui/props/UIParam.h"
 #include "ui/props/UIParamItem.h"

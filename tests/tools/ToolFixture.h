@@ -19,8 +19,8 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
-#include "ui/editor/viewport/UIViewContainer.h"
-#include "ui/editor/viewport/UIViewport.h"
+#include "ui/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewport.h"
 #include "ui/tools/ToolSpace.h"
 
 #include <filesystem>

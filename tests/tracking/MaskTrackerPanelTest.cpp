@@ -30,7 +30,7 @@
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataShapeMask.h"
 #include "support/Text.h"
-#include "ui/editor/explorer/ExplorerTemplates.h"
+#include "ui/explorer/ExplorerTemplates.h"
 #include "ui/hooks/EditorEvents.h"
 #include "ui/vision/MaskTrackerEditor.h"
 #include "ui/vision/MotionTrackerEditor.h"

@@ -35,7 +35,7 @@
 #include "props/colour/DataColorGrading.h"
 #include "props/models/DataSaber.h"
 #include "props/shapes/DataInnerMask.h"
-#include "ui/editor/explorer/ExplorerTemplates.h"
+#include "ui/explorer/ExplorerTemplates.h"
 
 #include <opencv2/imgproc.hpp>
 

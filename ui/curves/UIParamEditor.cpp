@@ -21,7 +21,7 @@
 #include "ui/kit/UIStyle.h"
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/canvas/UICanvasApp.h"
-#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewContainer.h"
 #include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeEditorItem.h"
 

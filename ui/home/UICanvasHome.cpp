@@ -40,7 +40,7 @@
 #include "ui/kit/UIOverlayMenu.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/ShellWidgets.h"
-#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/explorer/UIExplorer.h"
 #include "ui/editor/panels/UICampaign.h"
 #include "ui/editor/newnode/DroppedFiles.h"
 

@@ -3,7 +3,7 @@
 // the MINI badge and the menu of project actions. Tapping it opens the project; in edit mode a
 // tap selects it instead.
 #include "project/ProjectLibrary.h"
-#include "ui/editor/explorer/UIExplorerItem.h"
+#include "ui/explorer/UIExplorerItem.h"
 
 #include <functional>
 #include <memory>

@@ -21,8 +21,8 @@
 #include "ui/kit/UIOverlayMenu.h"
 #include "ui/kit/UIPopup.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/explorer/UIExplorer.h"
-#include "ui/editor/explorer/UIExplorerGroup.h"
+#include "ui/explorer/UIExplorer.h"
+#include "ui/explorer/UIExplorerGroup.h"
 
 #include <filesystem>
 #include <map>

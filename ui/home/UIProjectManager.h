@@ -4,7 +4,7 @@
 // (layout, sort key, sort direction, manage) and, in edit mode, a row that tags or deletes the
 // selected projects together.
 #include "ui/kit/GroupContainer.h"
-#include "ui/editor/explorer/ExplorerData.h"
+#include "ui/explorer/ExplorerData.h"
 
 #include <functional>
 #include <memory>

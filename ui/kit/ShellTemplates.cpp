@@ -22,7 +22,7 @@
 #include "ui/kit/UIPopMenuItem.h"
 #include "ui/kit/UIPopup.h"
 #include "ui/kit/UITag.h"
-#include "ui/editor/explorer/ExplorerTemplates.h"
+#include "ui/explorer/ExplorerTemplates.h"
 
 namespace Quorvel::UI {
 namespace {

@@ -2,7 +2,7 @@
 #include "ui/mini/MINIExportOverlay.h"
 #include "ui/mini/MINIOrientation.h"
 #include "ui/kit/UILineContainer.h"
-#include "ui/editor/viewport/UISelectionBox.h"
+#include "ui/viewport/UISelectionBox.h"
 #include "model/OpenProject.h"
 
 #include "core/AppServices.h"
@@ -53,8 +53,8 @@
 #include "ui/export/ExportStartChecks.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
-#include "ui/editor/viewport/UIViewContainer.h"
-#include "ui/editor/viewport/UIViewport.h"
+#include "ui/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewport.h"
 
 #include <filesystem>
 

@@ -65,7 +65,7 @@
 #include "ui/kit/UIOverlay.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/editor/canvas/UICanvasApp.h"
-#include "ui/editor/viewport/UIViewport.h"
+#include "ui/viewport/UIViewport.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "ui/timeline/layers/UIPropNode.h"
 #include "mini/MINIHooks.h"
 
-#include "ui/editor/explorer/ExplorerData.h"
+#include "ui/explorer/ExplorerData.h"
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 

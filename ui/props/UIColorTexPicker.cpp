@@ -15,7 +15,7 @@
 #include "model/params/PColor.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/props/UIColorWheel.h"
-#include "ui/editor/viewport/UIScreenMagnifier.h"
+#include "ui/viewport/UIScreenMagnifier.h"
 
 #include <algorithm>
 

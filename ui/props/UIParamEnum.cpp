@@ -24,8 +24,8 @@
 #include "ui/editor/UILayout.h"
 #include "ui/props/ExportScreenHooks.h"
 #include "ui/editor/canvas/UICanvasApp.h"
-#include "ui/editor/explorer/ExplorerData.h"
-#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/explorer/ExplorerData.h"
+#include "ui/explorer/UIExplorer.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -37,7 +37,7 @@
 #include "ui/kit/RowList.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/UIpropEditor.h"
-#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/explorer/UIExplorer.h"
 #include "model/tracking/DataTracking.h"
 #include "model/tracking/ITrackingHolder.h"
 #include "ui/timeline/UIKeyMarks.h"

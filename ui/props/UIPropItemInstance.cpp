@@ -9,7 +9,7 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
 #include "ui/editor/canvas/UICanvasApp.h"
-#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewContainer.h"
 #include "ui/tools/UIPointViewers.h"
 #include "ui/tools/UIViewTool.h"
 

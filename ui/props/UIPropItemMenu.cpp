@@ -38,7 +38,7 @@
 #include "ui/kit/UIPopMenu.h"
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/canvas/UICanvasApp.h"
-#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/explorer/UIExplorer.h"
 #include "ui/timeline/UIKeyMarks.h"
 
 namespace Quorvel::UI {

@@ -16,7 +16,7 @@
 #include "project/VersionPatcher.h"
 #include "ui/props/PropPresetStore.h"
 #include "ui/props/UIPropItem.h"
-#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/explorer/UIExplorer.h"
 
 #include <filesystem>
 

@@ -16,7 +16,7 @@
 #include "model/playback/FetchManager.h"
 #include "props/shapes/DataAISAM2.h"
 #include "ui/editor/canvas/UICanvasApp.h"
-#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewContainer.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/tools/UISAM2.h"

@@ -5,7 +5,7 @@
 #include "engine/ui/UiLineRenderer.h"
 #include "ui/curves/CurveLines.h"
 #include "ui/editor/canvas/UICanvasApp.h"
-#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewContainer.h"
 #include "ui/kit/UILineContainer.h"
 
 namespace Quorvel::UI {

@@ -4,8 +4,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/editor/canvas/UICanvasApp.h"
-#include "ui/editor/viewport/UIViewContainer.h"
-#include "ui/editor/viewport/UIViewport.h"
+#include "ui/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewport.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
 #include "model/params/PPath.h"
-#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/UIBoundViewer.h"

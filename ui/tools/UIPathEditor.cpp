@@ -35,7 +35,7 @@
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/kit/ShellWidgets.h"
-#include "ui/editor/viewport/UISelectionBox.h"
+#include "ui/viewport/UISelectionBox.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/UIPathHandler.h"

@@ -17,7 +17,7 @@
 #include "props/shapes/views/ViewVectorGraphics.h"
 #include "ui/props/PropKinds.h"
 #include "ui/props/UIPropItem.h"
-#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewContainer.h"
 #include "ui/tools/UIBoundViewer.h"
 #include "ui/tools/UIMiniShape.h"
 #include "ui/tools/UIPainter.h"

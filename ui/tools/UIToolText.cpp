@@ -12,7 +12,7 @@
 #include "ui/props/UIParamText.h"
 #include "ui/props/UITextParam.h"
 #include "ui/props/UIPropItem.h"
-#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewContainer.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolTemplates.h"
 #include "ui/tools/UIBoundViewer.h"

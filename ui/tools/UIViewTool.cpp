@@ -5,8 +5,8 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "model/OpenProject.h"
-#include "ui/editor/viewport/UIViewContainer.h"
-#include "ui/editor/viewport/UIZoom.h"
+#include "ui/viewport/UIViewContainer.h"
+#include "ui/viewport/UIZoom.h"
 
 namespace Quorvel::UI {
 

@@ -2,7 +2,7 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/RectTransform.h"
-#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewContainer.h"
 #include "ui/tools/ToolTemplates.h"
 #include "ui/tools/UIBoundViewer.h"
 #include "ui/tools/UIPointViewers.h"

@@ -21,7 +21,7 @@
 #include "ops/OPManager.h"
 #include "ui/editor/UILayout.h"
 #include "ui/kit/ShellWidgets.h"
-#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/explorer/UIExplorer.h"
 #include "ui/props/UIWarningBox.h"
 #include "vision/tracking/DataCameraTracker.h"
 #include "vision/tracking/OPSfmAssign.h"

@@ -14,7 +14,7 @@
 #include "ui/hooks/EditorEvents.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/ShellWidgets.h"
-#include "ui/editor/explorer/ExplorerData.h"
+#include "ui/explorer/ExplorerData.h"
 #include "vision/tracking/DataMotionTracker.h"
 
 namespace Quorvel::UI {

@@ -1,8 +1,8 @@
 #include "ui/vision/RowPicker.h"
 
 #include "ui/editor/UILayout.h"
-#include "ui/editor/explorer/ExplorerData.h"
-#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/explorer/ExplorerData.h"
+#include "ui/explorer/UIExplorer.h"
 
 namespace Quorvel::UI {
 

@@ -28,7 +28,7 @@
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
-#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewContainer.h"
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditorHeader.h"

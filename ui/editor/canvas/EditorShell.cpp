@@ -23,8 +23,8 @@
 #include "ui/editor/newnode/DroppedFiles.h"
 #include "ui/editor/newnode/NewNodeKinds.h"
 #include "ui/editor/panels/UIOpticalFlowEditor.h"
-#include "ui/editor/viewport/UIViewContainer.h"
-#include "ui/editor/viewport/UIViewport.h"
+#include "ui/viewport/UIViewContainer.h"
+#include "ui/viewport/UIViewport.h"
 #include "ui/timeline/TimelinePanels.h"
 #include "ui/tools/UIBoundViewer.h"
 

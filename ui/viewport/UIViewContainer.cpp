@@ -1,0 +1,157 @@
+#include "ui/viewport/UIViewContainer.h"
+
+#include "core/Config.h"
+#include "core/Context.h"
+#include "core/Dispatcher.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/RectTransform.h"
+#include "model/OpenProject.h"
+#include "ops/OPManager.h"
+#include "ui/curves/UIParamEditor.h"
+#include "ui/editor/UILayout.h"
+#include "ui/kit/UILineContainer.h"
+#include "ui/kit/ShellWidgets.h"
+#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/viewport/UISelectionBox.h"
+#include "ui/viewport/UIViewport.h"
+#include "ui/viewport/UIZoom.h"
+#include "ui/tools/ViewTools.h"
+
+namespace Quorvel::UI {
+
+using namespace Engine::UI;
+using Engine::Log;
+using Engine::SceneObject;
+
+namespace {
+// `object` at `inset` from the region's bottom-right (`top` false) or top-right corner.
+void placeRight(SceneObject* object, bool top, float x, float inset, float width, float height) {
+    RectTransform* r = RectOf(object);
+    const float y = top ? 1.0f : 0.0f;
+    r->SetAnchors(glm::vec2(1.0f, y), glm::vec2(1.0f, y));
+    r->SetPivot(glm::vec2(1.0f, y));
+    r->SetSizeDelta(glm::vec2(width, height));
+    r->SetAnchoredPosition(glm::vec2(-x, top ? -inset : inset));
+}
+} // namespace
+
+UIViewContainer* UIViewContainer::Create(SceneObject* parent) {
+    SceneObject* region = CreateUiObject("View", parent);
+    auto* view = region->AddComponent<UIViewContainer>();
+    // A zoomed layer's handles reach past the region: they are neither drawn nor hit there, so the
+    // panels beside the viewer keep their clicks.
+    region->AddComponent<RectMask2D>();
+    view->Bkg = ShellWidgets::Panel(region, "Bkg", ShellColors::Bkg());
+    SceneObject* vp = CreateUiObject("Viewport", region);
+    RectOf(vp)->StretchToParent(glm::vec2(8.0f), glm::vec2(-8.0f));
+    view->Viewport = vp->AddComponent<UIViewport>();
+    view->Viewport->Build();
+    // The tools lie over the picture, under the zoom's blocker and the region's buttons.
+    ViewTools::Build(*view, vp);
+    view->Zoom = region->AddComponent<UIZoom>();
+    view->Zoom->Build(region, view->Viewport);
+
+    view->FullScreen = ShellWidgets::IconButton(region, "FullScreen", "SVG/zoom", ButtonSize,
+                                                [view] { view->OnFullScreen(); });
+    placeRight(view->FullScreen->Owner(), false, ButtonInset, ButtonInset, ButtonSize, ButtonSize);
+    view->ZoomIcon = view->FullScreen->Owner()->FindChild("Icon")->GetComponent<Image>();
+    view->FullScreenUndoRedo = CreateUiObject("FullScreenUndoRedo", region);
+    placeRight(view->FullScreenUndoRedo, true, ButtonInset, ButtonInset, 2 * ButtonSize, ButtonSize);
+    Button* undo = ShellWidgets::IconButton(view->FullScreenUndoRedo, "Undo", "SVG/undo", ButtonSize,
+                                            [view] { view->Undo(); });
+    ShellWidgets::PlaceH(undo->Owner(), 0.0f, ButtonSize, ButtonSize);
+    Button* redo = ShellWidgets::IconButton(view->FullScreenUndoRedo, "Redo", "SVG/redo", ButtonSize,
+                                            [view] { view->Redo(); });
+    ShellWidgets::PlaceH(redo->Owner(), -0.0f, ButtonSize, ButtonSize); // -0: at the right edge
+    view->FullScreen->Owner()->SetActive(false);
+    view->FullScreenUndoRedo->SetActive(false);
+
+    // The view region is rebuilt with every region: the selection line starts afresh with it.
+    if (UISelectionBox* box = UISelectionBox::Existing()) box->ResetLine();
+    return view;
+}
+
+bool UIViewContainer::IsFullScreen() const {
+    UICanvasApp* app = UICanvasApp::Instance();
+    return app && app->LandscapeFull && RectOf(Owner())->ParentRect() == app->LandscapeFull;
+}
+
+void UIViewContainer::OnFullScreen() {
+    UICanvasApp* app = UICanvasApp::Instance();
+    if (!app || Config::Instance().Orientation() != EOrientation::Landscape) return;
+    RectTransform* r = RectOf(Owner());
+    const bool enter = !IsFullScreen();
+    if (enter) {
+        ZoomIcon->SetIcon("SVG/close");
+        r->SetParent(app->LandscapeFull, false);
+        r->StretchToParent();
+        app->EnableLineMasks(false);
+        if (UIParamEditor* editor = UIParamEditor::Instance(); editor && UIParamEditor::IsShown())
+            editor->Deactivate(false, true);
+    } else {
+        ZoomIcon->SetIcon("SVG/zoom");
+        const float width = r->Width();
+        r->SetParent(app->LandscapeRight, false);
+        r->SetAsFirstSibling();
+        r->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(0.0f, 1.0f));
+        r->SetSizeDelta(glm::vec2(width, CurHeight));
+        app->EnableLineMasks(true);
+    }
+    refreshButtons();
+    if (app->Layout) app->Layout->Refresh(true);
+    auto relayLines = [] {
+        UICanvasApp* a = UICanvasApp::Instance();
+        if (!a) return;
+        for (RectTransform* c : {a->LineContainerLeft, a->LineContainerRight})
+            if (auto* lines = c ? c->Owner()->GetComponent<UILineContainer>() : nullptr) lines->LayoutLines();
+    };
+    if (auto* d = Dispatcher::Main()) d->Enqueue(relayLines, 2);
+    else relayLines();
+}
+
+void UIViewContainer::UpdateCurHeight() {
+    if (!IsFullScreen()) CurHeight = RectOf(Owner())->Height();
+}
+
+void UIViewContainer::refreshButtons() {
+    const auto& ctx = OpenProject::Current().Context;
+    const bool landscape = Config::Instance().Orientation() == EOrientation::Landscape;
+    const bool shown = landscape && !(ctx && (ctx->IsMINI() || ctx->UIState() == EUIState::Export));
+    FullScreen->Owner()->SetActive(shown);
+    FullScreenUndoRedo->SetActive(IsFullScreen());
+}
+
+void UIViewContainer::RefreshTool(float) {
+    const auto& ctx = OpenProject::Current().Context;
+    if (ctx && (ctx->IsTP() || ctx->IsBatchExporting())) {
+        FullScreen->Owner()->SetActive(false);
+        DeactivateTool();
+        return;
+    }
+    if (!ctx || !ctx->Node) return;
+    if (Bkg) Bkg->color = ShellColors::Bkg();
+    refreshButtons();
+    ViewTools::RefreshAll(*this);
+}
+
+void UIViewContainer::DeactivateTool() { ViewTools::DeactivateAll(*this); }
+
+UIViewTool* UIViewContainer::Tool(const std::string& name) const { return ViewTools::Find(*this, name); }
+
+UILineContainer* UIViewContainer::Lines() const {
+    SceneObject* o = LineContainer;
+    if (!o)
+        if (UICanvasApp* app = UICanvasApp::Instance(); app && app->LineContainerRight)
+            o = app->LineContainerRight->Owner();
+    return o ? o->GetComponent<UILineContainer>() : nullptr;
+}
+
+void UIViewContainer::Update() {
+    if (UILineContainer* lines = Lines()) lines->ClipTo(RectOf(Owner()));
+}
+
+void UIViewContainer::Undo() { Quorvel::Ops::OPManager::Main().Undo(); }
+void UIViewContainer::Redo() { Quorvel::Ops::OPManager::Main().Redo(); }
+
+} // namespace Quorvel::UI
