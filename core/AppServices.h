@@ -35,6 +35,9 @@ struct AppServices {
     std::function<bool()> OutputGone;
     // App.NewProject: an empty project in the open editor.
     std::function<void()> NewProject;
+    // Going home from the editor: saves and closes the open project, then opens the home screen
+    // (app/ProjectClose).
+    std::function<void()> CloseProject;
     // App.SoloNode: only this layer shown; App.ClearSolo: every layer shown again.
     std::function<void(const std::shared_ptr<Logic::Node>& node)> SoloNode;
     std::function<void()> ClearSolo;
