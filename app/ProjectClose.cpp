@@ -41,6 +41,8 @@ void ProjectClose::Close() {
     Data::SAM2MaskFileProxy::DisposeAllInstances();
 }
 
-void ProjectClose::Install() { AppServices::Get().CloseProject = [] { Close(); }; }
+void ProjectClose::Install() {
+    AppServices::Get().CloseProject = [] { Close(); };
+}
 
 } // namespace Quorvel

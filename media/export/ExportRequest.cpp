@@ -29,9 +29,9 @@ std::optional<Exporter::Job> ExportRequest::MakeJob(std::string& error) const {
     const std::string name = settings ? settings->ProjectName : "";
     const std::string folder = settings ? settings->ProjectPath() : Env::ProjectBaseDir();
     job.projectGuid = settings ? settings->ProjectGUID : "";
-    job.outputPath = !outputPath.empty() ? outputPath
-                                         : Exporter::OutputPathFor(name, folder, PlayerConfig::ExportLocation(),
-                                                                   Env::IsMobile());
+    job.outputPath = !outputPath.empty()
+                         ? outputPath
+                         : Exporter::OutputPathFor(name, folder, PlayerConfig::ExportLocation(), Env::IsMobile());
     job.appendTemplate = config.AppednTemplate();
     if (job.appendTemplate)
         job.templateFile = tree == Tree::ReadFromFolder ? projectFile
@@ -40,8 +40,8 @@ std::optional<Exporter::Job> ExportRequest::MakeJob(std::string& error) const {
     auto* gfx = Engine::GfxContext::Current();
     job.openFolderWhenDone = Env::IsPC() && gfx && !gfx->IsHeadless();
     double start = 0.0;
-    std::int64_t frames =
-        Engine::RoundToInt<std::int64_t>(root->GetTimeLineDuration() * static_cast<float>(job.encoder.fps));
+    std::int64_t frames = Engine::RoundToInt<std::int64_t>(root->GetTimeLineDuration() *
+                                                           static_cast<float>(job.encoder.fps));
     if (span) {
         job.mini = true;
         job.miniSpan = span->GetTimeLineEnd() - span->GetTimeLineStart();

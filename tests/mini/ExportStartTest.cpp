@@ -29,8 +29,8 @@ std::string Describe(const Exporter::Job& j) {
     std::ostringstream o;
     o << "out=" << j.outputPath << "\nguid=" << j.projectGuid << "\nsize=" << e.width << "x" << e.height
       << " fps=" << e.fps << " codec=" << e.codec << " crf=" << e.crf << " mbps=" << e.bitrateMbps
-      << " preset=" << e.preset << " profile=" << e.profile << " audio=" << e.audioRate << "/" << e.audioChannels
-      << "/" << e.audioBitrate << " hw=" << e.hardware << "\ntemplate=" << j.appendTemplate << " " << j.templateFile
+      << " preset=" << e.preset << " profile=" << e.profile << " audio=" << e.audioRate << "/" << e.audioChannels << "/"
+      << e.audioBitrate << " hw=" << e.hardware << "\ntemplate=" << j.appendTemplate << " " << j.templateFile
       << "\nopenFolder=" << j.openFolderWhenDone;
     if (auto* root = dynamic_cast<Quorvel::Logic::RootFrameSource*>(j.source.get()))
         o << "\nframes=" << root->FrameCount() << " from=" << root->FrameTime(0)
