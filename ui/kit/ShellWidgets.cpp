@@ -40,6 +40,16 @@ Image* ShellWidgets::Panel(SceneObject* parent, const std::string& name, const g
     return img;
 }
 
+Image* ShellWidgets::Shade(SceneObject* parent, const std::string& name, const glm::vec4& color) {
+    Image* img = CreateUiObject(name, parent)->AddComponent<Image>();
+    img->color = color;
+    img->raycastTarget = false;
+    RectTransform* r = RectOf(img->Owner());
+    r->SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
+    r->SetPivot({0.0f, 0.5f});
+    return img;
+}
+
 Button* ShellWidgets::IconButton(SceneObject* parent, const std::string& name, const std::string& icon, float size,
                                  std::function<void()> onClick) {
     SceneObject* o = CreateUiObject(name, parent);

@@ -1,6 +1,7 @@
 #pragma once
 // Small builders shared by the editor shell's regions: a tinted panel, an icon button and a
 // text label, each placed by the caller.
+#include "engine/scene/Handle.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -27,12 +28,27 @@ public:
     // A screen of its own above the editor: a root with a canvas drawn in `sortingOrder`, scaled
     // with the window from a 1280 x 720 reference.
     static Engine::SceneObject* ScreenRoot(const std::string& name, int sortingOrder);
+    // The screen kept in `handle`, made on its first use: a hidden ScreenRoot carrying a T, whose
+    // contents `build(root, screen)` makes.
+    template <class T, class Build>
+    static T* LazyScreen(Engine::Handle<T>& handle, const std::string& name, int sortingOrder, Build&& build) {
+        if (T* screen = handle.Get()) return screen;
+        Engine::SceneObject* root = ScreenRoot(name, sortingOrder);
+        T* screen = root->AddComponent<T>();
+        build(root, screen);
+        handle = Engine::Handle<T>(screen);
+        root->SetActive(false);
+        return screen;
+    }
     // The part of a screen inside the safe area: a full-size "Frame" child of `root` kept clear of
     // `edges` (SafeInsets::Edge flags).
     static Engine::SceneObject* ScreenFrame(Engine::SceneObject* root, int edges);
     // A full-size child with a plain colour (it takes pointer hits when `blocks`).
     static Engine::UI::Image* Panel(Engine::SceneObject* parent, const std::string& name, const glm::vec4& color,
                                     bool blocks = true);
+    // A shade of `color` over the parent's full height from its left edge, taking no hits: the
+    // caller sets its x and width (the shades and windows over a strip of frames).
+    static Engine::UI::Image* Shade(Engine::SceneObject* parent, const std::string& name, const glm::vec4& color);
     // A square button with an "Icon" child; `size` in canvas units.
     static Engine::UI::Button* IconButton(Engine::SceneObject* parent, const std::string& name, const std::string& icon,
                                           float size, std::function<void()> onClick);
