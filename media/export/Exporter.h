@@ -94,11 +94,11 @@ public:
     // on a full disk), not by a stop; its temporary file is gone then.
     bool Failed() const { return failed_; }
     const std::string& OutputPath() const { return job_.outputPath; }
-    // The running or last export's job (its source released once it ended).
-    const Job& CurrentJob() const { return job_; }
+    std::int64_t CurrentFrame() const { return frame_; }
     // Why the last Export(request) could not start, in words; empty when it started.
     const std::string& StartError() const { return startError_; }
-    std::int64_t CurrentFrame() const { return frame_; }
+    // The running or last export's job (its source released once it ended).
+    const Job& CurrentJob() const { return job_; }
 
     // Where the video goes: "output.mp4" in the persistent data folder on phones; on desktop
     // "<ProjectName>.mp4" in `exportLocation` when that folder exists, else in the project's
