@@ -121,4 +121,46 @@ TEST_F(CanvasToolWindow, ATextLayerTurned3DAndBackLooksAsItDidFlat) {
     EXPECT_NEAR(back.Count(white, kViewer), ink, ink * 0.05);
 }
 
+// A vector-shape disc turned 3D with its transform row's icon: drawn where and as large as
+// flat, its corners still cut out (not a full rectangle); with the 3D transform row open the 3D
+// tool's arrows show, and the undo button takes them away with the 3D switch.
+TEST_F(CanvasToolWindow, AVectorShapeTurned3DAndBackLooksAsItDidFlat) {
+    ASSERT_TRUE(StartEditor()) << editor->Log();
+    const Picture empty = window->Capture();
+    window->Click(AddLayerX(0), kAddLayerY);
+    window->WaitFor([&](const Picture& p) { return p.Differences(empty) > 20000; }, 10.0);
+    window->WaitForStill(10.0);
+    window->Click(kMenuRowX, MenuRowY(kShapeFolderRow));
+    window->WaitForStill(10.0);
+    window->Click(kMenuRowX, MenuRowY(kVectorShapeRow));
+    window->WaitForStill(20.0);
+    SkipTutorial(6.0);
+    auto white = [](Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    auto arrow = [](Rgb p) { return (p.r > 150 && p.g < 90 && p.b < 90) || (p.g > 150 && p.r < 90 && p.b < 90); };
+    const Picture flat = window->WaitForStill(10.0);
+    Shot("vector-flat");
+    const int ink = flat.Count(white, kViewer);
+    ASSERT_GT(ink, 50000) << "the disc shows";
+    ASSERT_LT(flat.MeanBrightness(kViewerCorner), 40.0) << "outside the disc is the dark background";
+
+    window->Click(k3DIconX, kShapeTransformHeaderY);
+    const Picture turned = window->WaitForStill(20.0);
+    Shot("vector-3d");
+    EXPECT_NEAR(turned.Count(white, kViewer), ink, ink * 0.05) << "as large as in 2D";
+    EXPECT_LT(turned.Differences(flat, kViewer), ink / 20) << "and where it was";
+    EXPECT_LT(turned.MeanBrightness(kViewerCorner), 40.0) << "the corners stay cut out";
+
+    window->Click(kPropRowX, kShapeTransformHeaderY); // opens the 3D transform row
+    const Picture tool = window->WaitForStill(20.0);
+    Shot("vector-3d-tool");
+    EXPECT_GT(tool.Count(arrow, kViewerMiddle), 20) << "the 3D tool's arrows";
+
+    window->Click(kPanelUndoX, kPanelUndoY);
+    const Picture back = window->WaitForStill(20.0);
+    Shot("vector-3d-undone");
+    EXPECT_EQ(back.Count(arrow, kViewerMiddle), 0) << "no arrows over the 2D layer";
+    EXPECT_NEAR(back.Count(white, kViewer), ink, ink * 0.05);
+    EXPECT_LT(back.MeanBrightness(kViewerCorner), 40.0);
+}
+
 } // namespace QvTest
