@@ -20,8 +20,8 @@ constexpr int kFillRow = 5;
 // "Transform" row's header.
 constexpr Area kColourSwatch{230, 96, 150, 28};
 constexpr int kPropRowX = 100, kTransformRowY = 158, kTopRowY = 50;
-constexpr Area kTopPropRow{0, 44, 533, 40}; // the first prop row's header
-constexpr int kVideoRow = 0, kImageRow = 1; // on the media page
+constexpr Area kTopPropRow{0, 44, 533, 40};             // the first prop row's header
+constexpr int kVideoRow = 0, kImageRow = 1;             // on the media page
 constexpr int kShapeFolderRow = 4, kVectorShapeRow = 1; // on the new-layer page, then its Shape page
 constexpr int kChooserFirstRowX = 132, kChooserFirstRowY = 130;
 constexpr int kChooserOpenX = 1168, kChooserOpenY = 662;
