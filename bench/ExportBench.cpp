@@ -1,11 +1,13 @@
 // Export speed, each beside command lines with the same x264 settings in the same run:
-// - BM_ExportTenLayers/720 and /1080: the 10-layer project (ten placed, turned, partly
+// - BM_ExportTenLayers/720/0 and /1080/0: the 10-layer project (ten placed, turned, partly
 //   transparent fills, three with blend modes), 300 frames, next to an ffmpeg filter graph
 //   compositing the same ten layers (the same turns, opacities and blends), next to x264 alone fed
 //   the exported pictures as raw RGBA through ffmpeg, and next to MLT's melt with 15 frame
 //   threads when melt is installed. Counters: export_fps, export_cpu (CPU seconds of the export,
 //   the rasterizer's and the encoder's threads with it), ffmpeg_fps, x264_fps, vs_ffmpeg and
-//   vs_x264 (export fps / their fps), melt_fps and vs_melt when melt ran.
+//   vs_x264 (export fps / their fps), melt_fps and vs_melt when melt ran. /720/1: the same
+//   layers turning a quarter turn over the 10 s (the references stay still), so that no frame is
+//   the one before it.
 // - BM_ExportThreeLayers720p: a 10 s video, a still image and a tone next to ffmpeg encoding the
 //   exported frames again; counters export_fps, ffmpeg_fps and ratio (export / ffmpeg).
 #include <benchmark/benchmark.h>
@@ -32,6 +34,8 @@
 #include "media/export/Exporter.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
+#include "model/nodes/draw/NodeFill.h"
+#include "model/params/PFloat.h"
 #include "model/params/ConstParams.h"
 #include "model/nodes/media/MediaLayers.h"
 #include "model/nodes/media/NodeMediaAudio.h"
@@ -222,7 +226,19 @@ std::string TenLayerMelt(int w, int h, int frames, const std::string& out, const
            " crf=" + std::to_string(enc.crf) + " acodec=aac ab=" + std::to_string(enc.audioBitrate);
 }
 
-// The ten-layer project at 1280 x 720 (range 720) or 1920 x 1080 (1080).
+// Keys every fill's turn from where it stands to a quarter turn on over its length.
+void TurnEveryFill(const std::shared_ptr<Node>& n) {
+    for (const auto& c : n->Children()) {
+        TurnEveryFill(c);
+        auto t = c->Transform();
+        if (!t || !std::dynamic_pointer_cast<NodeFill>(c)) continue;
+        const float from = t->Rot()->Eval(0.0f);
+        t->Rot()->ForceAddKeyFrame(0.0f)->SetY(from);
+        t->Rot()->ForceAddKeyFrame(1.0f)->SetY(from + 90.0f);
+    }
+}
+
+// The ten-layer project at 1280 x 720 (range 720) or 1920 x 1080 (1080), still (0) or turning (1).
 void BM_ExportTenLayers(benchmark::State& state) {
     auto gfx = Engine::GfxContext::CreateHeadless(false);
     if (!gfx) {
@@ -238,6 +254,7 @@ void BM_ExportTenLayers(benchmark::State& state) {
     Renderer::RenderManager::Start();
     Quorvel::InstallServices();
     Bench::BuildTenLayerProject(10.0f, true);
+    if (state.range(1) == 1) TurnEveryFill(Quorvel::OpenProject::Current().Root);
     if (state.range(0) == 1080) {
         auto s = Quorvel::OpenProject::Current().Root->GetProp<Data::DataProjectSetting>();
         std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_export_resolution_preset"))->Set(1.0f, false);
@@ -288,7 +305,7 @@ void BM_ExportTenLayers(benchmark::State& state) {
             state.counters["melt_fps"] = frames / meltSeconds;
             state.counters["vs_melt"] = meltSeconds / exportSeconds;
         }
-        state.SetLabel(size + ", 10 layers, 300 frames, x264 " + enc.preset + " crf " + std::to_string(enc.crf) +
+        state.SetLabel(size + (state.range(1) == 1 ? ", 10 turning layers" : ", 10 layers") + ", 300 frames, x264 " + enc.preset + " crf " + std::to_string(enc.crf) +
                        (melt ? "" : ", no melt"));
     }
     QvTest::ProjectTree::Close();
@@ -299,6 +316,6 @@ void BM_ExportTenLayers(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ExportTenLayers)->Arg(720)->Arg(1080)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ExportTenLayers)->Args({720, 0})->Args({1080, 0})->Args({720, 1})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ExportThreeLayers720p)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 QV_BENCHMARK_MAIN();

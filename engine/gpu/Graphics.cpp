@@ -3,6 +3,7 @@
 #include "engine/app/Redraw.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Globals.h"
+#include "engine/gpu/HeldClears.h"
 #include "engine/gpu/WorkDescription.h"
 #include "engine/log/Log.h"
 #include "engine/mesh/Mesh.h"
@@ -442,7 +443,8 @@ void Graphics::ClearRenderTarget(bool clearDepth, bool clearColor, const glm::ve
     const bool whole = clearColor && !clearDepth && target && target->Depth() == 1 && target->Samples() <= 1;
     // Over pixels whose making is known the clear waits: a frame that draws them again as they are
     // (the same draw over the same clear) keeps them instead.
-    if (whole && target->Content()) {
+    if (whole && target->Content() && HeldClears::Allowed()) {
+        if (!target->ClearHeld()) HeldClears::Add(target);
         target->HoldClear(color, ClearKey(color));
         Redraw::Request(static_cast<const Texture*>(target.get()));
         return;

@@ -1,9 +1,11 @@
-// A whole clear waits until its target is used, and a blit over it that would draw the pixels the
-// target still holds (the same program, uniforms, state and inputs over the same clear) is left
-// out with the clear: a frame that draws what the last one drew costs nothing. Any other use of the
-// target runs the clear first.
+// While a command buffer executes, a whole clear waits until its target is used, and a blit over
+// it that would draw the pixels the target still holds (the same program, uniforms, state and
+// inputs over the same clear) is left out with the clear: a frame that draws what the last one
+// drew costs nothing. Any other use of the target, and the end of the execution, run the clear.
 #include "GpuTestContext.h"
 
+#include "engine/gpu/CommandBuffer.h"
+#include "engine/gpu/HeldClears.h"
 #include "engine/gpu/Material.h"
 #include "engine/gpu/PixelReadback.h"
 #include "engine/gpu/Shader.h"
@@ -27,6 +29,19 @@ void main() { qv_FragColor = texture(_MainTex, v_uv) * _tint; }
     return shader;
 }
 
+// A red target whose making is known (a clear, then a draw over it).
+std::shared_ptr<RenderTexture> KnownRed() {
+    auto rt = FilledTarget(8, 8, kClear);
+    Graphics::Blit(FilledTarget(8, 8, {1, 0, 0, 1}), rt);
+    return rt;
+}
+
+// Graphics calls as a command buffer's execution makes them.
+struct Executing {
+    Executing() { HeldClears::Begin(); }
+    ~Executing() { HeldClears::End(); }
+};
+
 struct Frame {
     std::shared_ptr<RenderTexture> source = FilledTarget(8, 8, {1, 1, 1, 1});
     std::shared_ptr<RenderTexture> target = RenderTexture::Create(8, 8);
@@ -38,9 +53,11 @@ struct Frame {
         const long long kept = Graphics::KeptDraws();
         Material m(Tint());
         m.SetVector("_tint", tint);
-        Graphics::SetRenderTarget(target);
-        Graphics::ClearRenderTarget(false, true, kClear);
-        Graphics::Blit(source, target, &m, 0, 0, 0, area);
+        CommandBuffer cmd("frame");
+        cmd.SetRenderTarget(target);
+        cmd.ClearRenderTarget(false, true, kClear);
+        cmd.Blit(source, target, &m, 0, 0, 0, area);
+        cmd.Execute();
         return Graphics::KeptDraws() == kept + 1;
     }
 };
@@ -141,10 +158,34 @@ TEST_F(GpuTest, AHeldClearRunsBeforeTheTargetIsUsed) {
     };
     for (const auto& u : uses) {
         SCOPED_TRACE(u.name);
-        auto rt = RenderTexture::Create(8, 8);
-        Graphics::Blit(red, rt); // pixels whose making is known
+        auto rt = KnownRed();
+        Executing executing;
         Graphics::SetRenderTarget(rt);
         Graphics::ClearRenderTarget(false, true, kClear);
+        ASSERT_TRUE(rt->ClearHeld());
         EXPECT_EQ(u.use(rt), (std::vector<int>{0, 0, 0, 0}));
     }
+}
+
+TEST_F(GpuTest, AClearWaitsOnlyWhileACommandBufferExecutes) {
+    // Outside an execution a clear runs at once: the caller may go on drawing into the bound
+    // framebuffer itself.
+    auto rt = KnownRed();
+    ASSERT_TRUE(rt->Content());
+    Graphics::SetRenderTarget(rt);
+    Graphics::ClearRenderTarget(false, true, kClear);
+    EXPECT_FALSE(rt->ClearHeld());
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    rt->MarkDirty();
+    EXPECT_EQ(PixelAt(rt->ReadRGBA8(), 8, 3, 3), (std::vector<int>{0, 0, 255, 255}));
+
+    // A clear held in an execution runs when it ends.
+    rt = KnownRed();
+    CommandBuffer cmd("clear");
+    cmd.SetRenderTarget(rt);
+    cmd.ClearRenderTarget(false, true, {0, 1, 0, 1});
+    cmd.Execute();
+    EXPECT_FALSE(rt->ClearHeld());
+    EXPECT_EQ(PixelAt(rt->ReadRGBA8(), 8, 3, 3), (std::vector<int>{0, 255, 0, 255}));
 }
