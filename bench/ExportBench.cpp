@@ -204,11 +204,11 @@ std::string TenLayerGraph(int w, int h, double seconds) {
 // transition with its rectangle, opacity and turn (the blended ones in their compositing mode),
 // 15 frame threads.
 std::string TenLayerMelt(int w, int h, int frames, const std::string& out, const EncoderSettings& enc) {
-    static const char* modes[] = {"", "", "", "multiply", "colorburn", "colorburn", "darken",
-                                  "lighten", "screen", "colordodge", "plus"};
+    static const char* modes[] = {"",       "",        "",       "multiply",   "colorburn", "colorburn",
+                                  "darken", "lighten", "screen", "colordodge", "plus"};
     const int lw = w * 6 / 10, lh = h * 6 / 10;
-    std::string cmd = "melt -quiet -profile atsc_" + std::to_string(h) + "p_30 color:0x000000ff out=" +
-                      std::to_string(frames - 1);
+    std::string cmd = "melt -quiet -profile atsc_" + std::to_string(h) +
+                      "p_30 color:0x000000ff out=" + std::to_string(frames - 1);
     char buf[512];
     for (int i = 0; i < 10; ++i) {
         const auto p = Bench::TenLayerPlace(i);
@@ -275,9 +275,9 @@ void BM_ExportTenLayers(benchmark::State& state) {
         exportSeconds = ExportSeconds(out, ok);
         exportCpu = QvBench::ProcessCpu() - cpu0;
         if (!ok) break;
-        const std::string graph = ff + "-filter_complex '" + TenLayerGraph(enc.width, enc.height, frames / 30.0) +
-                                  "'" + silence + "-map '[v]' -map 0:a -frames:v 300 -t 10 " + EncodeArgs(enc) +
-                                  "'" + reference + "'";
+        const std::string graph = ff + "-filter_complex '" + TenLayerGraph(enc.width, enc.height, frames / 30.0) + "'" +
+                                  silence + "-map '[v]' -map 0:a -frames:v 300 -t 10 " + EncodeArgs(enc) + "'" +
+                                  reference + "'";
         ffmpegSeconds = Seconds([&] { return Sh(graph); }, ok);
         if (!ok) break;
         // x264 alone: the exported pictures, already raw RGBA, through the command line's encoder.
@@ -289,7 +289,8 @@ void BM_ExportTenLayers(benchmark::State& state) {
                                  "-map 0:v -map 1:a -t 10 " + EncodeArgs(enc) + "'" + reference + "'";
         x264Seconds = Seconds([&] { return Sh(x264); }, ok);
         if (!ok) break;
-        if (melt) meltSeconds = Seconds([&] { return Sh(TenLayerMelt(enc.width, enc.height, 300, reference, enc)); }, ok);
+        if (melt)
+            meltSeconds = Seconds([&] { return Sh(TenLayerMelt(enc.width, enc.height, 300, reference, enc)); }, ok);
         if (!ok) break;
     }
     if (!ok) {
@@ -305,8 +306,8 @@ void BM_ExportTenLayers(benchmark::State& state) {
             state.counters["melt_fps"] = frames / meltSeconds;
             state.counters["vs_melt"] = meltSeconds / exportSeconds;
         }
-        state.SetLabel(size + (state.range(1) == 1 ? ", 10 turning layers" : ", 10 layers") + ", 300 frames, x264 " + enc.preset + " crf " + std::to_string(enc.crf) +
-                       (melt ? "" : ", no melt"));
+        state.SetLabel(size + (state.range(1) == 1 ? ", 10 turning layers" : ", 10 layers") + ", 300 frames, x264 " +
+                       enc.preset + " crf " + std::to_string(enc.crf) + (melt ? "" : ", no melt"));
     }
     QvTest::ProjectTree::Close();
     Renderer::RenderManager::Stop();
@@ -316,6 +317,12 @@ void BM_ExportTenLayers(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ExportTenLayers)->Args({720, 0})->Args({1080, 0})->Args({720, 1})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ExportTenLayers)
+    ->Args({720, 0})
+    ->Args({1080, 0})
+    ->Args({720, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 BENCHMARK(BM_ExportThreeLayers720p)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 QV_BENCHMARK_MAIN();

@@ -74,9 +74,7 @@ public:
         clearedTo_ = color;
     }
     // The key of the pixels, while no write since it was set went unkeyed (every write counts).
-    std::optional<ContentKey> Content() const {
-        return key_ && keyWrites_ == writes_ ? key_ : std::nullopt;
-    }
+    std::optional<ContentKey> Content() const { return key_ && keyWrites_ == writes_ ? key_ : std::nullopt; }
     void SetContent(const ContentKey& key) {
         key_ = key;
         keyWrites_ = writes_;

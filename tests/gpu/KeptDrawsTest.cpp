@@ -79,17 +79,28 @@ TEST_F(GpuTest, AFrameThatDrawsWhatTheTargetHoldsIsKept) {
         std::function<void(Frame&)> change;
         std::vector<int> want;
     } changes[] = {
-        {"a uniform", [](Frame& fr) { fr.tint = {1, 0, 0, 1}; }, {255, 0, 0, 255}},
+        {"a uniform",
+         [](Frame& fr) {
+             fr.tint = {1, 0, 0, 1};
+         },
+         {255, 0, 0, 255}},
         {"the input's pixels",
          [](Frame& fr) {
              Graphics::SetRenderTarget(fr.source);
              Graphics::ClearRenderTarget(false, true, {0, 1, 0, 1});
          },
          {0, 64, 0, 255}},
-        {"the input", [](Frame& fr) { fr.source = FilledTarget(8, 8, {0, 0, 1, 1}); }, {0, 0, 255, 255}},
+        {"the input",
+         [](Frame& fr) {
+             fr.source = FilledTarget(8, 8, {0, 0, 1, 1});
+         },
+         {0, 0, 255, 255}},
         {"the drawn area", [](Frame& fr) { fr.area = glm::ivec4(0, 0, 4, 8); }, {128, 64, 255, 255}},
         {"a write into the target outside a frame",
-         [](Frame& fr) { Graphics::Blit(FilledTarget(8, 8, {1, 0, 1, 1}), fr.target); }, {128, 64, 255, 255}},
+         [](Frame& fr) {
+             Graphics::Blit(FilledTarget(8, 8, {1, 0, 1, 1}), fr.target);
+         },
+         {128, 64, 255, 255}},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.name);
