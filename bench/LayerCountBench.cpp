@@ -9,8 +9,8 @@
 // - peak_mb: the peak resident memory of the process during the open, and per_layer_mb its growth
 //   over the empty editor's divided by the layers; ready_peak_mb and ready_per_layer_mb the same
 //   before the first frame (the project read, its targets made);
-// - quit_s: the save at quit with nothing edited (it serialises to compare) and the tree's end
-//   (every layer destroyed, its targets released, the GPU finished);
+// - quit_s: the save at quit with nothing edited (quit_save_s: it serialises to compare) and the
+//   tree's end (every layer destroyed, its targets released, the GPU finished);
 // - load: the machine's load average beside the figures.
 #include "bench/BenchMain.h"
 #include "bench/MachineLoad.h"
@@ -24,6 +24,7 @@
 #include "project/FileManager.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <simdjson.h>
 #include <unistd.h>
 
@@ -144,13 +145,14 @@ void BM_OpenAndQuitLayers(benchmark::State& state) {
     }
     const double bare = BareParseSeconds(ProjectText(guid));
     ::sync(); // the file a user opens has long been on the disk
-    double open = 0, load = 0, targets = 0, first = 0, quit = 0, peak = 0, readyPeak = 0, before = 0;
+    double open = 0, load = 0, targets = 0, first = 0, quit = 0, peak = 0, readyPeak = 0, before = 0, quitSave = 0;
     for (auto _ : state) {
         // An empty editor: a new project's tree, its targets and a first frame.
         EndTree();
         QvTest::ProjectTree::Open();
         Logic::FrameDraw::DrawRoot(0.0f);
         glFinish();
+        ::malloc_trim(0); // what an earlier, larger project freed goes back to the system
         before = StatusMB("VmRSS:");
         ResetPeak();
 
@@ -174,6 +176,7 @@ void BM_OpenAndQuitLayers(benchmark::State& state) {
 
         start = std::chrono::steady_clock::now();
         files.SaveProject(true, false);
+        quitSave = SecondsSince(start);
         EndTree();
         glFinish();
         quit = SecondsSince(start);
@@ -186,6 +189,7 @@ void BM_OpenAndQuitLayers(benchmark::State& state) {
     state.counters["bare_parse_s"] = bare;
     state.counters["open_ratio"] = bare > 0 ? open / bare : 0;
     state.counters["quit_s"] = quit;
+    state.counters["quit_save_s"] = quitSave;
     state.counters["quit_ratio"] = open > 0 ? quit / open : 0;
     state.counters["peak_mb"] = peak;
     state.counters["per_layer_mb"] = (peak - before) / layers;

@@ -15,8 +15,7 @@ namespace {
 std::atomic<std::uint64_t> g_serial{0};
 }
 
-Texture::Texture(int width, int height, int depth, TextureDimension dimension, TextureFormat format,
-                 bool deferStorage)
+Texture::Texture(int width, int height, int depth, TextureDimension dimension, TextureFormat format, bool deferStorage)
     : width_(width), height_(height), depth_(depth), dimension_(dimension), format_(format), serial_(++g_serial),
       deferred_(deferStorage) {
     if (!deferred_) EnsureStorage();

@@ -14,7 +14,7 @@ TEST_F(DrawTest, PlainLayersOfAPlayedFrameTakeNoTargetMemory) {
     auto b = Fill(group, {0, 0, 1, 0.5f}, "B");
     Place(*b, {0.75f, 0.5f}, {0.3f, 0.3f});
     Prepare();
-    for (auto* n : {a.get(), b.get(), static_cast<Node*>(group.get()), static_cast<Node*>(root.get())}) {
+    for (Node* n : std::initializer_list<Node*>{a.get(), b.get(), group.get(), root.get()}) {
         ASSERT_NE(n->RT, nullptr) << n->Name;
         EXPECT_FALSE(n->RT->HasStorage()) << n->Name << ": no memory before the first frame";
         EXPECT_EQ(n->RT->Width(), kW) << n->Name;
