@@ -20,7 +20,6 @@
 #include "engine/gpu/GfxContext.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/Guid.h"
-#include "model/nodes/NodeTree.h"
 #include "project/FileManager.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +32,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -113,23 +111,6 @@ double BareParseSeconds(const std::string& text) {
     return SecondsSince(start);
 }
 
-// The tree's end as the quit has it: the output group, and with it every layer, destroyed.
-void EndTree() {
-    std::shared_ptr<Logic::NodeGroup> output;
-    {
-        std::lock_guard lock(Logic::NodeTree::Lock());
-        output = std::move(OpenProject::Current().Output);
-        OpenProject::Current().Output.reset();
-        OpenProject::Current().Root.reset();
-    }
-    if (output) output->Destroy();
-    output.reset();
-    if (OpenProject::Current().Context) {
-        OpenProject::Current().Context->Node.reset();
-        OpenProject::Current().Context->AddForGroup.reset();
-    }
-}
-
 void BM_OpenAndQuitLayers(benchmark::State& state) {
     if (!Context()) {
         state.SkipWithError("no GL context");
@@ -148,7 +129,7 @@ void BM_OpenAndQuitLayers(benchmark::State& state) {
     double open = 0, load = 0, targets = 0, first = 0, quit = 0, peak = 0, readyPeak = 0, before = 0, quitSave = 0;
     for (auto _ : state) {
         // An empty editor: a new project's tree, its targets and a first frame.
-        EndTree();
+        OpenProject::Current().DestroyTree();
         QvTest::ProjectTree::Open();
         Logic::FrameDraw::DrawRoot(0.0f);
         glFinish();
@@ -177,7 +158,7 @@ void BM_OpenAndQuitLayers(benchmark::State& state) {
         start = std::chrono::steady_clock::now();
         files.SaveProject(true, false);
         quitSave = SecondsSince(start);
-        EndTree();
+        OpenProject::Current().DestroyTree();
         glFinish();
         quit = SecondsSince(start);
     }
