@@ -4,6 +4,7 @@
 #include "MINIScreenFixture.h"
 
 #include "model/ProjectConfig.h"
+#include "project/ExportStart.h"
 #include "model/params/ConstParams.h"
 #include "ui/mini/UITemplateImporter.h"
 
@@ -42,7 +43,7 @@ protected:
         auto ctx = Quorvel::OpenProject::Current().Context;
         ctx->ForceHighResolution = true;
         Quorvel::OpenProject::Current().Output->ResetRTRecursive(true);
-        EXPECT_TRUE(App::Exporter->Export(true));
+        EXPECT_TRUE(Quorvel::Project::ExportStart::Start({}).started);
         const std::string out = RunExport();
         ctx->ForceHighResolution = false;
         Quorvel::OpenProject::Current().Output->ResetRTRecursive(false);
