@@ -2,7 +2,8 @@
 // the ten-layer project's, cycling over its ten placements), saved once, then opened the way the
 // editor opens one and closed the way the editor quits, in one run:
 // - open_s: the read through the file manager (parse, migrate, fix references, install, media
-//   jobs), the layers' targets, and the first frame drawn in the editor (finished on the GPU);
+//   jobs), the layers' targets, and the first frame (finished on the GPU), drawn in the editor
+//   (range(1) 0: each layer keeps its own picture) or played (1: as playback and export draw it);
 //   load_s, targets_s and first_frame_s are its three parts;
 // - bare_parse_s: a bare parse of the same file (simdjson, validation and value tape); open_ratio
 //   is open_s over it;
@@ -20,6 +21,7 @@
 #include "engine/gpu/GfxContext.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/Guid.h"
+#include "model/playback/FetchManager.h"
 #include "project/FileManager.h"
 
 #include <benchmark/benchmark.h>
@@ -117,6 +119,7 @@ void BM_OpenAndQuitLayers(benchmark::State& state) {
         return;
     }
     const int layers = static_cast<int>(state.range(0));
+    const bool played = state.range(1) == 1;
     auto& files = Project::FileManager::Main();
     Renderer::RenderManager::Start();
     const std::string guid = SaveLayers(layers);
@@ -149,9 +152,13 @@ void BM_OpenAndQuitLayers(benchmark::State& state) {
         targets = SecondsSince(step);
         readyPeak = StatusMB("VmHWM:");
         step = std::chrono::steady_clock::now();
+        auto preview = std::make_shared<Logic::FetchManager>();
+        OpenProject::Current().FetchMgr = preview;
+        if (played) preview->Play();
         Logic::FrameDraw::DrawRoot(0.0f);
         glFinish();
         first = SecondsSince(step);
+        OpenProject::Current().FetchMgr.reset();
         open = SecondsSince(start);
         peak = StatusMB("VmHWM:");
 
@@ -177,13 +184,22 @@ void BM_OpenAndQuitLayers(benchmark::State& state) {
     state.counters["ready_peak_mb"] = readyPeak;
     state.counters["ready_per_layer_mb"] = (readyPeak - before) / layers;
     state.counters["load"] = QvBench::MachineLoad();
-    state.SetLabel("1280x720, " + std::to_string(layers) + " fill layers");
+    state.SetLabel("1280x720, " + std::to_string(layers) + " fill layers, " +
+                   (played ? "first frame played" : "first frame in the editor"));
     QvTest::ProjectTree::Close();
     Renderer::RenderManager::Stop();
 }
 
 } // namespace
 
-// Argument: the number of layers.
-BENCHMARK(BM_OpenAndQuitLayers)->Arg(500)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// Arguments: the number of layers; the first frame in the editor (0) or played (1). For the peak
+// figures run each in a process of its own (--benchmark_filter=/500/0/ and so on).
+BENCHMARK(BM_OpenAndQuitLayers)
+    ->Args({500, 0})
+    ->Args({500, 1})
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 QV_BENCHMARK_MAIN();
