@@ -9,6 +9,7 @@
 #include "ops/DataUpdater.h"
 #include "ui/colour/ColourPanelCalls.h"
 #include "ui/curves/CurveLines.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/kit/UIpropEditor.h"
@@ -76,7 +77,7 @@ void PointCurve::ReorderPoints(Data::PList& points) {
 }
 
 void PointCurve::removePoint(const std::shared_ptr<Data::PList>& points, const std::shared_ptr<Data::PVector2>& point) {
-    Ops::DataUpdater::Main().UpdateParamImmediately(points, [this, points, point] {
+    ParamEdit::Apply(points, [this, points, point] {
         auto& list = points->List;
         list.erase(std::remove(list.begin(), list.end(), point), list.end());
         RefreshCurve(true); // the handles no longer match: rebuilt from the list

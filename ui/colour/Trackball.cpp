@@ -15,6 +15,7 @@
 #include "ui/colour/ColourPanelCalls.h"
 #include "ui/colour/ColourPanelParts.h"
 #include "ui/kit/UIpropEditor.h"
+#include "ui/props/ParamEdit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,7 +143,7 @@ std::string Trackball::DisplayText() const {
 void Trackball::OnReset() {
     auto color = MyColor();
     if (!color) return;
-    Ops::DataUpdater::Main().UpdateParamImmediately(color, [color] { color->Reset(); });
+    ParamEdit::Apply(color, [color] { color->Reset(); });
 }
 
 void Trackball::OnBeginDrag(Engine::UI::PointerEventData&) {

@@ -19,6 +19,7 @@
 #include "ui/curves/CurveWidgets.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/props/ParamEdit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,7 +177,7 @@ void UIBands::SelectIndex(int index, bool dragging) {
     if (dragging) {
         Ops::DataUpdater::Main().UpdateParam(write);
     } else if (auto owner = ChannelOf(*param_)) {
-        Ops::DataUpdater::Main().UpdateParamImmediately(owner, write, true, true);
+        ParamEdit::Apply(owner, write);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "ops/DataUpdater.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamTimeLine.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/kit/UIStyle.h"
 
@@ -45,8 +46,7 @@ void UIHeaderValue::OnPointerClick(Engine::UI::PointerEventData& e) {
     if (!Param || !Param->ForceHold()) return;
     const std::shared_ptr<Data::AnimParam> p = Param;
     const float next = p->Value + 1.0f > p->Max ? p->Min : p->Value + 1.0f; // a switch flips, a choice steps
-    Ops::DataUpdater::Main().UpdateParamImmediately(
-        p, [p, next] { p->Set(next, true); }, true, true);
+    ParamEdit::Apply(p, [p, next] { p->Set(next, true); });
     RefreshText();
 }
 

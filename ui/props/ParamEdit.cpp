@@ -28,7 +28,6 @@ void ParamEdit::Begin(const ParamList& params, const ParamPtr& dragged, UIParamI
 }
 
 void ParamEdit::Step(const Change& change) {
-    if (!open_) return;
     Ops::DataUpdater::Main().UpdateParam(change);
     refresh();
 }
@@ -43,9 +42,13 @@ void ParamEdit::End() {
 }
 
 void ParamEdit::Once(const ParamList& params, const Change& change) {
-    Ops::DataUpdater::Main().UpdateParamImmediately(params, change, true, true);
+    Apply(params, change);
     refresh();
     if (shows_.keyMarks) UIKeyMarks::ResetTimeBar();
+}
+
+void ParamEdit::Apply(const ParamList& params, const Change& change) {
+    Ops::DataUpdater::Main().UpdateParamImmediately(params, change, true, true);
 }
 
 void ParamEdit::WhilePlaying(const ParamList& params, const Change& change) {

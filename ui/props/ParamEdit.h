@@ -42,6 +42,7 @@ public:
     void Begin(const ParamList& params, const ParamPtr& dragged = nullptr, UIParamItem* row = nullptr);
     void Begin(const ParamPtr& param) { Begin(ParamList{param}); }
     // One move of the drag: applies `change`, redraws the layer, then refreshes what shows it.
+    // A step before Begin still applies `change`, as no step to undo.
     void Step(const Change& change);
     // The drag ends: one undo step when it changed anything. Nothing when no drag is open.
     void End();
@@ -50,6 +51,9 @@ public:
     // A tap, a choice or typed text: `change` applied as one step.
     void Once(const ParamList& params, const Change& change);
     void Once(const ParamPtr& param, const Change& change) { Once(ParamList{param}, change); }
+    // A tap, a choice or typed text where nothing shows the value but the layer and the panels.
+    static void Apply(const ParamList& params, const Change& change);
+    static void Apply(const ParamPtr& param, const Change& change) { Apply(ParamList{param}, change); }
     // One step that leaves the playback running and the rendered frames as they are (a key added
     // while playing), refreshing nothing.
     static void WhilePlaying(const ParamList& params, const Change& change);

@@ -1,5 +1,6 @@
 #include "ui/hooks/EditorEvents.h"
 #include "ui/tools/UIPathEditor.h"
+#include "ui/props/ParamEdit.h"
 
 #include "core/Config.h"
 #include "model/ProjectConfig.h"
@@ -430,7 +431,7 @@ void UIPathEditor::addVectorPoint(glm::vec2 pos, int index, float t) {
     std::vector<std::shared_ptr<Data::BaseParam>> undo{s_.points, s_.p1s, s_.p2s, s_.vps};
     const auto all = AllPathParams();
     undo.insert(undo.end(), all.begin(), all.end());
-    DataUpdater::Main().UpdateParamImmediately(undo, [this, pos, index, t] {
+    ParamEdit::Apply(undo, [this, pos, index, t] {
         Data::NData* prop = s_.data.get();
         const glm::vec2 value = ScreenToPoint(pos);
         const bool insert = index >= 0;
@@ -474,7 +475,7 @@ void UIPathEditor::addVectorPoint(glm::vec2 pos, int index, float t) {
 }
 
 void UIPathEditor::addPolygonPoint(glm::vec2 pos, int index) {
-    DataUpdater::Main().UpdateParamImmediately(s_.points, [this, pos, index] {
+    ParamEdit::Apply(s_.points, [this, pos, index] {
         const size_t at = std::min(static_cast<size_t>(index + 1), s_.points->List.size());
         auto point = std::make_shared<Data::PVector2>("point" + std::to_string(index + 1), ScreenToPoint(pos),
                                                       glm::vec2(-10.0f), glm::vec2(10.0f), s_.data.get());
@@ -492,7 +493,7 @@ void UIPathEditor::DeletePoint(UIPathHandler& handler) {
 
 void UIPathEditor::ClosePath() {
     if (!s_.pathClosed) return;
-    DataUpdater::Main().UpdateParamImmediately(s_.pathClosed, [this] {
+    ParamEdit::Apply(s_.pathClosed, [this] {
         s_.pathClosed->Set(1.0f, true);
         const size_t n = s_.points->List.size();
         if (n == 0 || !s_.p1s || !s_.p2s) return;

@@ -6,6 +6,7 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
 #include "ops/DataUpdater.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolSpace.h"
 
@@ -47,8 +48,7 @@ void UICenterViewer::write() {
 void UICenterViewer::OnPointerClick(Engine::UI::PointerEventData& e) {
     if (dragged_ || !center_ || !handler_ || e.button != Engine::UI::PointerButton::Left) return;
     handler_->Place(e.position);
-    DataUpdater::Main().UpdateParamImmediately(
-        center_, [this] { write(); }, true, true);
+    ParamEdit::Apply(center_, [this] { write(); });
 }
 
 void UICenterViewer::OnBeginDrag(Engine::UI::PointerEventData& e) {

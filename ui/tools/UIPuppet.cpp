@@ -12,6 +12,7 @@
 #include "model/params/PList.h"
 #include "ops/DataUpdater.h"
 #include "props/mesh/DataPuppet.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/kit/ShellWidgets.h"
@@ -216,7 +217,7 @@ void UIPuppet::AddPoint(glm::vec2 pos, bool resetOri, glm::vec2 center) {
     // The pin's range is the mesh's normalised frame, as the prop makes its pins.
     auto pin = std::make_shared<Data::PVector2>("_pin", pos, glm::vec2(0.0f), glm::vec2(1.0f), puppet);
     pin->SetOriVec2(resetOri && !puppet->Pins()->List.empty() ? center : pos);
-    DataUpdater::Main().UpdateParamImmediately(undoList(), [this, puppet, pin] {
+    ParamEdit::Apply(undoList(), [this, puppet, pin] {
         puppet->Pins()->Add(pin);
         pin->Selected = true;
         ResetPinsName();
@@ -228,7 +229,7 @@ void UIPuppet::AddPoint(glm::vec2 pos, bool resetOri, glm::vec2 center) {
 void UIPuppet::DeletePoint(const std::shared_ptr<Data::PVector2>& pin) {
     Data::DataPuppet* puppet = Puppet();
     if (!puppet || !puppet->Pins() || !pin) return;
-    DataUpdater::Main().UpdateParamImmediately(undoList(), [this, puppet, pin] {
+    ParamEdit::Apply(undoList(), [this, puppet, pin] {
         auto& list = puppet->Pins()->List;
         list.erase(std::remove(list.begin(), list.end(), pin), list.end());
         ResetPinsName();

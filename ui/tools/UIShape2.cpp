@@ -15,6 +15,7 @@
 #include "props/shapes/DataShape2.h"
 #include "props/shapes/views/ViewShape.h"
 #include "props/shapes/views/ViewVectorGraphics.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/props/PropKinds.h"
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/tools/ToolPool.h"
@@ -81,8 +82,7 @@ void UIShape2Center::write() {
 void UIShape2Center::OnPointerClick(PointerEventData& e) {
     if (dragged_ || !center_ || !handler_ || e.button != Engine::UI::PointerButton::Left) return;
     handler_->Place(e.position);
-    DataUpdater::Main().UpdateParamImmediately(
-        center_, [this] { write(); }, true, true);
+    ParamEdit::Apply(center_, [this] { write(); });
 }
 
 void UIShape2Center::OnBeginDrag(PointerEventData& e) {
@@ -227,7 +227,7 @@ std::vector<std::shared_ptr<Data::BaseParam>> UIShape2PolyPoints::undoList() con
 void UIShape2PolyPoints::OnPointerUp(PointerEventData& e) {
     if (dragged_ || e.dragging || !points_ || e.button != Engine::UI::PointerButton::Left) return;
     const glm::vec2 at = e.position;
-    DataUpdater::Main().UpdateParamImmediately(undoList(), [this, at] {
+    ParamEdit::Apply(undoList(), [this, at] {
         auto p = std::make_shared<Data::PVector2>("point", glm::vec2(0.5f), glm::vec2(-10.0f), glm::vec2(10.0f),
                                                   data_.get());
         Shape2Frame::Write(data_.get(), *p, at);
@@ -246,7 +246,7 @@ void UIShape2PolyPoints::Released(UIHandler& h, double clickTime) {
     const auto it = std::find(handlers_.begin(), handlers_.end(), &h);
     if (it == handlers_.end()) return;
     const size_t i = static_cast<size_t>(it - handlers_.begin());
-    DataUpdater::Main().UpdateParamImmediately(undoList(), [this, i] {
+    ParamEdit::Apply(undoList(), [this, i] {
         points_->RemoveAt(i);
         if (colors_) colors_->RemoveAt(i);
         renumber();
