@@ -4,6 +4,7 @@
 // its soft edge. The handles sit on the side of the band with more room. Each drag is one undo step.
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
+#include "ui/props/ParamEdit.h"
 
 #include <glm/vec3.hpp>
 
@@ -76,6 +77,7 @@ private:
     glm::vec3 startRange_{0.0f};
     bool dragging_ = false;
     EPart dragPart_ = EPart::Bar;
+    ParamEdit edit_;
 };
 
 // A handle of a colour-range slider: its drags move the range or the feather.

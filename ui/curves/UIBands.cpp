@@ -14,7 +14,6 @@
 #include "model/params/PBool.h"
 #include "model/params/PFloat.h"
 #include "model/params/ParamServices.h"
-#include "ops/DataUpdater.h"
 #include "ui/curves/CurveTime.h"
 #include "ui/curves/CurveWidgets.h"
 #include "ui/curves/UIParamEditor.h"
@@ -175,7 +174,7 @@ void UIBands::SelectIndex(int index, bool dragging) {
     if (!channel) return;
     auto write = [channel, index] { channel->Set(static_cast<float>(index) + 0.1f, true); };
     if (dragging) {
-        Ops::DataUpdater::Main().UpdateParam(write);
+        edit_.Step(write);
     } else if (auto owner = ChannelOf(*param_)) {
         ParamEdit::Apply(owner, write);
     }
@@ -192,7 +191,7 @@ void UIBands::OnBeginDrag(Engine::UI::PointerEventData&) {
     if (auto channel = ChannelOf(*param_)) {
         dragging_ = true;
         UIParamEditor::BeginGesture();
-        Ops::DataUpdater::Main().BeginParam(channel, true);
+        edit_.Begin(channel);
     }
 }
 
@@ -205,7 +204,7 @@ void UIBands::OnDrag(Engine::UI::PointerEventData& e) {
 void UIBands::OnEndDrag(Engine::UI::PointerEventData&) {
     if (!dragging_) return;
     dragging_ = false;
-    Ops::DataUpdater::Main().EndParam(true);
+    edit_.End();
     UIParamEditor::EndGesture();
 }
 

@@ -4,6 +4,7 @@
 // drag is one undoable edit). Without a parameter it only shows a layer's spectrum.
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 #include <vector>
@@ -68,6 +69,7 @@ private:
     std::shared_ptr<Logic::Node> node_;
     int curIndex_ = -1;
     bool dragging_ = false;
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

@@ -13,7 +13,6 @@
 #include "model/nodes/Node.h"
 #include "model/params/GroupParam.h"
 #include "model/params/SetParam.h"
-#include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/CurveTime.h"
@@ -280,7 +279,7 @@ void UICurveEditor::build() {
 void UICurveEditor::Deactivate() {
     if (!live_) return;
     if (inDragHandler_ || inDragCP_) {
-        Ops::DataUpdater::Main().EndParam(true);
+        edit_.End();
         UIParamEditor::EndGesture();
     }
     inDragHandler_ = inDragCP_ = false;

@@ -8,6 +8,7 @@
 #include "ui/curves/UICurveEditorBase.h"
 
 #include "engine/ui/UiRect.h"
+#include "ui/props/ParamEdit.h"
 
 #include <array>
 #include <optional>
@@ -157,6 +158,7 @@ private:
     glm::vec2 pointer_{0.0f};
     float panStart_ = 0;                        // the value offset when a pan began
     float indicatorP_ = 0, playIndicatorP_ = 0; // the play-head lines' layer fractions
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

@@ -5,6 +5,7 @@
 // and a menu to copy and paste segment shapes. Every choice is one undoable edit.
 #include "engine/ui/EventHandlers.h"
 #include "ui/curves/UICurveEditorBase.h"
+#include "ui/props/ParamEdit.h"
 
 #include <array>
 #include <vector>
@@ -116,6 +117,13 @@ private:
     void destroyLines();
     int buildIn_ = -1;
     bool live_ = false;
+
+public:
+    // The edit that the drags of its handles step, one undo step each.
+    ParamEdit& HandleEdit() { return edit_; }
+
+private:
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

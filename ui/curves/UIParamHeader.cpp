@@ -8,7 +8,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "model/params/GroupParam.h"
-#include "ops/DataUpdater.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamTimeLine.h"
 #include "ui/props/ParamEdit.h"
@@ -56,7 +55,7 @@ void UIHeaderValue::OnBeginDrag(Engine::UI::PointerEventData& e) {
     startValue_ = Param->Value;
     startX_ = e.position.x;
     UIParamEditor::BeginGesture();
-    Ops::DataUpdater::Main().BeginParam(Param, true);
+    edit_.Begin(Param);
 }
 
 void UIHeaderValue::OnDrag(Engine::UI::PointerEventData& e) {
@@ -65,14 +64,14 @@ void UIHeaderValue::OnDrag(Engine::UI::PointerEventData& e) {
     float v = startValue_ + (e.position.x - startX_) / (DragSpan * CanvasScaleOf(Owner())) * p->Range();
     v = std::clamp(v, p->Min, p->Max);
     if (p->SnapToInt) v = std::nearbyint(v);
-    Ops::DataUpdater::Main().UpdateParam([p, v] { p->Set(v, true); });
+    edit_.Step([p, v] { p->Set(v, true); });
     RefreshText();
 }
 
 void UIHeaderValue::OnEndDrag(Engine::UI::PointerEventData&) {
     if (!dragging_) return;
     dragging_ = false;
-    Ops::DataUpdater::Main().EndParam(true);
+    edit_.End();
     UIParamEditor::EndGesture();
 }
 

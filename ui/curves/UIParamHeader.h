@@ -5,6 +5,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
+#include "ui/props/ParamEdit.h"
 
 #include <functional>
 #include <memory>
@@ -49,6 +50,7 @@ private:
     bool dragging_ = false;
     float startValue_ = 0;
     float startX_ = 0;
+    ParamEdit edit_;
 };
 
 class UIParamHeader : public Widget {

@@ -5,6 +5,7 @@
 // keys as one undoable edit with frame snapping. A collapsed row shows a thin preview.
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 #include <vector>
@@ -81,6 +82,7 @@ private:
     glm::vec2 startDragPos_{0.0f};
     glm::vec2 startMovePos_{0.0f};
     bool moving_ = false;
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

@@ -101,4 +101,31 @@ public:
     void OnEndDrag(Engine::UI::PointerEventData& e) override;
 };
 
+// Composes the press-and-drag behaviour on `control`'s object and sends the gestures on to the
+// control's own OnPointerDown, OnPointerUp, OnPointerClick, OnBeginDrag, OnDrag and OnEndDrag,
+// whichever of them it has (public): a DragToValue when it drags, else a PressDrag, so a control
+// that only taps leaves a drag to the list it sits in. A control calls it once, from its Awake;
+// the press-drag's click stays a left click that no drag followed.
+template <class Control>
+PressDrag* ComposePressDrag(Control* control) {
+    using Event = Engine::UI::PointerEventData;
+    constexpr bool begins = requires(Control * c, Event & e) { c->OnBeginDrag(e); };
+    constexpr bool drags = requires(Control * c, Event & e) { c->OnDrag(e); };
+    constexpr bool ends = requires(Control * c, Event & e) { c->OnEndDrag(e); };
+    PressDrag* press = nullptr;
+    if constexpr (begins || drags || ends) press = control->Owner()->template AddComponent<DragToValue>();
+    else press = control->Owner()->template AddComponent<PressDrag>();
+    PressDrag::Reactions& on = press->On;
+    if constexpr (requires(Control * c, Event & e) { c->OnPointerDown(e); })
+        on.press = [control](Event& e) { control->OnPointerDown(e); };
+    if constexpr (requires(Control * c, Event & e) { c->OnPointerUp(e); })
+        on.release = [control](Event& e) { control->OnPointerUp(e); };
+    if constexpr (requires(Control * c, Event & e) { c->OnPointerClick(e); })
+        on.click = [control](Event& e) { control->OnPointerClick(e); };
+    if constexpr (begins) on.beginDrag = [control](Event& e) { control->OnBeginDrag(e); };
+    if constexpr (drags) on.drag = [control](Event& e) { control->OnDrag(e); };
+    if constexpr (ends) on.endDrag = [control](Event& e) { control->OnEndDrag(e); };
+    return press;
+}
+
 } // namespace Quorvel::UI

@@ -11,7 +11,6 @@
 #include "model/params/PGrid.h"
 #include "model/params/PList.h"
 #include "model/params/ParamServices.h"
-#include "ops/DataUpdater.h"
 #include "props/mesh/DataMeshWarp.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolSpace.h"
@@ -23,7 +22,6 @@
 namespace Quorvel::UI {
 
 using Engine::UI::PointerEventData;
-using Ops::DataUpdater;
 namespace TS = ToolSpace;
 
 namespace {
@@ -100,19 +98,19 @@ void UIGridPinCP::Deactivate() {
 void UIGridPinCP::DestroyLine() { line_.Destroy(); }
 
 void UIGridPinCP::OnBeginDrag(PointerEventData&) {
-    if (cp_) DataUpdater::Main().BeginParam(cp_, true);
+    if (cp_) edit_.Begin(cp_);
 }
 
 void UIGridPinCP::OnDrag(PointerEventData& e) {
     if (!cp_) return;
     PlaceOnScreen(*this, e.position);
-    DataUpdater::Main().UpdateParam([this] { SetData(); });
+    edit_.Step([this] { SetData(); });
     ShowToolMagnifier(Position());
     if (view_) view_->RefreshLines();
 }
 
 void UIGridPinCP::OnEndDrag(PointerEventData&) {
-    if (cp_) DataUpdater::Main().EndParam(true);
+    if (cp_) edit_.End();
     HideToolMagnifier();
 }
 
@@ -191,7 +189,7 @@ void UIGridPinHandler::OnPointerDown(PointerEventData&) { dragged_ = false; }
 
 void UIGridPinHandler::OnBeginDrag(PointerEventData&) {
     if (!point_ || !view_) return;
-    DataUpdater::Main().BeginParam(point_, true);
+    edit_.Begin(point_);
     dragged_ = true;
     view_->DeselectAll();
     Select(true);
@@ -200,13 +198,13 @@ void UIGridPinHandler::OnBeginDrag(PointerEventData&) {
 void UIGridPinHandler::OnDrag(PointerEventData& e) {
     if (!point_ || !view_) return;
     PlaceOnScreen(*this, e.position);
-    DataUpdater::Main().UpdateParam([this] { SetData(); });
+    edit_.Step([this] { SetData(); });
     ShowToolMagnifier(Position());
     view_->RefreshLines();
 }
 
 void UIGridPinHandler::OnEndDrag(PointerEventData&) {
-    if (point_) DataUpdater::Main().EndParam(true);
+    if (point_) edit_.End();
     HideToolMagnifier();
 }
 

@@ -6,6 +6,7 @@
 #include "ui/kit/Widget.h"
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <array>
 #include <memory>
@@ -56,6 +57,7 @@ private:
     bool mirror_ = false;
     UIGridPinCP* opposite_ = nullptr;
     ToolLine line_;
+    ParamEdit edit_;
 };
 
 class UIGridPinHandler : public Widget,
@@ -93,6 +95,7 @@ private:
     UIMeshWarp* view_ = nullptr;
     int idx_ = 0;
     bool dragged_ = false;
+    ParamEdit edit_;
 };
 
 class UIMeshWarp : public UIViewTool,

@@ -5,6 +5,7 @@
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <array>
 #include <memory>
@@ -69,6 +70,7 @@ private:
     glm::vec2 startDragPos_{0.0f}, startSize_{0.0f}, startCenter_{0.0f};
     bool activated_ = false;
     EType activatedType_ = EType::Rect;
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

@@ -11,6 +11,7 @@
 #include "ui/kit/Widget.h"
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIHandler.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 #include <vector>
@@ -175,6 +176,13 @@ private:
     // Delete and Backspace remove the selected points while the editor is on.
     Engine::Handle<Engine::UI::EventSystem> keys_;
     std::vector<int> keyIds_;
+
+public:
+    // The edit that the drags of its handles step, one undo step each.
+    ParamEdit& HandleEdit() { return edit_; }
+
+private:
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

@@ -10,7 +10,6 @@
 #include "model/params/PFloat.h"
 #include "model/params/PPath.h"
 #include "model/params/ParamServices.h"
-#include "ops/DataUpdater.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/ShellWidgets.h"
@@ -23,7 +22,6 @@
 namespace Quorvel::UI {
 
 using Engine::UI::PointerEventData;
-using Ops::DataUpdater;
 
 namespace {
 const glm::vec4 kUnselected{0.5f, 0.5f, 0.5f, 1.0f};
@@ -234,7 +232,7 @@ void UIPathCP::OnBeginDrag(PointerEventData& e) {
 void UIPathCP::OnDrag(PointerEventData& e) {
     if (!Handler || !Handler->Editor || e.button != Engine::UI::PointerButton::Left) return;
     PlaceOnScreen(*this, e.position);
-    DataUpdater::Main().UpdateParam([this] {
+    Handler->Editor->HandleEdit().Step([this] {
         UpdateData();
         UIPathCP* other = Opposite();
         if (handleType_ != 1 || !other || !other->CP() || !cp_) return;
@@ -250,7 +248,7 @@ void UIPathCP::OnDrag(PointerEventData& e) {
 
 void UIPathCP::OnEndDrag(PointerEventData& e) {
     if (!Handler || e.button != Engine::UI::PointerButton::Left) return;
-    DataUpdater::Main().EndParam(true);
+    if (Handler->Editor) Handler->Editor->HandleEdit().End();
     HideToolMagnifier();
 }
 

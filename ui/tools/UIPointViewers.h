@@ -5,6 +5,7 @@
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 #include <vector>
@@ -42,6 +43,7 @@ private:
     Data::DataTransform* transform_ = nullptr;
     UIHandler* handler_ = nullptr;
     bool dragged_ = false;
+    ParamEdit edit_;
 };
 
 class UIRotViewer : public UIViewTool, public IDragListener {
@@ -64,6 +66,7 @@ private:
     UIHandler* handler_ = nullptr;
     bool dragged_ = false;
     ToolLine line_;
+    ParamEdit edit_;
 };
 
 class UIStartEndViewer : public UIViewTool, public IDragListener {
@@ -90,6 +93,7 @@ private:
     Data::DataTransform* transform_ = nullptr;
     UIHandler* startHandler_ = nullptr;
     UIHandler* endHandler_ = nullptr;
+    ParamEdit edit_;
 };
 
 // One corner of the screen-point viewer: it drags itself and writes its own point.
@@ -114,6 +118,7 @@ public:
 private:
     std::shared_ptr<Data::PVector2> point_;
     Data::DataTransform* transform_ = nullptr;
+    ParamEdit edit_;
 };
 
 class UIScreenPointViewer : public UIViewTool {

@@ -10,7 +10,6 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
 #include "model/params/PList.h"
-#include "ops/DataUpdater.h"
 #include "props/mesh/DataPuppet.h"
 #include "ui/props/ParamEdit.h"
 #include "ui/props/UIParamItem.h"
@@ -26,7 +25,6 @@
 namespace Quorvel::UI {
 
 using Engine::UI::PointerEventData;
-using Ops::DataUpdater;
 namespace TS = ToolSpace;
 
 // ---------------------------------------------------------------- pin handle
@@ -88,7 +86,7 @@ void UIPinHandler::OnPointerDown(PointerEventData&) { dragged_ = false; }
 
 void UIPinHandler::OnBeginDrag(PointerEventData&) {
     if (!point_ || !view_) return;
-    DataUpdater::Main().BeginParam(point_, true);
+    edit_.Begin(point_);
     dragged_ = true;
     view_->DeselectAll();
     Select(true);
@@ -97,12 +95,12 @@ void UIPinHandler::OnBeginDrag(PointerEventData&) {
 void UIPinHandler::OnDrag(PointerEventData& e) {
     if (!point_ || !view_) return;
     PlaceOnScreen(*this, e.position);
-    DataUpdater::Main().UpdateParam([this] { SetData(); });
+    edit_.Step([this] { SetData(); });
     ShowToolMagnifier(Position());
 }
 
 void UIPinHandler::OnEndDrag(PointerEventData&) {
-    if (point_) DataUpdater::Main().EndParam(true);
+    if (point_) edit_.End();
     HideToolMagnifier();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 #include <vector>
@@ -59,6 +60,7 @@ private:
     UIPuppet* view_ = nullptr;
     UIParamItem* uiParam_ = nullptr;
     bool dragged_ = false;
+    ParamEdit edit_;
 };
 
 class UIPuppet : public UIViewTool,

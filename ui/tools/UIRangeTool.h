@@ -6,6 +6,7 @@
 #include "ui/kit/Widget.h"
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <array>
 #include <memory>
@@ -42,6 +43,7 @@ public:
 
 private:
     UIRangeTool* owner_ = nullptr;
+    ParamEdit edit_;
 };
 
 class UIRangeTool : public UIViewTool {

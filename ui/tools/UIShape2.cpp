@@ -11,7 +11,6 @@
 #include "model/params/PFloat.h"
 #include "model/params/PList.h"
 #include "model/params/PPath.h"
-#include "ops/DataUpdater.h"
 #include "props/shapes/DataShape2.h"
 #include "props/shapes/views/ViewShape.h"
 #include "props/shapes/views/ViewVectorGraphics.h"
@@ -31,7 +30,6 @@
 namespace Quorvel::UI {
 
 using Engine::UI::PointerEventData;
-using Ops::DataUpdater;
 
 // ---------------------------------------------------------------- frame
 
@@ -88,20 +86,20 @@ void UIShape2Center::OnPointerClick(PointerEventData& e) {
 void UIShape2Center::OnBeginDrag(PointerEventData& e) {
     if (PassToPan(e, 0) || !center_) return;
     dragged_ = true;
-    DataUpdater::Main().BeginParam(center_, true);
+    edit_.Begin(center_);
 }
 
 void UIShape2Center::OnDrag(PointerEventData& e) {
     if (PassToPan(e, 1) || !center_ || !handler_) return;
     handler_->Place(e.position);
-    DataUpdater::Main().UpdateParam([this] { write(); });
+    edit_.Step([this] { write(); });
     ShowToolMagnifier(handler_->Position());
 }
 
 void UIShape2Center::OnEndDrag(PointerEventData& e) {
     if (PassToPan(e, 2)) return;
     dragged_ = false;
-    DataUpdater::Main().EndParam(true);
+    edit_.End();
     HideToolMagnifier();
 }
 
@@ -146,7 +144,7 @@ void UIShape2Points::Refresh() {
 void UIShape2Points::OnBeginDragHandler(UIHandler& h, PointerEventData&) {
     if (auto p = pointOf(h)) {
         dragged_ = true;
-        DataUpdater::Main().BeginParam(p, true);
+        edit_.Begin(p);
     }
 }
 
@@ -155,13 +153,13 @@ void UIShape2Points::OnDragHandler(UIHandler& h, PointerEventData& e) {
     if (!p) return;
     dragged_ = true;
     h.Place(e.position);
-    DataUpdater::Main().UpdateParam([this, p, &h] { Shape2Frame::Write(data_.get(), *p, h.Position()); });
+    edit_.Step([this, p, &h] { Shape2Frame::Write(data_.get(), *p, h.Position()); });
 }
 
 void UIShape2Points::OnEndDragHandler(UIHandler& h, PointerEventData&) {
     if (!pointOf(h)) return;
     dragged_ = false;
-    DataUpdater::Main().EndParam(true);
+    edit_.End();
 }
 
 void UIShape2Points::Deactivate() {
@@ -258,7 +256,7 @@ void UIShape2PolyPoints::OnBeginDragHandler(UIHandler& h, PointerEventData&) {
     const auto it = std::find(handlers_.begin(), handlers_.end(), &h);
     if (it == handlers_.end() || !points_) return;
     dragged_ = true;
-    DataUpdater::Main().BeginParam(points_->List[static_cast<size_t>(it - handlers_.begin())], true);
+    edit_.Begin(points_->List[static_cast<size_t>(it - handlers_.begin())]);
 }
 
 void UIShape2PolyPoints::OnDragHandler(UIHandler& h, PointerEventData& e) {
@@ -267,14 +265,14 @@ void UIShape2PolyPoints::OnDragHandler(UIHandler& h, PointerEventData& e) {
     dragged_ = true;
     h.Place(e.position);
     auto p = std::dynamic_pointer_cast<Data::PVector2>(points_->List[static_cast<size_t>(it - handlers_.begin())]);
-    DataUpdater::Main().UpdateParam([this, p, &h] {
+    edit_.Step([this, p, &h] {
         if (p) Shape2Frame::Write(data_.get(), *p, h.Position());
     });
 }
 
 void UIShape2PolyPoints::OnEndDragHandler(UIHandler&, PointerEventData&) {
     dragged_ = false;
-    DataUpdater::Main().EndParam(true);
+    edit_.End();
 }
 
 void UIShape2PolyPoints::OnBeginDrag(PointerEventData& e) {

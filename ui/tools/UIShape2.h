@@ -7,6 +7,7 @@
 #include "ui/kit/Widget.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 #include <vector>
@@ -52,6 +53,7 @@ private:
     std::shared_ptr<Data::PVector2> center_;
     UIHandler* handler_ = nullptr;
     bool dragged_ = false;
+    ParamEdit edit_;
 };
 
 class UIShape2Points : public UIViewTool, public IDragListener {
@@ -71,6 +73,7 @@ private:
     std::vector<std::shared_ptr<Data::PVector2>> points_;
     std::vector<UIHandler*> handlers_;
     bool dragged_ = false;
+    ParamEdit edit_;
 };
 
 class UIShape2PolyPoints;
@@ -117,6 +120,7 @@ private:
     std::vector<UIHandler*> handlers_;
     bool dragged_ = false;
     double lastClickTime_ = 0.0;
+    ParamEdit edit_;
 };
 
 class UIShape2 : public UIViewTool {

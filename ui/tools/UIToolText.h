@@ -4,6 +4,7 @@
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <array>
 #include <vector>
@@ -38,6 +39,7 @@ public:
 
 private:
     UIToolText* owner_ = nullptr;
+    ParamEdit edit_;
 };
 
 class UIToolText : public UIViewTool, public Engine::UI::IPointerClickHandler {

@@ -6,6 +6,7 @@
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <array>
 #include <memory>
@@ -71,6 +72,7 @@ private:
     glm::vec2 startPosForOffset_{0.0f}, startPosForRot_{0.0f};
     UIPropItem* propUI_ = nullptr;
     bool propLooked_ = false;
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI
