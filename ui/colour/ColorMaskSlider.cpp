@@ -10,6 +10,7 @@
 #include "ui/colour/ColorMaskEditor.h"
 #include "ui/colour/ColourPanelCalls.h"
 #include "ui/props/TemplateParts.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,11 @@ Engine::SceneObject* Handle(Engine::SceneObject* parent, const char* name, glm::
     return o;
 }
 } // namespace
+
+void ColorMaskSlider::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 ColorMaskSlider* ColorMaskSlider::Build(Engine::SceneObject& root) {
     auto* s = root.AddComponent<ColorMaskSlider>();
@@ -192,6 +198,11 @@ void ColorMaskSlider::EndDrag(EPart) {
     if (!dragging_) return;
     dragging_ = false;
     edit_.End();
+}
+
+void ColorMaskHandle::Awake() {
+    ComposePressDrag(this);
+    Engine::Behaviour::Awake();
 }
 
 } // namespace Quorvel::UI
