@@ -14,6 +14,7 @@
 #include "ui/props/TemplateParts.h"
 #include "ui/props/UIColorPicker.h"
 #include "ui/props/UIColorSlider.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,11 @@ std::shared_ptr<Engine::Texture2D> MakeRing() {
     return t;
 }
 } // namespace
+
+void UIColorWheel::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 UIColorWheel* UIColorWheel::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = Child(parent, "ColorWheel");
