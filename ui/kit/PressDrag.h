@@ -48,6 +48,9 @@ public:
     double LongPressSeconds = -1;
     // Pixels beyond the toolkit's drag start before a value drag begins.
     float DragThreshold = 0;
+    // A value drag lasts until the release even when its object is hidden and shown again on the
+    // way (a canvas tool re-shown by the panels mid-drag); otherwise hiding the object ends it.
+    bool DragOutlastsHiding = false;
 
     // Sends press, release, exit and click on to `control`'s OnPointerDown, OnPointerUp,
     // OnPointerExit and OnPointerClick.
@@ -115,6 +118,8 @@ PressDrag* ComposePressDrag(Control* control) {
     PressDrag* press = nullptr;
     if constexpr (begins || drags || ends) press = control->Owner()->template AddComponent<DragToValue>();
     else press = control->Owner()->template AddComponent<PressDrag>();
+    // The toolkit's drag, which the control took before, lasts through a hide.
+    press->DragOutlastsHiding = true;
     PressDrag::Reactions& on = press->On;
     if constexpr (requires(Control * c, Event & e) { c->OnPointerDown(e); })
         on.press = [control](Event& e) { control->OnPointerDown(e); };

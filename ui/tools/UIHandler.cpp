@@ -6,6 +6,7 @@
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/viewport/UIViewport.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 
@@ -34,6 +35,11 @@ void ShowToolMagnifier(glm::vec2 screen) {
 
 void HideToolMagnifier() {
     if (UIViewport* v = EditorViewport()) v->HideMagnifier();
+}
+
+void UIHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
 }
 
 void UIHandler::Activate(IDragListener* listener, bool showScreenMagnifier) {

@@ -16,6 +16,7 @@
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/ToolTemplates.h"
 #include "ui/tools/UIHandler.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 
@@ -42,6 +43,11 @@ void Spread(Data::PGrid* grid, const Data::ParamSetResult& r, const Data::PVecto
 } // namespace
 
 // ---------------------------------------------------------------- tangent handle
+
+void UIGridPinCP::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIGridPinCP::Activate(std::shared_ptr<Data::PVector2> point, std::shared_ptr<Data::PVector2> cp, UIMeshWarp* view,
                            bool mirror, UIGridPinCP* opposite) {
@@ -115,6 +121,11 @@ void UIGridPinCP::OnEndDrag(PointerEventData&) {
 }
 
 // ---------------------------------------------------------------- point handle
+
+void UIGridPinHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIGridPinHandler::Build(Engine::SceneObject& root) {
     auto* h = root.AddComponent<UIGridPinHandler>();
@@ -216,6 +227,11 @@ void UIGridPinHandler::OnPointerUp(PointerEventData& e) {
 }
 
 // ---------------------------------------------------------------- the tool
+
+void UIMeshWarp::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 Data::DataMeshWarp* UIMeshWarp::Warp() const { return dynamic_cast<Data::DataMeshWarp*>(data_.get()); }
 Data::PGrid* UIMeshWarp::Grid() const { return Warp() ? Warp()->Grid() : nullptr; }

@@ -27,13 +27,10 @@ namespace Quorvel::UI {
 class UIMeshWarp;
 class UIGridPinHandler;
 
-class UIGridPinCP : public Widget,
-                    public Engine::UI::IPointerDownHandler,
-                    public Engine::UI::IPointerUpHandler,
-                    public Engine::UI::IBeginDragHandler,
-                    public Engine::UI::IDragHandler,
-                    public Engine::UI::IEndDragHandler {
+class UIGridPinCP : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     void Activate(std::shared_ptr<Data::PVector2> point, std::shared_ptr<Data::PVector2> cp, UIMeshWarp* view,
                   bool mirror, UIGridPinCP* opposite);
     void SetActive(bool flag);
@@ -45,11 +42,11 @@ public:
     glm::vec2 Position();
     const std::shared_ptr<Data::PVector2>& CP() const { return cp_; }
 
-    void OnPointerDown(Engine::UI::PointerEventData&) override {}
-    void OnPointerUp(Engine::UI::PointerEventData&) override {}
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData&) {}
+    void OnPointerUp(Engine::UI::PointerEventData&) {}
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     std::shared_ptr<Data::PVector2> point_, cp_;
@@ -60,13 +57,10 @@ private:
     ParamEdit edit_;
 };
 
-class UIGridPinHandler : public Widget,
-                         public Engine::UI::IPointerDownHandler,
-                         public Engine::UI::IPointerUpHandler,
-                         public Engine::UI::IBeginDragHandler,
-                         public Engine::UI::IDragHandler,
-                         public Engine::UI::IEndDragHandler {
+class UIGridPinHandler : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static void Build(Engine::SceneObject& root);
 
     Engine::UI::Image* Circle = nullptr;
@@ -84,11 +78,11 @@ public:
     glm::vec2 Position();
     int Index() const { return idx_; }
 
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnPointerUp(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     std::shared_ptr<Data::PVector2> point_;
@@ -98,13 +92,10 @@ private:
     ParamEdit edit_;
 };
 
-class UIMeshWarp : public UIViewTool,
-                   public Engine::UI::IPointerDownHandler,
-                   public Engine::UI::IPointerUpHandler,
-                   public Engine::UI::IBeginDragHandler,
-                   public Engine::UI::IDragHandler,
-                   public Engine::UI::IEndDragHandler {
+class UIMeshWarp : public UIViewTool {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static constexpr int LINE_SEGS = 20;
 
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
@@ -128,11 +119,11 @@ public:
     const std::vector<ToolLine>& RowLines() const { return horiLines_; }
     const std::vector<ToolLine>& ColumnLines() const { return verticalLines_; }
 
-    void OnPointerDown(Engine::UI::PointerEventData&) override { dragged_ = false; }
-    void OnPointerUp(Engine::UI::PointerEventData&) override {}
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData&) { dragged_ = false; }
+    void OnPointerUp(Engine::UI::PointerEventData&) {}
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     void removeHandlers();

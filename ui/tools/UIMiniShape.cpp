@@ -9,6 +9,8 @@
 #include "model/tracking/TrackingServices.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolSpace.h"
+#include "ui/kit/PressDrag.h"
+#include "engine/scene/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +24,11 @@ namespace {
 constexpr float kDegToRad = 0.017453292f, kRadToDeg = 57.29578f;
 const glm::vec4 kRed{1, 0, 0, 1};
 } // namespace
+
+void UIMiniShape::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 bool UIMiniShape::tracking() {
     auto& t = Logic::TrackingServices::Get();

@@ -39,6 +39,7 @@
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/UIPathHandler.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -84,6 +85,11 @@ glm::vec2 Lerp(glm::vec2 a, glm::vec2 b, float t) { return a + (b - a) * t; }
 } // namespace
 
 // ---------------------------------------------------------------- building
+
+void UIPathEditor::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIPathEditor::Build() {
     auto* area = Owner()->AddComponent<Engine::UI::Image>();

@@ -16,6 +16,7 @@
 #include "ui/tools/ToolTemplates.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/UIPathEditor.h"
+#include "ui/kit/PressDrag.h"
 
 #include <cmath>
 
@@ -28,6 +29,11 @@ const glm::vec4 kUnselected{0.5f, 0.5f, 0.5f, 1.0f};
 }
 
 // ---------------------------------------------------------------- template
+
+void UIPathHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIPathHandler::Build(Engine::SceneObject& root) {
     auto* h = root.AddComponent<UIPathHandler>();
@@ -156,6 +162,11 @@ void UIPathHandler::OnEndDrag(PointerEventData& e) {
 }
 
 // ---------------------------------------------------------------- tangent handle
+
+void UIPathCP::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 int UIPathCP::Dir() const { return Handler && Handler->CP0 == this ? 0 : 1; }
 

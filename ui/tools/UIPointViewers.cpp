@@ -8,6 +8,8 @@
 #include "ui/props/ParamEdit.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolSpace.h"
+#include "ui/kit/PressDrag.h"
+#include "engine/scene/SceneObject.h"
 
 #include <cmath>
 
@@ -22,6 +24,11 @@ float RotationOf(const Data::DataTransform* t) { return t && t->Rot() ? t->Rot()
 } // namespace
 
 // ---------------------------------------------------------------- centre viewer
+
+void UICenterViewer::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 void UICenterViewer::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
@@ -176,6 +183,11 @@ void UIStartEndViewer::Deactivate() {
 }
 
 // ---------------------------------------------------------------- screen-point viewer
+
+void UIScreenHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIScreenHandler::Build(Engine::SceneObject& root) {
     root.AddComponent<UIScreenHandler>();

@@ -19,6 +19,7 @@
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/ToolTemplates.h"
 #include "ui/tools/UIHandler.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 
@@ -28,6 +29,11 @@ using Engine::UI::PointerEventData;
 namespace TS = ToolSpace;
 
 // ---------------------------------------------------------------- pin handle
+
+void UIPinHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIPinHandler::Build(Engine::SceneObject& root) {
     auto* h = root.AddComponent<UIPinHandler>();
@@ -113,6 +119,11 @@ void UIPinHandler::OnPointerUp(PointerEventData& e) {
 }
 
 // ---------------------------------------------------------------- the tool
+
+void UIPuppet::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 void UIPuppet::Build() {
     Tip = ShellWidgets::Text(Owner(), "Tip", Extension::LocString("_puppet_tip"), 22.0f, Engine::UI::HAlign::Center);

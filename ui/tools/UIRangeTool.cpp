@@ -13,6 +13,8 @@
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/ToolTemplates.h"
 #include "ui/tools/UIHandler.h"
+#include "ui/kit/PressDrag.h"
+#include "engine/scene/SceneObject.h"
 
 namespace Quorvel::UI {
 
@@ -20,6 +22,11 @@ using Engine::UI::PointerEventData;
 namespace TS = ToolSpace;
 
 // ---------------------------------------------------------------- corner handle
+
+void UIRangeToolHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIRangeToolHandler::Build(Engine::SceneObject& root) {
     root.AddComponent<UIRangeToolHandler>();

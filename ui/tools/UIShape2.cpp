@@ -24,6 +24,7 @@
 #include "ui/tools/UIPainter.h"
 #include "ui/tools/UIPathEditor.h"
 #include "ui/tools/UIShape.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 
@@ -56,6 +57,11 @@ bool Shape2Frame::Write(const Data::NData* prop, Data::PVector2& point, glm::vec
 }
 
 // ---------------------------------------------------------------- centre
+
+void UIShape2Center::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 void UIShape2Center::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
@@ -176,6 +182,11 @@ void UIShape2PolylinHandler::Build(Engine::SceneObject& root) {
 
 void UIShape2PolylinHandler::OnPointerUp(PointerEventData&) {
     if (Poly) Poly->Released(*this, Widget::RealTime());
+}
+
+void UIShape2PolyPoints::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
 }
 
 void UIShape2PolyPoints::Initialize(std::shared_ptr<Data::PList> points, std::shared_ptr<Data::PList> colors) {

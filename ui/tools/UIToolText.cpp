@@ -16,12 +16,19 @@
 #include "ui/tools/ToolTemplates.h"
 #include "ui/tools/UIBoundViewer.h"
 #include "ui/tools/UIHandler.h"
+#include "ui/kit/PressDrag.h"
+#include "engine/scene/SceneObject.h"
 
 namespace Quorvel::UI {
 
 using Engine::UI::PointerEventData;
 
 // ---------------------------------------------------------------- edge handle
+
+void UIToolTextHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIToolTextHandler::Build(Engine::SceneObject& root) {
     root.AddComponent<UIToolTextHandler>();
@@ -80,6 +87,11 @@ void UIToolTextHandler::OnEndDrag(PointerEventData&) {
 }
 
 // ---------------------------------------------------------------- the tool
+
+void UIToolText::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 Text::ViewText* UIToolText::View() const {
     auto* layer = dynamic_cast<Logic::NodeView*>(node_.get());

@@ -14,6 +14,8 @@
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/UIBoundViewer.h"
+#include "ui/kit/PressDrag.h"
+#include "engine/scene/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +33,11 @@ constexpr float kDegToRad = 0.017453292f;
 bool Finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 glm::vec2 Mid(glm::vec2 a, glm::vec2 b) { return (a + b) * 0.5f; }
 } // namespace
+
+void UITransform::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 std::shared_ptr<Data::BaseParam> UITransform::param(const char* key) const {
     return Data ? Data->GetParam(key) : nullptr;
