@@ -19,6 +19,7 @@
 #include "ui/curves/UIParamEditor.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/props/ParamEdit.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,11 @@ void UIBand::Select(bool flag) {
 }
 
 bool UIBand::Selected() const { return Frame->Owner()->ActiveSelf(); }
+
+void UIBands::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 UIBands* UIBands::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = Engine::UI::CreateUiObject("Bands", parent);

@@ -23,6 +23,7 @@
 #include "ui/curves/UIParamKey.h"
 #include "ui/kit/UIPopMenu.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -49,6 +50,11 @@ Image* VLine(Engine::SceneObject* parent, const char* name, glm::vec4 color) {
 
 float FrameTime() { return 1.0f / 60.0f; }
 } // namespace
+
+void UICurveEditor::Awake() {
+    ComposePressDrag(this);
+    UICurveEditorBase::Awake();
+}
 
 UICurveEditor* UICurveEditor::Create(Engine::SceneObject* parent) {
     const UIStyle& style = UIStyle::Instance();

@@ -22,6 +22,7 @@
 #include "ui/curves/UIParamTimeLine.h"
 #include "ui/kit/UIPopMenu.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,11 @@ std::string Value2(float v) {
 } // namespace
 
 // --- handle ---
+
+void UICurveCPSimple::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UICurveCPSimple::Init(UICurveEditorSimple* editor, int type) {
     editor_ = editor;

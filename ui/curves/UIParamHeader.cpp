@@ -13,6 +13,7 @@
 #include "ui/props/ParamEdit.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,11 @@
 namespace Quorvel::UI {
 
 using Engine::UI::RectOf;
+
+void UIHeaderValue::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIHeaderValue::RefreshText() {
     if (!Text || !Param) return;

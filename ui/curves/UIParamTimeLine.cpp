@@ -24,6 +24,7 @@
 #include "ui/curves/UIParamKey.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/props/UIPropContainer.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 
@@ -56,6 +57,11 @@ void SortKeys(Data::AnimParam& param) {
 
 bool Same(const std::shared_ptr<Logic::Node>& a, const Logic::NodeBase* b) { return a && a.get() == b; }
 } // namespace
+
+void UIParamTimeLine::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 UIParamTimeLine* UIParamTimeLine::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = Engine::UI::CreateUiObject("TimeLine", parent);

@@ -22,12 +22,10 @@ namespace Quorvel::UI {
 
 class UIParamKey;
 
-class UIParamTimeLine : public Widget,
-                        public Engine::UI::IPointerDownHandler,
-                        public Engine::UI::IDragHandler,
-                        public Engine::UI::IBeginDragHandler,
-                        public Engine::UI::IEndDragHandler {
+class UIParamTimeLine : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     Engine::UI::RectTransform* Content = nullptr;
     Engine::UI::Image* Indicator = nullptr;
     Engine::UI::Image* PlayIndicator = nullptr;
@@ -66,10 +64,10 @@ public:
     float FromStrip(float q) const;
     float ContentWidth() const;
 
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override {}
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e) {}
+    void OnEndDrag(Engine::UI::PointerEventData& e);
     void OnDisable() override;
 
 private:
