@@ -4,7 +4,9 @@
 // puts the project back as it was, to the last digit of its saved text.
 #include "ToolFixture.h"
 
+#include "ops/EditorHooks.h"
 #include "props/effects/DataEffect.h"
+#include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIParamCycle.h"
 #include "ui/props/UIParamFloat.h"
 #include "ui/props/UIParamItem.h"
@@ -93,6 +95,30 @@ TEST_F(ParamEditDrag, OneDragOfEachControlIsOneUndoStepThatRestoresTheValueExact
         Undo();
         ExpectSavedText(before);
     }
+}
+
+// The release of a number drag refreshes the property panel once, when the step finishes and the
+// editor re-shows its panels, not a second time from the release itself.
+TEST_F(ParamEditDrag, ADragEndRefreshesThePanelOnceThroughTheEditedEvent) {
+    LayerWithTransformOpen();
+    UIParam* field = ControlOf("_position");
+    ASSERT_NE(field, nullptr);
+    auto& hooks = Quorvel::Ops::EditorHooks::Get();
+    const auto refreshText = hooks.RefreshText;
+    int texts = 0, edits = 0;
+    hooks.RefreshText = [&] {
+        ++texts;
+        if (refreshText) refreshText();
+    };
+    const int listener = Quorvel::UI::EditorEvents::Get().Edited.AddListener([&](const auto&, bool) { ++edits; });
+    const glm::vec2 at = UiHarness::CenterOf(field->Owner());
+    ui->Drag(at, at + glm::vec2(-90, 0), 12);
+    RunOps();
+    hooks.RefreshText = refreshText;
+    Quorvel::UI::EditorEvents::Get().Edited.RemoveListener(listener);
+    EXPECT_EQ(UndoCount(), 1u);
+    EXPECT_EQ(texts, 0) << "the release itself refreshes no panel";
+    EXPECT_EQ(edits, 1) << "the finished step re-shows the panels once";
 }
 
 } // namespace QvTest
