@@ -20,6 +20,7 @@
 #include "ui/kit/UIStyle.h"
 #include "ui/props/ParamEdit.h"
 #include "ui/kit/PressDrag.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +85,7 @@ void UIBands::reset(int nBand) {
         bar->Fill = fill->AddComponent<Image>();
         bar->Fill->raycastTarget = false;
         Engine::SceneObject* frame = Engine::UI::CreateUiObject("Frame", o);
-        CurveWidgets::Place(frame, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {0.0f, 3.0f});
+        ShellWidgets::Place(frame, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {0.0f, 3.0f});
         bar->Frame = frame->AddComponent<Image>();
         bar->Frame->color = UIStyle::Instance().PaletteColor(0);
         bar->Frame->raycastTarget = false;
