@@ -81,7 +81,9 @@ Run TimeRun(const std::string& bin, const std::vector<std::string>& args, const 
     }
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    const auto sec = [](const timeval& v) { return static_cast<double>(v.tv_sec) + 1e-6 * static_cast<double>(v.tv_usec); };
+    const auto sec = [](const timeval& v) {
+        return static_cast<double>(v.tv_sec) + 1e-6 * static_cast<double>(v.tv_usec);
+    };
     return {wall, sec(use.ru_utime) + sec(use.ru_stime)};
 }
 
