@@ -4,6 +4,9 @@
 // the executable opening its headless GL context and exiting (`quorvel --gfx-probe`).
 // - BM_OneFrameFirstStart: every run on a data folder of its own (nothing cached yet).
 // - BM_OneFrameAgain: every run on the same data folder, after one run that filled it.
+// - BM_WindowFirstPicture: the editor opening the project in a window on an X display (DISPLAY,
+//   else a virtual one started here), timed until the screen first shows anything of the window
+//   (counter first_picture_seconds, and baseline_first_picture_seconds with a baseline).
 // Counters: seconds (wall time of one start, the median of the runs), cpu_seconds (its processor
 // time, every thread: a loaded machine stretches it far less), floor_seconds, over_floor
 // (seconds / floor_seconds), goal_ratio (seconds / 0.4 s) and load (the machine's one-minute load
@@ -15,8 +18,10 @@
 #include "engine/gpu/GfxContext.h"
 #include "project/FileManager.h"
 #include "tests/engine/Spawn.h"
+#include "tests/window/VirtualDisplay.h"
 
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -28,6 +33,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// Last: Xlib's macros (None, Status, True) would rename words of the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace fs = std::filesystem;
 
@@ -144,6 +153,82 @@ void OneFrame(benchmark::State& state, bool fresh) {
     }
 }
 
+// Seconds from the start of `bin` on `project` in a window on `display` until the screen first
+// shows a lit pixel (the server's root is black), or a negative number when it never does.
+double FirstPicture(const std::string& bin, const std::string& project, const std::string& display,
+                    const fs::path& data, const fs::path& log) {
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x) return -1.0;
+    const Window root = DefaultRootWindow(x);
+    const int w = DisplayWidth(x, DefaultScreen(x)), h = DisplayHeight(x, DefaultScreen(x));
+    const auto t0 = Clock::now();
+    auto child = QvTest::Spawn(bin, {project, "--data-dir", data.string()},
+                               {"DISPLAY=" + display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"}, log.string());
+    double seconds = -1.0;
+    while (child.pid > 0 && seconds < 0 && Clock::now() - t0 < std::chrono::seconds(60) && kill(child.pid, 0) == 0) {
+        XImage* shot = XGetImage(x, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+        bool lit = false;
+        for (int y = 0; shot && !lit && y < h; y += 4)
+            for (int i = 0; !lit && i < w; i += 4) lit = (XGetPixel(shot, i, y) & 0xffffff) != 0;
+        if (shot) XDestroyImage(shot);
+        if (lit) seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (child.pid > 0) {
+        kill(child.pid, SIGTERM);
+        if (child.Wait(std::chrono::seconds(60)) < 0) seconds = -1.0;
+    }
+    // The next run starts on a black screen again.
+    XClearWindow(x, root);
+    XSync(x, False);
+    XCloseDisplay(x);
+    return seconds;
+}
+
+void BM_WindowFirstPicture(benchmark::State& state) {
+    const std::string& project = SavedTenLayerProject();
+    if (project.empty()) {
+        state.SkipWithError("the ten-layer project could not be made and saved");
+        return;
+    }
+    const double load = LoadAverage();
+    QvTest::VirtualDisplay own;
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    std::string error;
+    if (display.empty() && own.Start(1280, 800, &error)) display = own.Name();
+    if (display.empty()) {
+        state.SkipWithError(("no X display and no virtual one could be started: " + error).c_str());
+        return;
+    }
+    const char* baselineBin = std::getenv("QV_BENCH_BASELINE_BIN");
+    const fs::path root = DataFolder() / "window";
+    fs::create_directories(root);
+    std::vector<double> runs, base;
+    for (auto _ : state) {
+        const std::string n = std::to_string(runs.size());
+        const double s = FirstPicture(QV_QUORVEL_BIN, project, display, root / ("data-" + n),
+                                      root / ("run-" + n + ".log"));
+        const double b = baselineBin ? FirstPicture(baselineBin, project, display, root / ("baseline-data-" + n),
+                                                    root / ("baseline-" + n + ".log"))
+                                     : 0.0;
+        if (s < 0 || b < 0) {
+            state.SkipWithError((std::string(s < 0 ? "this" : "the baseline") +
+                                 " build's window showed nothing or did not quit cleanly")
+                                    .c_str());
+            return;
+        }
+        runs.push_back(s);
+        base.push_back(b);
+        state.SetIterationTime(s);
+    }
+    state.counters["first_picture_seconds"] = Median(runs);
+    state.counters["load"] = load;
+    if (baselineBin) {
+        state.counters["baseline_first_picture_seconds"] = Median(base);
+        state.counters["vs_baseline"] = Median(base) > 0 ? Median(runs) / Median(base) : 0.0;
+    }
+}
+
 void BM_OneFrameFirstStart(benchmark::State& state) { OneFrame(state, true); }
 void BM_OneFrameAgain(benchmark::State& state) { OneFrame(state, false); }
 
@@ -151,4 +236,5 @@ void BM_OneFrameAgain(benchmark::State& state) { OneFrame(state, false); }
 
 BENCHMARK(BM_OneFrameFirstStart)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneFrameAgain)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFirstPicture)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 QV_BENCHMARK_MAIN();
