@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -176,7 +177,10 @@ double FirstPicture(const std::string& bin, const std::string& project, const st
     }
     if (child.pid > 0) {
         kill(child.pid, SIGTERM);
-        if (child.Wait(std::chrono::seconds(60)) < 0) seconds = -1.0;
+        const int rc = child.Wait(std::chrono::seconds(60));
+        if (rc < 0) seconds = -1.0;
+        // The run's own words on what went wrong: its folder goes with the benchmark's.
+        if (seconds < 0) std::fprintf(stderr, "%s (exit %d):\n%s\n", bin.c_str(), rc, child.Output().c_str());
     }
     // The next run starts on a black screen again.
     XClearWindow(x, root);
