@@ -41,6 +41,7 @@
 #include "model/params/PKeyFrame.h"
 #include "model/playback/Frame.h"
 #include "ops/OPManager.h"
+#include "project/ExportStart.h"
 #include "project/FileManager.h"
 #include "project/ProjectHooks.h"
 #include "ui/mini/UIMINIExposeEditor.h"
@@ -110,15 +111,12 @@ bool UnderFolder(const fs::path& file, const fs::path& folder) {
 UIMINICanvas* UIMINICanvas::Existing() { return s_mini.Get(); }
 
 UIMINICanvas* UIMINICanvas::Instance() {
-    if (UIMINICanvas* m = s_mini.Get()) return m;
-    Engine::SceneObject* root = ShellWidgets::ScreenRoot("UIMINI", SortingOrder);
-    auto* mini = root->AddComponent<UIMINICanvas>();
-    mini->Canvas = root->GetComponent<Engine::UI::Canvas>();
-    MINIOrientation::FitScaler(root);
-    mini->Build();
-    s_mini = Engine::Handle<UIMINICanvas>(mini);
-    root->SetActive(false);
-    return mini;
+    return ShellWidgets::LazyScreen(s_mini, "UIMINI", SortingOrder,
+                                    [](Engine::SceneObject* root, UIMINICanvas* screen) {
+                                        screen->Canvas = root->GetComponent<Engine::UI::Canvas>();
+                                        MINIOrientation::FitScaler(root);
+                                        screen->Build();
+                                    });
 }
 
 void UIMINICanvas::Build() {
@@ -467,8 +465,10 @@ void UIMINICanvas::OnExport() {
             if (Preview) Preview->ReleasePreview();
         },
         2);
-    auto& exporter = AppServices::Get().Exporter();
-    if (!exporter || !exporter->Export(true)) {
+    // The main layer's kept span.
+    Logic::ExportRequest request;
+    request.span = main_;
+    if (!Project::ExportStart::Start(request).started) {
         Engine::Log::Error("MINI: the export could not start");
         return;
     }

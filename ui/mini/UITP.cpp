@@ -45,6 +45,7 @@
 #include "ops/OPReplaceMedia.h"
 #include "model/nodes/DataTimeLine.h"
 #include "model/params/PKeyFrame.h"
+#include "project/ExportStart.h"
 #include "project/FileManager.h"
 #include "project/ProjectHooks.h"
 #include "project/MediaRegistry.h"
@@ -105,15 +106,11 @@ void SetFillColour(Data::NData& effect, const Data::Color& colour) {
 UITP* UITP::Existing() { return s_tp.Get(); }
 
 UITP* UITP::Instance() {
-    if (UITP* tp = s_tp.Get()) return tp;
-    Engine::SceneObject* root = ShellWidgets::ScreenRoot("UITP", SortingOrder);
-    auto* tp = root->AddComponent<UITP>();
-    tp->Canvas = root->GetComponent<Engine::UI::Canvas>();
-    MINIOrientation::FitScaler(root);
-    tp->Build();
-    s_tp = Engine::Handle<UITP>(tp);
-    root->SetActive(false);
-    return tp;
+    return ShellWidgets::LazyScreen(s_tp, "UITP", SortingOrder, [](Engine::SceneObject* root, UITP* screen) {
+        screen->Canvas = root->GetComponent<Engine::UI::Canvas>();
+        MINIOrientation::FitScaler(root);
+        screen->Build();
+    });
 }
 
 void UITP::Build() {
@@ -708,8 +705,7 @@ void UITP::OnExport() {
     auto& project = Quorvel::OpenProject::Current();
     if (project.Context) project.Context->ForceHighResolution = true;
     if (project.Output) project.Output->ResetRTRecursive(true);
-    auto& exporter = AppServices::Get().Exporter();
-    if (!exporter || !exporter->Export(true)) {
+    if (!Project::ExportStart::Start({}).started) {
         Engine::Log::Error("the template player's export could not start");
         StopExport(false);
         return;
