@@ -9,8 +9,8 @@
 #include "media/FlowSolverChoice.h"
 
 using namespace QvTest;
-using Quorvel::Native::FlowSolverChoice;
 using Engine::Prefs;
+using Quorvel::Native::FlowSolverChoice;
 
 namespace {
 
