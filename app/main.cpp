@@ -121,12 +121,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvel: --frames needs a GL context to play the project, and none could be made\n");
         return 1;
     }
+    // A headless run that plays the project in the editor has no one to see the editor's screens:
+    // it draws the project alone (building and laying out the editor's UI was half its start).
+    const bool playingHeadless = Engine::Application::IsHeadless() && options.frames >= 0;
+    const bool editorUi = gfx && !(playingHeadless && options.screen == Quorvel::App::EStartupScreen::Editor);
     // The editor's UI first: the preview host forwards the pictures it is given to its viewport.
-    if (gfx) Quorvel::UI::EditorShell::Install();
+    if (editorUi) Quorvel::UI::EditorShell::Install();
     if (gfx) AppHost::PreviewHost::Install({Engine::Application::IsHeadless(), options.projectPath, options.frames});
     Quorvel::UI::ShellServices::Install();
     // The program starts on the home screen; a headless playing run has no one to use it.
-    if (gfx && !(Engine::Application::IsHeadless() && options.frames >= 0)) Quorvel::UI::HomeServices::Install();
+    if (gfx && !playingHeadless) Quorvel::UI::HomeServices::Install();
     Quorvel::App::StartupScreen = options.screen;
     Quorvel::App::CreateMainScene(options.projectPath);
     // A person at the window answers the privacy agreement before anything else.
