@@ -23,6 +23,7 @@ protected:
         layer = Layer(root);
         opacity = layer->Transform()->GetParam("_opacity");
         Quorvel::Ops::EditorHooks::Get().RefreshText = [this] { ++refreshes; };
+        Quorvel::Ops::EditorHooks::Get().ResetUI = [this](const auto&, bool) { ++reshows; };
         preview = std::make_unique<LivePreview>();
         preview->CacheFrames(layer, 2);
     }
@@ -33,7 +34,8 @@ protected:
     std::shared_ptr<Node> layer;
     std::shared_ptr<Quorvel::Data::BaseParam> opacity;
     std::unique_ptr<LivePreview> preview;
-    int refreshes = 0;
+    int refreshes = 0; // the property panel's texts refreshed at the release
+    int reshows = 0;   // the panels re-shown as a recorded step finishes
 };
 
 TEST_F(DataUpdaterTest, ValueEditOverSeveralUpdatesIsOneUndoStep) {
@@ -50,7 +52,9 @@ TEST_F(DataUpdaterTest, ValueEditOverSeveralUpdatesIsOneUndoStep) {
     updater->EndParam(true);
     Run();
     EXPECT_EQ(preview->Cached(), 0u);
-    EXPECT_EQ(refreshes, 1);
+    // The recorded step re-shows the panels once; the release adds no refresh of its own.
+    EXPECT_EQ(reshows, 1);
+    EXPECT_EQ(refreshes, 0);
     const std::string after = Text();
     ASSERT_NE(after, before);
     ASSERT_EQ(manager->UndoCount(), 1u);
@@ -69,9 +73,9 @@ TEST_F(DataUpdaterTest, ImmediateEditsAndStates) {
         EUIState state;
         bool clear;
         size_t entries;
-        int refreshes;
+        int refreshes; // at the edit: only one without a recorded step refreshes the texts itself
     } cases[] = {
-        {EUIState::Prop, true, 1, 1},   {EUIState::Prop, false, 1, 1},
+        {EUIState::Prop, true, 1, 0},   {EUIState::Prop, false, 1, 0},
         {EUIState::Export, true, 0, 1}, // no history in the export state
         {EUIState::MINI, true, 1, 0},   // no panel texts in MINI and TP
         {EUIState::TP, false, 1, 0},
@@ -81,7 +85,7 @@ TEST_F(DataUpdaterTest, ImmediateEditsAndStates) {
         SCOPED_TRACE(static_cast<int>(c.state));
         value -= 0.05f; // each case a new value: an edit that changes nothing is no step
         manager->ClearUndoStack();
-        refreshes = 0;
+        refreshes = reshows = 0;
         preview->CacheFrames(layer, 2);
         preview->Play();
         Quorvel::OpenProject::Current().Context->SetUIState(c.state);
@@ -90,6 +94,7 @@ TEST_F(DataUpdaterTest, ImmediateEditsAndStates) {
         Run();
         EXPECT_EQ(manager->UndoCount(), c.entries);
         EXPECT_EQ(refreshes, c.refreshes);
+        EXPECT_EQ(reshows, static_cast<int>(c.entries)) << "each recorded step re-shows the panels";
         EXPECT_EQ(preview->Cached() == 0, c.clear);
         EXPECT_EQ(preview->Playing(), !c.clear); // clear also stops playback
         preview->fm->StopPlaying(false);

@@ -9,12 +9,11 @@
 #include "model/OpenProject.h"
 #include "ui/explorer/UIExplorer.h"
 #include "model/nodes/DataRepeTile.h"
+#include "ui/hooks/EditorEvents.h"
 #include "props/colour/DataColorGrading.h"
 #include "ui/kit/files/UIFileChooser.h"
 #include "ui/props/UIParamItemShapePath.h"
 #include "ui/props/PropTemplates.h"
-#include "ui/editor/panels/UITipManager.h"
-#include "engine/prefs/Prefs.h"
 
 #include <filesystem>
 #include <fstream>
@@ -109,16 +108,17 @@ TEST_F(RowMenuTest, TheExportLocationRowChoosesAFolderAndACancelKeepsTheSetting)
 namespace {
 
 TEST_F(RowMenuTest, TheAddPropButtonOffersItsTutorialStep) {
-    Engine::Prefs::SetInt(Quorvel::UI::UITipManager::SkipKey, -1);
-    const std::string step = std::string(Quorvel::UI::UITipManager::StepKey) + "7";
-    Engine::Prefs::SetInt(step, 0);
+    // The panel asks the editor root for the step, which its tip manager shows once.
+    std::vector<int> asked;
+    const int listener = Quorvel::UI::EditorEvents::Get().TutorialAsked.AddListener([&](int s) { asked.push_back(s); });
     UIPropItem* add = nullptr;
     for (UIPropItem* r : Rows())
         if (r->AddBtn && r->AddBtn->ActiveInHierarchy()) add = r;
     ASSERT_NE(add, nullptr);
     ui->Tap(add->AddBkg->Owner());
     ui->Step(3);
-    EXPECT_EQ(Engine::Prefs::GetInt(step, 0), 1);
+    Quorvel::UI::EditorEvents::Get().TutorialAsked.RemoveListener(listener);
+    EXPECT_EQ(asked, std::vector<int>{7});
 }
 
 // The prop browser is searchable on every page and warns when the edited layer is drawn in 3D.
