@@ -4,7 +4,6 @@
 #include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
 #include "model/playback/PlaybackServices.h"
-#include "ops/EditorHooks.h"
 #include "project/ProjectHooks.h"
 #include "props/colour/ColourHooks.h"
 #include "props/text/TextViewServices.h"
@@ -60,6 +59,11 @@ void HideLoading(float duration) {
 
 } // namespace
 
+bool ShellServices::LoadingHasTitle() {
+    const UIOverlay* o = UIOverlay::Existing();
+    return o && o->Loading && o->Loading->HasTitle();
+}
+
 void ShellServices::Install() {
     RegisterShellTemplates();
     // The MINI screen answers the loader, the shared editor calls and the configuration.
@@ -99,10 +103,6 @@ void ShellServices::Install() {
         UILoading* l = Loading();
         return l && l->Shown();
     };
-    app.LoadingHasTitle = [] {
-        UILoading* l = Loading();
-        return l && l->HasTitle();
-    };
 
     auto& project = Project::ProjectHooks::Get();
     project.ShowInfo = [](const std::string& title, const std::string& text) { Info(title, text, "_ok"); };
@@ -111,10 +111,6 @@ void ShellServices::Install() {
         if (UILoading* l = Loading()) l->ShowProgress("_loading", 0, 0, progress);
     };
     project.HideLoading = HideLoading;
-
-    auto& editor = Ops::EditorHooks::Get();
-    editor.ShowLoading = ShowLoading;
-    editor.HideLoading = HideLoading;
 
     auto& playback = Logic::PlaybackServices::Get();
     playback.Palette = [](int index) { return ToColor(UIStyle::Instance().PaletteColor(index)); };

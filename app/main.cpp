@@ -5,16 +5,14 @@
 // path) and stops after N played frames. Command-line verbs (app/CliCommands.h) take over when named.
 #include "app/App.h"
 #include "app/CliCommands.h"
+#include "app/InstallProgram.h"
 #include "app/PreviewHost.h"
 #include "app/Registration.h"
 #include "engine/app/Application.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
-#include "app/ShellServices.h"
-#include "ui/home/HomeServices.h"
 #include "ui/home/UIReadPrivacy.h"
-#include "ui/editor/canvas/EditorShell.h"
 
 #include <charconv>
 #include <cstdio>
@@ -121,12 +119,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvel: --frames needs a GL context to play the project, and none could be made\n");
         return 1;
     }
-    // The editor's UI first: the preview host forwards the pictures it is given to its viewport.
-    if (gfx) Quorvel::UI::EditorShell::Install();
-    if (gfx) AppHost::PreviewHost::Install({Engine::Application::IsHeadless(), options.projectPath, options.frames});
-    Quorvel::UI::ShellServices::Install();
-    // The program starts on the home screen; a headless playing run has no one to use it.
-    if (gfx && !(Engine::Application::IsHeadless() && options.frames >= 0)) Quorvel::UI::HomeServices::Install();
+    // Without a GL context only the shell's calls; the program starts on the home screen, which
+    // a headless playing run has no one to use.
+    Quorvel::ProgramParts parts;
+    parts.editor = gfx != nullptr;
+    if (gfx)
+        parts.preview = AppHost::PreviewOptions{Engine::Application::IsHeadless(), options.projectPath, options.frames};
+    parts.shell = true;
+    parts.home = gfx && !(Engine::Application::IsHeadless() && options.frames >= 0);
+    Quorvel::InstallProgram(parts);
     Quorvel::App::StartupScreen = options.screen;
     Quorvel::App::CreateMainScene(options.projectPath);
     // A person at the window answers the privacy agreement before anything else.

@@ -13,7 +13,7 @@
 #include "model/playback/Playback.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/DataUpdater.h"
-#include "ui/curves/CurveServices.h"
+#include "ui/timeline/TimelinePanels.h"
 #include "ui/curves/CurveTime.h"
 #include "ui/curves/CurveWidgets.h"
 #include "ui/curves/UICurveEditor.h"
@@ -264,7 +264,7 @@ void UICurveEditor::BeginMoveHandler(int pointerId, UICurveHandler* handler, glm
         if (h != handler) h->StartDragPos = h->ScreenPos();
     UIParamEditor::BeginGesture();
     Ops::DataUpdater::Main().BeginParam(param_, true);
-    if (Viewport) CurveServices::Get().EnableCheckMove(Viewport->WorldRect());
+    if (Viewport) TimelinePanels::EnableTimeBarEdgeScroll(Viewport->WorldRect());
 }
 
 void UICurveEditor::EndMoveHandler(UICurveHandler*) {
@@ -278,7 +278,7 @@ void UICurveEditor::EndMoveHandler(UICurveHandler*) {
     Ops::DataUpdater::Main().EndParam(true);
     UIParamEditor::EndGesture();
     CurveWidgets::HideToast();
-    CurveServices::Get().EnableCheckMove(std::nullopt);
+    TimelinePanels::EnableTimeBarEdgeScroll(std::nullopt);
 }
 
 void UICurveEditor::BeginMoveCP(int pointerId, UICurveCP* cp, glm::vec2 pos) {

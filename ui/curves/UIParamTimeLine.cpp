@@ -17,7 +17,6 @@
 #include "model/playback/PlaybackServices.h"
 #include "ops/DataUpdater.h"
 #include "ui/curves/ParamNotify.h"
-#include "ui/curves/CurveServices.h"
 #include "ui/curves/CurveTime.h"
 #include "ui/curves/CurveWidgets.h"
 #include "ui/curves/UICurveEditorBase.h"
@@ -192,7 +191,7 @@ void UIParamTimeLine::ScrollTo(float normX) {
 
 void UIParamTimeLine::SyncScroll() {
     if (!param_ || !Content) return;
-    ScrollTo(CurveServices::Get().TimeBarScroll());
+    ScrollTo(UIPropContainer::TimeBarScroll().x);
     if (param_->Node()) UpdateIndicatorPos(param_->Node()->GetLocalTimeP());
     RefreshRangeFrame();
 }

@@ -29,6 +29,9 @@ struct EditorEvents {
     // A clip newly chosen in the clip editor, before the editor records it as its selection: the
     // status bar names it and a parameter editor open for another layer closes.
     Engine::UI::UiEvent<const NodePtr&> ClipChosen;
+    // The editor about to lay itself out (init: for a project just opened or made): a screen
+    // shown in its place, the home screen, closes first.
+    Engine::UI::UiEvent<bool> Opening;
 
     static EditorEvents& Get();
     // Connects `listener` to `event` in the place of the one connected under the same `slot`.
