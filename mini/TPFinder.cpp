@@ -30,80 +30,53 @@ float TPFinder::CenterFromEnd(const int (&c)[5], int end) {
     return static_cast<float>(end - c[4] - c[3]) - static_cast<float>(c[2]) / 2.0f;
 }
 
-float TPFinder::CrossCheckVertical(int startRow, int column, int maxCount, int total) const {
+float TPFinder::CrossCheck(bool vertical, int line, int start, int maxCount, int total, int tolerance) const {
+    const int limit = vertical ? height_ : stride_;
+    auto black = [&](int i) { return vertical ? IsBlackAt(line, i) : IsBlackAt(i, line); };
     int d[5] = {0, 0, 0, 0, 0};
-    int r = startRow;
-    while (r >= 0 && IsBlackAt(column, r)) {
+    int i = start;
+    while (i >= 0 && black(i)) {
         ++d[2];
-        --r;
+        --i;
     }
-    if (r < 0) return kNaN;
-    while (r >= 0 && !IsBlackAt(column, r) && d[1] <= maxCount) {
+    if (i < 0) return kNaN;
+    while (i >= 0 && !black(i) && d[1] <= maxCount) {
         ++d[1];
-        --r;
+        --i;
     }
-    if (r < 0 || d[1] > maxCount) return kNaN;
-    while (r >= 0 && IsBlackAt(column, r) && d[0] <= maxCount) {
+    if (i < 0 || d[1] > maxCount) return kNaN;
+    while (i >= 0 && black(i) && d[0] <= maxCount) {
         ++d[0];
-        --r;
+        --i;
     }
     if (d[0] > maxCount) return kNaN;
-    r = startRow + 1;
-    while (r < height_ && IsBlackAt(column, r)) {
+    i = start + 1;
+    while (i < limit && black(i)) {
         ++d[2];
-        ++r;
+        ++i;
     }
-    if (r == height_) return kNaN;
-    while (r < height_ && !IsBlackAt(column, r) && d[3] < maxCount) {
+    if (i == limit) return kNaN;
+    while (i < limit && !black(i) && d[3] < maxCount) {
         ++d[3];
-        ++r;
+        ++i;
     }
-    if (r == height_ || d[3] >= maxCount) return kNaN;
-    while (r < height_ && IsBlackAt(column, r) && d[4] < maxCount) {
+    if (i == limit || d[3] >= maxCount) return kNaN;
+    while (i < limit && black(i) && d[4] < maxCount) {
         ++d[4];
-        ++r;
+        ++i;
     }
     if (d[4] >= maxCount) return kNaN;
-    if (5 * std::abs(Sum(d) - total) >= 2 * total) return kNaN;
-    return FoundPatternCross(d) ? CenterFromEnd(d, r) : kNaN;
+    if (5 * std::abs(Sum(d) - total) >= tolerance) return kNaN;
+    return FoundPatternCross(d) ? CenterFromEnd(d, i) : kNaN;
+}
+
+// Down a column the run may stray further from the row's total than along a row.
+float TPFinder::CrossCheckVertical(int startRow, int column, int maxCount, int total) const {
+    return CrossCheck(true, column, startRow, maxCount, total, 2 * total);
 }
 
 float TPFinder::CrossCheckHorizontal(int row, int startColumn, int maxCount, int total) const {
-    int d[5] = {0, 0, 0, 0, 0};
-    int x = startColumn;
-    while (x >= 0 && IsBlackAt(x, row)) {
-        ++d[2];
-        --x;
-    }
-    if (x < 0) return kNaN;
-    while (x >= 0 && !IsBlackAt(x, row) && d[1] <= maxCount) {
-        ++d[1];
-        --x;
-    }
-    if (x < 0 || d[1] > maxCount) return kNaN;
-    while (x >= 0 && IsBlackAt(x, row) && d[0] <= maxCount) {
-        ++d[0];
-        --x;
-    }
-    if (d[0] > maxCount) return kNaN;
-    x = startColumn + 1;
-    while (x < stride_ && IsBlackAt(x, row)) {
-        ++d[2];
-        ++x;
-    }
-    if (x == stride_) return kNaN;
-    while (x < stride_ && !IsBlackAt(x, row) && d[3] < maxCount) {
-        ++d[3];
-        ++x;
-    }
-    if (x == stride_ || d[3] >= maxCount) return kNaN;
-    while (x < stride_ && IsBlackAt(x, row) && d[4] < maxCount) {
-        ++d[4];
-        ++x;
-    }
-    if (d[4] >= maxCount) return kNaN;
-    if (5 * std::abs(Sum(d) - total) >= total) return kNaN;
-    return FoundPatternCross(d) ? CenterFromEnd(d, x) : kNaN;
+    return CrossCheck(false, row, startColumn, maxCount, total, total);
 }
 
 std::optional<TPFinder::PosPattern> TPFinder::HandlePossibleCenter(const int (&c)[5], int row, int end) const {

@@ -28,6 +28,9 @@ private:
     static bool FoundPatternCross(const int (&c)[5]);
     static float CenterFromEnd(const int (&c)[5], int end);
     // The centre along a column (vertical) or a row; NaN when the runs do not fit.
+    // The five runs through `start` along a column (`vertical`) or a row numbered `line`: the
+    // pattern's centre on that line, or NaN where the runs are not 1:1:3:1:1 within `tolerance`.
+    float CrossCheck(bool vertical, int line, int start, int maxCount, int total, int tolerance) const;
     float CrossCheckVertical(int startRow, int column, int maxCount, int total) const;
     float CrossCheckHorizontal(int row, int startColumn, int maxCount, int total) const;
     std::optional<PosPattern> HandlePossibleCenter(const int (&c)[5], int row, int end) const;

@@ -9,6 +9,7 @@
 #include "model/OpenProject.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
+#include "model/playback/Playback.h"
 
 #include <filesystem>
 #include <system_error>
@@ -105,10 +106,8 @@ void TexProxy::Apply() {
 void TexProxy::ReportStorageFailure(const std::string& what) {
     Logger::LogError(what);
     PlaybackServices::Get().ErrorDialog("_info_not_enough_storage_title", "_info_not_enough_storage", "OK");
-    if (OpenProject::Current().FetchMgr) {
-        OpenProject::Current().FetchMgr->StopPlaying(false);
-        OpenProject::Current().FetchMgr->Clear();
-    }
+    if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->StopPlaying(false);
+    Playback::ClearFrameCache();
 }
 
 bool TexProxy::Save() {

@@ -25,15 +25,8 @@ namespace {
 // A colour no row rests at: a row built again takes its resting colour, one refreshed keeps i
 const glm::vec4 kMarked(1.0f, 0.0f, 1.0f, 1.0f);
 
-class InPlaceRefreshTest : public PanelTest {
+class InPlaceRefreshTest : public TiledLayerTest {
 protected:
-    void SetUp() override {
-        PanelTest::SetUp();
-        layer = Layer();
-        tile = std::make_shared<DataRepeTile>(layer.get());
-        layer->Props->push_back(tile);
-        Select(layer);
-    }
     // The editor's refresh after an operation: the context's layer shown again.
     void RefreshAfterEdit() {
         panel->ActivateFor(*Quorvel::OpenProject::Current().Context);
@@ -44,9 +37,6 @@ protected:
     static std::string TextOf(UIParamItem* row) {
         return row && !row->UIParams.empty() && row->UIParams[0]->Text ? row->UIParams[0]->Text->Text() : "";
     }
-
-    std::shared_ptr<Node> layer;
-    std::shared_ptr<DataRepeTile> tile;
 };
 
 TEST_F(InPlaceRefreshTest, AValueEditAndItsUndoShowInTheSameRows) {

@@ -13,6 +13,7 @@
 #include "engine/ui/UiHarness.h"
 #include "engine/ui/UiPool.h"
 #include "model/OpenProject.h"
+#include "model/nodes/DataRepeTile.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
@@ -124,6 +125,21 @@ protected:
     Engine::SceneObject* editor = nullptr;
     Quorvel::UI::UILayout* layout = nullptr;
     UIPropContainer* panel = nullptr;
+};
+
+// A panel with one layer carrying a repeat-tile prop (selected when `select`).
+class TiledLayerTest : public PanelTest {
+protected:
+    void SetUp() override { SetUpTiledLayer(true); }
+    void SetUpTiledLayer(bool select) {
+        PanelTest::SetUp();
+        layer = Layer();
+        tile = std::make_shared<Quorvel::Data::DataRepeTile>(layer.get());
+        layer->Props->push_back(tile);
+        if (select) Select(layer);
+    }
+    std::shared_ptr<Node> layer;
+    std::shared_ptr<Quorvel::Data::DataRepeTile> tile;
 };
 
 // The build folder's props-shots/, where the tests write the pictures they draw.

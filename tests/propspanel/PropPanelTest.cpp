@@ -28,21 +28,13 @@ using Quorvel::UI::UIParamFloat;
 
 namespace {
 
-class PropListTest : public PanelTest {
+class PropListTest : public TiledLayerTest {
 protected:
-    void SetUp() override {
-        PanelTest::SetUp();
-        layer = Layer();
-        tile = std::make_shared<DataRepeTile>(layer.get());
-        layer->Props->push_back(tile);
-    }
+    void SetUp() override { SetUpTiledLayer(false); }
     UIParamFloat* Field(UIParamItem* row, size_t i = 0) {
         return row && i < row->UIParams.size() ? dynamic_cast<Quorvel::UI::UIParamFloat*>(row->UIParams[i]) : nullptr;
     }
     PFloat* Opacity() { return static_cast<PFloat*>(layer->Transform()->GetParam("_opacity").get()); }
-
-    std::shared_ptr<Node> layer;
-    std::shared_ptr<DataRepeTile> tile;
 };
 
 TEST_F(PropListTest, ShotOfALayerWithItsTransformExpanded) {

@@ -24,22 +24,13 @@ using Quorvel::Data::DataRepeTile;
 
 namespace {
 
-class RowMenuTest : public PanelTest {
+class RowMenuTest : public TiledLayerTest {
 protected:
-    void SetUp() override {
-        PanelTest::SetUp();
-        layer = Layer();
-        tile = std::make_shared<DataRepeTile>(layer.get());
-        layer->Props->push_back(tile);
-        Select(layer);
-    }
     std::string PasteEntry(UIPropItem* row) {
         for (const std::string& e : row->MenuEntries())
             if (e.rfind("_Paste", 0) == 0) return e;
         return "";
     }
-    std::shared_ptr<Node> layer;
-    std::shared_ptr<DataRepeTile> tile;
 };
 
 TEST_F(RowMenuTest, ThePasteEntryFollowsTheClipboardAndCopyAllClearsTheCopiedProp) {

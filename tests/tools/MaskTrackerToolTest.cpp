@@ -28,10 +28,8 @@ class MaskTrackerTool : public ToolTest {
 protected:
     void SetUp() override {
         ToolTest::SetUp();
-        auto video = std::make_shared<Quorvel::Native::QVAssetVideo>();
-        ASSERT_TRUE(video->Init(SquareClip::Path().string()));
-        layer = Node::New<Quorvel::Logic::NodeMediaVideo>(video, std::make_shared<Quorvel::Native::QVAssetAudio>());
-        layer->Name = "Square";
+        layer = SquareClip::Layer();
+        ASSERT_TRUE(layer);
         const auto corners = Quorvel::Logic::NodeShape::InitialPoints(0.25f);
         mask = std::make_shared<Quorvel::Data::DataShapeMask>(layer.get(),
                                                               std::vector<glm::vec2>(corners.begin(), corners.end()));

@@ -37,10 +37,8 @@ class MotionTrackerViewer : public ToolTest {
 protected:
     void SetUp() override {
         ToolTest::SetUp();
-        auto video = std::make_shared<Quorvel::Native::QVAssetVideo>();
-        ASSERT_TRUE(video->Init(SquareClip::Path().string()));
-        layer = Node::New<Quorvel::Logic::NodeMediaVideo>(video, std::make_shared<Quorvel::Native::QVAssetAudio>());
-        layer->Name = "Square";
+        layer = SquareClip::Layer();
+        ASSERT_TRUE(layer);
         tracker = std::make_shared<DataMotionTracker>(layer.get(), DataMotionTracker::EType::MotionTracker);
         layer->Props->push_back(tracker);
         tracker->OnFixRef(layer.get());

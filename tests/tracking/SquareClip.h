@@ -3,13 +3,17 @@
 // background, 45 frames at 30 fps, encoded once per test process.
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <unistd.h>
 
 #include <opencv2/core.hpp>
 
+#include "media/QVAssetAudio.h"
+#include "media/QVAssetVideo.h"
 #include "media/native/QVNative.h"
+#include "model/nodes/media/NodeMediaVideo.h"
 #include "support/SyntheticVideo.h"
 
 namespace QvTest {
@@ -50,6 +54,16 @@ struct SquareClip {
             return p;
         }();
         return path;
+    }
+
+    // A video layer "Square" of the clip, in no tree yet; null when the clip does not open.
+    static std::shared_ptr<Quorvel::Logic::NodeMediaVideo> Layer() {
+        auto video = std::make_shared<Quorvel::Native::QVAssetVideo>();
+        if (!video->Init(Path().string())) return nullptr;
+        auto layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaVideo>(
+            video, std::make_shared<Quorvel::Native::QVAssetAudio>());
+        layer->Name = "Square";
+        return layer;
     }
 };
 

@@ -12,16 +12,6 @@ using Engine::UI::UiControls;
 glm::vec4 Accent() { return {0.0f, 168 / 255.0f, 98 / 255.0f, 1.0f}; }
 glm::vec4 Grey() { return {0.5f, 0.5f, 0.5f, 1.0f}; }
 
-Engine::UI::RectTransform* Place(SceneObject* o, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
-                                 glm::vec2 pos, glm::vec2 size) {
-    Engine::UI::RectTransform* r = Engine::UI::RectOf(o);
-    r->SetAnchors(anchorMin, anchorMax);
-    r->SetPivot(pivot);
-    r->SetAnchoredPosition(pos);
-    r->SetSizeDelta(size);
-    return r;
-}
-
 SceneObject* Panel(SceneObject& root) {
     Engine::UI::RectOf(&root)->StretchToParent();
     auto* bg = root.AddComponent<Engine::UI::Image>();

@@ -7,16 +7,16 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <functional>
 #include <string>
 
 namespace Quorvel::UI::AccountBuild {
 
+using ShellWidgets::Place;
 constexpr float kTitleSize = 24, kTextSize = 18, kSmallSize = 15;
 
-Engine::UI::RectTransform* Place(Engine::SceneObject* o, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
-                                 glm::vec2 pos, glm::vec2 size);
 // A full-screen opaque panel (it takes every hit behind it).
 Engine::SceneObject* Panel(Engine::SceneObject& root);
 // A header bar at the top with a back arrow and a title; tapping it runs `onTap`.

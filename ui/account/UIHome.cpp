@@ -161,35 +161,33 @@ void UIHome::OnClickBindQQ() { toast(WebData::QQID().empty() ? "PC端暂时不�
 
 void UIHome::BindWX(const std::string& code) {
     BindReq req;
-    req.UID = WebData::UID();
     req.WXCode = code;
-    Engine::Handle<UIHome> h(this);
-    WebClient::Post<BindRes>(
-        req,
-        [h](BindRes& res) {
-            if (!res.Success()) return res.ShowMessage(true);
-            WebData::SetWXID(res.ID);
-            WebData::SetWXNickName(res.NickName);
-            if (UIHome* home = h.Get()) home->Activate();
-            toast("已绑定微信");
-        },
-        UIWeb::OnCallFailed);
+    bind(req, "已绑定微信", [](const BindRes& res) {
+        WebData::SetWXID(res.ID);
+        WebData::SetWXNickName(res.NickName);
+    });
 }
 
 void UIHome::BindQQ(const std::string& openid, const std::string& nickname) {
     BindReq req;
-    req.UID = WebData::UID();
     req.QQID = openid;
     req.QQNickName = nickname;
+    bind(req, "已绑定QQ", [](const BindRes& res) {
+        WebData::SetQQID(res.ID);
+        WebData::SetQQNickName(res.NickName);
+    });
+}
+
+void UIHome::bind(Protocol::BindReq req, const std::string& bound, std::function<void(const Protocol::BindRes&)> keep) {
+    req.UID = WebData::UID();
     Engine::Handle<UIHome> h(this);
     WebClient::Post<BindRes>(
         req,
-        [h](BindRes& res) {
+        [h, bound, keep = std::move(keep)](BindRes& res) {
             if (!res.Success()) return res.ShowMessage(true);
-            WebData::SetQQID(res.ID);
-            WebData::SetQQNickName(res.NickName);
+            keep(res);
             if (UIHome* home = h.Get()) home->Activate();
-            toast("已绑定QQ");
+            toast(bound);
         },
         UIWeb::OnCallFailed);
 }

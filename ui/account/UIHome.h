@@ -7,6 +7,7 @@
 #include "ui/kit/Widget.h"
 
 #include <array>
+#include <functional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ public:
 
 private:
     void unbind(const std::string& method);
+    // Sends a binding of the signed-in account; on success `keep` stores what the reply names and
+    // the page is shown again with the toast `bound`.
+    void bind(Protocol::BindReq req, const std::string& bound, std::function<void(const Protocol::BindRes&)> keep);
     // The shown bind rows take the first slots, one after another, and the buttons below them
     // move up by the slots the hidden rows leave.
     void stackRows();

@@ -259,16 +259,7 @@ void UILogin::LoginWX(const std::string& code) {
     if (code.size() <= 4) return;
     LoginReq req;
     req.WXCode = code;
-    WebClient::Post<LoginRes>(
-        req,
-        [](LoginRes& res) {
-            if (!res.Success()) return;
-            if (UIWeb* web = UIWeb::Instance()) {
-                if (web->Home) web->Home->Activate();
-                if (web->Login) web->Login->Deactivate();
-            }
-        },
-        UIWeb::OnCallFailed);
+    signIn(req);
 }
 
 void UILogin::LoginQQ(const std::string& openid, const std::string& nickname) {
@@ -276,6 +267,10 @@ void UILogin::LoginQQ(const std::string& openid, const std::string& nickname) {
     LoginReq req;
     req.QQID = openid;
     req.QQNickName = nickname;
+    signIn(req);
+}
+
+void UILogin::signIn(const LoginReq& req) {
     WebClient::Post<LoginRes>(
         req,
         [](LoginRes& res) {

@@ -3,6 +3,7 @@
 // e-mail address signs in, binds that address to the signed-in account, or verifies the user
 // before the account is deleted. The messenger sign-ins belong to the phone builds; a desktop
 // build says so.
+#include "account/web/Protocol.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
@@ -55,6 +56,8 @@ public:
     void Update() override;
 
 private:
+    // Signs in with a messenger's answer and, signed in, shows the account page.
+    void signIn(const Protocol::LoginReq& req);
     bool usesPhone() const;
     std::string address() const;
     float waitTime_ = -1;

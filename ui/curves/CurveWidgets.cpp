@@ -14,20 +14,11 @@
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/kit/ShellWidgets.h"
 
 namespace Quorvel::UI {
 
 using Engine::UI::RectOf;
-
-Engine::UI::RectTransform* CurveWidgets::Place(Engine::SceneObject* o, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                                               glm::vec2 pivot, glm::vec2 pos, glm::vec2 size) {
-    Engine::UI::RectTransform* r = RectOf(o);
-    r->SetAnchors(anchorMin, anchorMax);
-    r->SetPivot(pivot);
-    r->SetSizeDelta(size);
-    r->SetAnchoredPosition(pos);
-    return r;
-}
 
 Engine::UI::Image* CurveWidgets::Area(Engine::SceneObject* parent, const std::string& name, float top, float bottom,
                                       glm::vec4 color) {
@@ -45,7 +36,7 @@ Engine::UI::Image* CurveWidgets::Area(Engine::SceneObject* parent, const std::st
 Engine::UI::Button* CurveWidgets::TextButton(Engine::SceneObject* row, const std::string& name, const std::string& text,
                                              float x, float width, std::function<void()> onClick) {
     Engine::UI::Button* b = Engine::UI::UiControls::CreateButton(row, name, Extension::LocString(text));
-    Place(b->Owner(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}, {x, 0.0f}, {width, RowHeight - 10.0f});
+    ShellWidgets::Place(b->Owner(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}, {x, 0.0f}, {width, RowHeight - 10.0f});
     if (auto* label = b->Owner()->GetComponentInChildren<Engine::UI::Label>()) {
         label->fontSize = ButtonText;
         label->wrap = false;

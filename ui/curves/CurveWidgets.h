@@ -27,8 +27,6 @@ class CurveWidgets {
 public:
     static constexpr float RowHeight = 56.0f, ButtonText = 20.0f;
 
-    static Engine::UI::RectTransform* Place(Engine::SceneObject* o, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                                            glm::vec2 pivot, glm::vec2 pos, glm::vec2 size);
     // A child rectangle filling `parent` between `top` (from the top edge) and `bottom` (from the
     // bottom edge), with a background of `color` (no background when alpha is 0).
     static Engine::UI::Image* Area(Engine::SceneObject* parent, const std::string& name, float top, float bottom,

@@ -19,6 +19,7 @@
 #include "ui/curves/CurveWidgets.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +79,7 @@ void UIBands::reset(int nBand) {
         bar->Fill = fill->AddComponent<Image>();
         bar->Fill->raycastTarget = false;
         Engine::SceneObject* frame = Engine::UI::CreateUiObject("Frame", o);
-        CurveWidgets::Place(frame, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {0.0f, 3.0f});
+        ShellWidgets::Place(frame, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {0.0f, 3.0f});
         bar->Frame = frame->AddComponent<Image>();
         bar->Frame->color = UIStyle::Instance().PaletteColor(0);
         bar->Frame->raycastTarget = false;

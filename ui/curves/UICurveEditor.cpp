@@ -24,6 +24,7 @@
 #include "ui/curves/UIParamKey.h"
 #include "ui/kit/UIPopMenu.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -41,7 +42,7 @@ constexpr float kToolRow = CurveWidgets::RowHeight;
 
 Image* VLine(Engine::SceneObject* parent, const char* name, glm::vec4 color) {
     Engine::SceneObject* o = Engine::UI::CreateUiObject(name, parent);
-    CurveWidgets::Place(o, {0.0f, 0.0f}, {0.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {2.0f, 0.0f});
+    ShellWidgets::Place(o, {0.0f, 0.0f}, {0.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {2.0f, 0.0f});
     auto* img = o->AddComponent<Image>();
     img->color = color;
     img->raycastTarget = false;
@@ -73,13 +74,13 @@ UICurveEditor* UICurveEditor::Create(Engine::SceneObject* parent) {
                                                          [e, i] { e->OnClickCurveMenu(i); });
         e->ParamTexts[static_cast<size_t>(i)] = b->Owner()->GetComponentInChildren<Engine::UI::Label>();
         Engine::SceneObject* frame = Engine::UI::CreateUiObject("Frame", b->Owner());
-        CurveWidgets::Place(frame, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.0f}, {0.0f, 3.0f});
+        ShellWidgets::Place(frame, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.0f}, {0.0f, 3.0f});
         e->ParamFrames[static_cast<size_t>(i)] = frame->AddComponent<Image>();
         e->ParamFrames[static_cast<size_t>(i)]->color = style.PaletteColor(0);
     }
     auto menu = [&](const char* name) {
         Engine::SceneObject* m = Engine::UI::CreateUiObject(name, tools->Owner());
-        CurveWidgets::Place(m, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+        ShellWidgets::Place(m, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
         RectOf(m)->SetOffsetMin({150.0f, 0.0f});
         RectOf(m)->SetOffsetMax({-56.0f, 0.0f});
         return m;
@@ -116,7 +117,7 @@ UICurveEditor* UICurveEditor::Create(Engine::SceneObject* parent) {
     CurveWidgets::TextButton(e->CurveMenu, "Reset", "_curve_reset_view", 96.0f, 130.0f, [e] { e->ResetZoom(); });
     e->MenuIcon = CurveWidgets::TextButton(tools->Owner(), "MenuIcon", "...", 0.0f, 48.0f,
                                            [e] { e->OnClickMainMenu(); });
-    CurveWidgets::Place(e->MenuIcon->Owner(), {1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 0.0f},
+    ShellWidgets::Place(e->MenuIcon->Owner(), {1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 0.0f},
                         {48.0f, kToolRow - 10.0f});
 
     // The graph: the grid and the play-head lines in the content, then the lines, then the handles.
@@ -127,13 +128,13 @@ UICurveEditor* UICurveEditor::Create(Engine::SceneObject* parent) {
     e->CurveCanvas = e->Viewport;
     for (int i = 1; i < 4; ++i) {
         Engine::SceneObject* g = Engine::UI::CreateUiObject("GridLine", e->Viewport->Owner());
-        CurveWidgets::Place(g, {0.0f, i / 4.0f}, {1.0f, i / 4.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 1.0f});
+        ShellWidgets::Place(g, {0.0f, i / 4.0f}, {1.0f, i / 4.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 1.0f});
         auto* gi = g->AddComponent<Image>();
         gi->color = style.Bkg(1);
         gi->raycastTarget = false;
     }
     Engine::SceneObject* content = Engine::UI::CreateUiObject("Content", e->Viewport->Owner());
-    e->Content = CurveWidgets::Place(content, {0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+    e->Content = ShellWidgets::Place(content, {0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
     e->Indicator = VLine(content, "Indicator", style.FrameColor1());
     e->PlayIndicator = VLine(content, "PlayIndicator", style.HighlightColor2());
     // Lines and handles stay inside the graph when a zoom or pan takes them past its edges.

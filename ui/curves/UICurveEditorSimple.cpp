@@ -23,6 +23,7 @@
 #include "ui/curves/UIParamTimeLine.h"
 #include "ui/kit/UIPopMenu.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +137,7 @@ UICurveEditorSimple* UICurveEditorSimple::Create(Engine::SceneObject* parent) {
     const float top = UIParamHeader::TitleHeight + UIParamHeader::StripHeight;
     auto row = [&](const char* name, float y) {
         Engine::SceneObject* r = Engine::UI::CreateUiObject(name, o);
-        CurveWidgets::Place(r, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -y}, {0.0f, kRow});
+        ShellWidgets::Place(r, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, -y}, {0.0f, kRow});
         return r;
     };
     Engine::SceneObject* tabs = row("Tabs", top);
@@ -146,12 +147,12 @@ UICurveEditorSimple* UICurveEditorSimple::Create(Engine::SceneObject* parent) {
                                                                         8.0f + 44.0f * i, 40.0f,
                                                                         [e, i] { e->OnClickPramMenu(i); });
         Engine::SceneObject* f = Engine::UI::CreateUiObject("Frame", e->ParamTabs[static_cast<size_t>(i)]->Owner());
-        CurveWidgets::Place(f, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.0f}, {0.0f, 3.0f});
+        ShellWidgets::Place(f, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.0f}, {0.0f, 3.0f});
         e->ParamFrames[static_cast<size_t>(i)] = f->AddComponent<Image>();
         e->ParamFrames[static_cast<size_t>(i)]->color = style.PaletteColor(0);
     }
     e->MenuIcon = CurveWidgets::TextButton(tabs, "MenuIcon", "...", 0.0f, 48.0f, [e] { e->OnClickMainMenu(); });
-    CurveWidgets::Place(e->MenuIcon->Owner(), {1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 0.0f},
+    ShellWidgets::Place(e->MenuIcon->Owner(), {1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 0.0f},
                         {48.0f, kRow - 10.0f});
     e->MenuCurve = row("MenuCurve", top + kRow);
     const char* curves[8] = {"_curve_linear", "_curve_bezier", "_curve_quad",   "_curve_cubic",
@@ -174,16 +175,16 @@ UICurveEditorSimple* UICurveEditorSimple::Create(Engine::SceneObject* parent) {
     for (size_t i = 0; i < 4; ++i) {
         Engine::SceneObject* s = Engine::UI::CreateUiObject("Frame", area->Owner());
         const bool horizontal = i < 2;
-        CurveWidgets::Place(s, sideAnchors[i][0], sideAnchors[i][1], {0.5f, 0.5f}, {0.0f, 0.0f},
+        ShellWidgets::Place(s, sideAnchors[i][0], sideAnchors[i][1], {0.5f, 0.5f}, {0.0f, 0.0f},
                             horizontal ? glm::vec2(0.0f, 2.0f) : glm::vec2(2.0f, 0.0f));
         e->FrameSides[i] = s->AddComponent<Image>();
         e->FrameSides[i]->raycastTarget = false;
     }
     e->Indicator = CurveWidgets::Area(area->Owner(), "Indicator", 0.0f, 0.0f, style.FrameColor1());
-    CurveWidgets::Place(e->Indicator->Owner(), {0.0f, 0.0f}, {0.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {2.0f, 0.0f});
+    ShellWidgets::Place(e->Indicator->Owner(), {0.0f, 0.0f}, {0.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {2.0f, 0.0f});
     e->Indicator->raycastTarget = false;
     e->PlayIndicator = CurveWidgets::Area(area->Owner(), "PlayIndicator", 0.0f, 0.0f, style.HighlightColor2());
-    CurveWidgets::Place(e->PlayIndicator->Owner(), {0.0f, 0.0f}, {0.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f},
+    ShellWidgets::Place(e->PlayIndicator->Owner(), {0.0f, 0.0f}, {0.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f},
                         {2.0f, 0.0f});
     e->PlayIndicator->raycastTarget = false;
     e->AddKeyInfo = CurveWidgets::Text(area->Owner(), "AddKeyInfo", Extension::LocString("_add_key_info"),
@@ -192,10 +193,10 @@ UICurveEditorSimple* UICurveEditorSimple::Create(Engine::SceneObject* parent) {
     e->AddKeyInfo->alignment = Engine::UI::HAlign::Center;
     e->AddKeyInfo->wrap = true;
     e->TextL = CurveWidgets::Text(o, "TextL", "", CurveWidgets::ButtonText, style.Front(0));
-    CurveWidgets::Place(e->TextL->Owner(), {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {60.0f, 6.0f}, {160.0f, 24.0f});
+    ShellWidgets::Place(e->TextL->Owner(), {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {60.0f, 6.0f}, {160.0f, 24.0f});
     e->TextR = CurveWidgets::Text(o, "TextR", "", CurveWidgets::ButtonText, style.Front(0));
     e->TextR->alignment = Engine::UI::HAlign::Right;
-    CurveWidgets::Place(e->TextR->Owner(), {1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, {-60.0f, -(top + 3 * kRow + 6.0f)},
+    ShellWidgets::Place(e->TextR->Owner(), {1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, {-60.0f, -(top + 3 * kRow + 6.0f)},
                         {160.0f, 24.0f});
     e->LineRoot = Engine::UI::CreateUiObject("Lines", o);
     RectOf(e->LineRoot)->StretchToParent();

@@ -19,6 +19,7 @@
 #include "ui/kit/UIStyle.h"
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
 #include <regex>
@@ -52,10 +53,10 @@ UIExpressionEditor* UIExpressionEditor::Create(Engine::SceneObject* parent) {
     e->Tips->verticalAlignment = Engine::UI::VAlign::Top;
 
     Engine::SceneObject* log = Engine::UI::CreateUiObject("LogPanel", o);
-    CurveWidgets::Place(log, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, kButtons}, {-16.0f, kLogHeight});
+    ShellWidgets::Place(log, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, kButtons}, {-16.0f, kLogHeight});
     log->AddComponent<Engine::UI::Image>()->color = style.Bkg(1);
     Engine::SceneObject* icon = Engine::UI::CreateUiObject("LogIcon", log);
-    CurveWidgets::Place(icon, {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}, {8.0f, 0.0f}, {10.0f, 10.0f});
+    ShellWidgets::Place(icon, {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}, {8.0f, 0.0f}, {10.0f, 10.0f});
     e->LogIcon = icon->AddComponent<Engine::UI::Image>();
     e->Log = CurveWidgets::Text(log, "Log", "", CurveWidgets::ButtonText, style.Front(0));
     RectOf(e->Log->Owner())->StretchToParent({26.0f, 0.0f}, {-8.0f, 0.0f});
@@ -63,12 +64,12 @@ UIExpressionEditor* UIExpressionEditor::Create(Engine::SceneObject* parent) {
     log->SetActive(false);
 
     Engine::SceneObject* buttons = Engine::UI::CreateUiObject("Buttons", o);
-    CurveWidgets::Place(buttons, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.0f}, {0.0f, kButtons});
+    ShellWidgets::Place(buttons, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.0f}, {0.0f, kButtons});
     CurveWidgets::TextButton(buttons, "Document", "_expression_document", 8.0f, 150.0f, [e] { e->OnClickDocument(); });
     CurveWidgets::TextButton(buttons, "Examples", "_expression_examples", 166.0f, 150.0f, [e] { e->OnClickTips(); });
     Engine::UI::Button* remove = CurveWidgets::TextButton(buttons, "Remove", "_expression_remove", 0.0f, 150.0f,
                                                           [e] { e->OnCancel(); });
-    CurveWidgets::Place(remove->Owner(), {1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, 0.0f},
+    ShellWidgets::Place(remove->Owner(), {1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, 0.0f},
                         {150.0f, kButtons - 10.0f});
     o->SetActive(false);
     return e;

@@ -34,19 +34,10 @@ namespace {
 
 using Engine::SceneObject;
 using namespace Engine::UI;
+using ShellWidgets::Place;
 
 // Sizes in canvas units: the header and rows follow the layout's row height at run time.
 constexpr float kHeader = 64, kTextSize = 20, kTileCell = 190, kSearchBar = 56;
-
-RectTransform* Place(SceneObject* o, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 pos,
-                     glm::vec2 size) {
-    RectTransform* r = RectOf(o);
-    r->SetAnchors(anchorMin, anchorMax);
-    r->SetPivot(pivot);
-    r->SetAnchoredPosition(pos);
-    r->SetSizeDelta(size);
-    return r;
-}
 
 Image* IconAt(SceneObject* parent, const std::string& name, const std::string& svg, float size) {
     Image* img = UiControls::CreateImage(parent, name, glm::vec4(1.0f));

@@ -9,7 +9,7 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiControls.h"
-#include "ui/home/HomeWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/home/UIExplorerItemProject.h"
 #include "ui/kit/ShellWidgets.h"
 
@@ -66,7 +66,7 @@ UIExplorerItemProject* Common(SceneObject& root, ExplorerData::EGroupLayout layo
     Label* mini = ShellWidgets::Text(&root, "MINI", "MINI", 14, HAlign::Center);
     mini->bold = true;
     item->MINI = mini->Owner();
-    item->Fronts = {HomeWidgets::IconOf(item->MoreIcon)};
+    item->Fronts = {ShellWidgets::IconOf(item->MoreIcon)};
     // The name stands on the tile's themed face like the other texts.
     if (item->NameField->textComponent) item->Fronts.push_back(item->NameField->textComponent);
     return item;

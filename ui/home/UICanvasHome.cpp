@@ -28,7 +28,7 @@
 #include "project/FileManager.h"
 #include "project/ProjectFiles.h"
 #include "project/ProjectLibrary.h"
-#include "ui/home/HomeWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/home/UIPermissionPurpose.h"
 #include "ui/home/UIProjectManager.h"
 #include "ui/home/UISetting.h"
@@ -70,7 +70,7 @@ ModeButton MakeMode(SceneObject* parent, const std::string& name, const std::str
     Button* b = ShellWidgets::TextButton(parent, name, key, std::move(onClick));
     b->Owner()->GetComponent<Image>()->color = glm::vec4(0.0f);
     ShellWidgets::PlaceTopLeft(b->Owner(), x, 10, 150, kTop - 20);
-    Label* text = HomeWidgets::LabelOf(b);
+    Label* text = ShellWidgets::LabelOf(b);
     text->fontSize = 24;
     Image* bar = ShellWidgets::Panel(b->Owner(), "Highlight", ShellColors::Accent(), false);
     RectTransform* r = RectOf(bar->Owner());
@@ -139,12 +139,12 @@ UICanvasHome* UICanvasHome::Create() {
 
     // The top row: logo, modes, feedback and settings.
     SceneObject* top = CreateUiObject("Top", frame);
-    HomeWidgets::PlaceTop(top, 0, kTop);
+    ShellWidgets::PlaceTop(top, 0, kTop);
     h->TopBkg = ShellWidgets::Panel(top, "TopBkg", ShellColors::Bar(), false);
     Button* logo = ShellWidgets::TextButton(top, "Logo", "Quorvel", [h] { h->OnClickLogo(); });
     logo->Owner()->GetComponent<Image>()->color = glm::vec4(0.0f);
-    HomeWidgets::LabelOf(logo)->fontSize = 30;
-    HomeWidgets::LabelOf(logo)->bold = true;
+    ShellWidgets::LabelOf(logo)->fontSize = 30;
+    ShellWidgets::LabelOf(logo)->bold = true;
     ShellWidgets::PlaceTopLeft(logo->Owner(), 16, 10, 180, kTop - 20);
     ModeButton mini = MakeMode(top, "MINIBtn", "_mini_mode", 230, [h] { h->OnClickModeBtn(1); });
     ModeButton pro = MakeMode(top, "ProBtn", "_pro_mode", 390, [h] { h->OnClickModeBtn(2); });
@@ -155,20 +155,20 @@ UICanvasHome* UICanvasHome::Create() {
     h->HelpBtn = help.root, h->HelpText = help.text, h->HelpBkg = help.highlight;
     h->TutBtn = tut.root, h->TutText = tut.text, h->TutBkg = tut.highlight;
     h->NewTut = ShellWidgets::Panel(tut.root, "NewTut", glm::vec4(0.95f, 0.25f, 0.25f, 1.0f), false)->Owner();
-    HomeWidgets::PlaceTopRight(h->NewTut, 10, 8, 10, 10);
+    ShellWidgets::PlaceTopRight(h->NewTut, 10, 8, 10, 10);
     Button* settings = ShellWidgets::IconButton(top, "SettingBtn", "SVG/setting", 56, [h] { h->OnSetting(); });
-    HomeWidgets::PlaceTopRight(settings->Owner(), 16, 12, 56, 56);
+    ShellWidgets::PlaceTopRight(settings->Owner(), 16, 12, 56, 56);
     Button* feedback = ShellWidgets::IconButton(top, "FeedbackBtn", "SVG/feedback", 56, [h] { h->OnFeedback(); });
-    HomeWidgets::PlaceTopRight(feedback->Owner(), 84, 12, 56, 56);
+    ShellWidgets::PlaceTopRight(feedback->Owner(), 84, 12, 56, 56);
     if (BetaFeedbackOpener()) {
         Button* beta = ShellWidgets::IconButton(top, "BetaFeedbackBtn", "SVG/edit", 56,
                                                 [h] { h->OnClickBetaFeedback(); });
-        HomeWidgets::PlaceTopRight(beta->Owner(), 152, 12, 56, 56);
+        ShellWidgets::PlaceTopRight(beta->Owner(), 152, 12, 56, 56);
     }
     Label* badge = ShellWidgets::Text(top, "NewVersion", "_new_version", 14, HAlign::Center);
     badge->color = glm::vec4(0.95f, 0.35f, 0.3f, 1.0f);
     badge->bold = true;
-    HomeWidgets::PlaceTopRight(badge->Owner(), 4, 60, 80, 18);
+    ShellWidgets::PlaceTopRight(badge->Owner(), 4, 60, 80, 18);
     h->NewVersion = badge->Owner();
     h->NewVersion->SetActive(false);
 
@@ -185,21 +185,21 @@ UICanvasHome* UICanvasHome::Create() {
     h->NewText->bold = true;
     RectOf(h->NewText->Owner())->StretchToParent(glm::vec2(112, 0), glm::vec2(-16, 0));
     h->BtnBottom = CreateUiObject("BtnBottom", frame);
-    h->ImportBtn = HomeWidgets::IconTextButton(h->BtnBottom, "LoadBtn", "SVG/import", "_load",
-                                               [h] { h->OnClickLoad(); });
+    h->ImportBtn = ShellWidgets::IconTextButton(h->BtnBottom, "LoadBtn", "SVG/import", "_load",
+                                                [h] { h->OnClickLoad(); });
     RectOf(h->ImportBtn->Owner())->StretchToParent();
     h->LoadBkg = h->ImportBtn->Owner()->GetComponent<Image>();
-    HomeWidgets::LabelOf(h->ImportBtn)->fontSize = 24;
+    ShellWidgets::LabelOf(h->ImportBtn)->fontSize = 24;
 
     h->ManagerRect = CreateUiObject("ManagerRect", frame);
     h->ProjectManager = UIProjectManager::Create(h->ManagerRect);
     h->Campaign = UICampaign::Create(frame);
-    HomeWidgets::LabelOf(h->Campaign->Owner()->GetComponent<Button>())->fontSize = 20;
+    ShellWidgets::LabelOf(h->Campaign->Owner()->GetComponent<Button>())->fontSize = 20;
 
     // The first-run chooser in place of the library.
     h->ChooseBkg = ShellWidgets::Panel(h->ManagerRect, "ChooseBkg", ShellColors::Bkg(), true)->Owner();
     Label* ask = ShellWidgets::Text(h->ChooseBkg, "Ask", "_choose_mode", 28, HAlign::Center);
-    HomeWidgets::PlaceTop(ask->Owner(), 20, 40);
+    ShellWidgets::PlaceTop(ask->Owner(), 20, 40);
     auto choice = [&](const std::string& name, const std::string& key, const std::string& info, float x, int mode) {
         Button* b = ShellWidgets::TextButton(h->ChooseBkg, name, key, [h, mode] { h->OnChoose(mode); });
         RectTransform* r = RectOf(b->Owner());
@@ -207,7 +207,7 @@ UICanvasHome* UICanvasHome::Create() {
         r->SetPivot({0.5f, 0.5f});
         r->SetSizeDelta({360, 220});
         r->SetAnchoredPosition({x, 0});
-        Label* l = HomeWidgets::LabelOf(b);
+        Label* l = ShellWidgets::LabelOf(b);
         l->fontSize = 34;
         l->bold = true;
         RectOf(l->Owner())->StretchToParent(glm::vec2(10, 60), glm::vec2(-10, 0));
@@ -239,7 +239,7 @@ void UICanvasHome::Start() {
     const EHomeMode mode = PlayerConfig::HomeMode();
     if (mode == EHomeMode::Help || mode == EHomeMode::Tutorial) PlayerConfig::SetHomeMode(EHomeMode::PRO);
     started_ = true;
-    HomeWidgets::LocaliseTree(Owner());
+    ShellWidgets::LocaliseTree(Owner());
     // The project named on the command line (or already loading) opens instead.
     if (IsShown()) Activate();
     const bool chinese = StringTable::Language() == ELanguage::Chinese;

@@ -11,7 +11,7 @@
 #include "engine/ui/MarkdownText.h"
 #include "ui/kit/MarkdownFont.h"
 #include "engine/ui/RectTransform.h"
-#include "ui/home/HomeWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
@@ -30,16 +30,16 @@ UINotice* UINotice::Instance() { return g_instance; }
 
 UINotice* UINotice::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* root = CreateUiObject("Notice", parent);
-    Engine::SceneObject* box = HomeWidgets::DimmedBox(root, {640, 480});
+    Engine::SceneObject* box = ShellWidgets::DimmedBox(root, {640, 480});
     Engine::SceneObject* container = CreateUiObject("TextContainer", box);
-    HomeWidgets::PlaceTop(container, 24, 0);
+    ShellWidgets::PlaceTop(container, 24, 0);
     RectOf(container)->SetSizeDelta({-48, 0});
     auto* notice = root->AddComponent<UINotice>();
     notice->TextContainer = RectOf(container);
     notice->TextRenderer = container->AddComponent<MarkdownText>();
     notice->TextRenderer->fontSize = 18;
     notice->OnCreated();
-    HomeWidgets::OkButton(box, [notice] { notice->Deactivate(); });
+    ShellWidgets::OkButton(box, [notice] { notice->Deactivate(); });
     root->SetActive(false);
     g_instance = notice;
     return notice;

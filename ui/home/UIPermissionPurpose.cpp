@@ -8,7 +8,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/editor/canvas/UICanvasApp.h"
-#include "ui/home/HomeWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/home/UICanvasHome.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/kit/files/UIFileChooser.h"
@@ -37,15 +37,15 @@ UIPermissionPurpose* UIPermissionPurpose::Instance() {
 
 UIPermissionPurpose* UIPermissionPurpose::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* root = Engine::UI::CreateUiObject("PermissionPurpose", parent);
-    HomeWidgets::PlaceTop(root, 0, 110);
+    ShellWidgets::PlaceTop(root, 0, 110);
     ShellWidgets::Panel(root, "Bkg", ShellColors::Pane(), true);
     Engine::UI::Label* title = ShellWidgets::Text(root, "Title", "_permission_purpose_title", 22);
     title->bold = true;
-    HomeWidgets::PlaceTop(title->Owner(), 12, 32);
+    ShellWidgets::PlaceTop(title->Owner(), 12, 32);
     Engine::UI::RectOf(title->Owner())->SetSizeDelta({-40, 32});
     Engine::UI::Label* text = ShellWidgets::Text(root, "Text", "_permission_purpose_storage", 17);
     text->wrap = true;
-    HomeWidgets::PlaceTop(text->Owner(), 50, 50);
+    ShellWidgets::PlaceTop(text->Owner(), 50, 50);
     Engine::UI::RectOf(text->Owner())->SetSizeDelta({-40, 50});
     auto* panel = root->AddComponent<UIPermissionPurpose>();
     root->AddComponent<Engine::UI::Button>()->onClick.AddListener([panel] { panel->Deactivate(); });
@@ -64,7 +64,7 @@ void UIPermissionPurpose::Activate(int, std::function<void()> cb) {
     // On top of the screen the picker will open on; the picker then opens above the panel.
     if (Engine::SceneObject* screen = PickerScreen(); screen && Owner()->Parent() != screen)
         Engine::UI::RectOf(Owner())->SetParent(Engine::UI::RectOf(screen), false);
-    HomeWidgets::LocaliseTree(Owner()); // made before the texts were read when the home screen was
+    ShellWidgets::LocaliseTree(Owner()); // made before the texts were read when the home screen was
     Owner()->SetActive(true);
     Engine::UI::RectOf(Owner())->SetAsLastSibling();
     Engine::UI::Canvas::MarkDirty();

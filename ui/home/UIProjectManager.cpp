@@ -14,7 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiControls.h"
 #include "project/ProjectLibrary.h"
-#include "ui/home/HomeWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/home/UIExplorerItemProject.h"
 #include "ui/kit/UIOverlay.h"
@@ -71,33 +71,33 @@ UIProjectManager* UIProjectManager::Create(SceneObject* parent) {
     auto* m = root->AddComponent<UIProjectManager>();
 
     m->TopTool = CreateUiObject("TopTool", root);
-    HomeWidgets::PlaceTop(m->TopTool, 0, kToolHeight);
+    ShellWidgets::PlaceTop(m->TopTool, 0, kToolHeight);
     Button* layout = ShellWidgets::IconButton(m->TopTool, "Layout", "SVG/list", kToolHeight,
                                               [m] { m->OnClickLayout(); });
     ShellWidgets::PlaceH(layout->Owner(), 8, kToolHeight, kToolHeight);
-    m->LayoutIcon = HomeWidgets::IconOf(layout);
+    m->LayoutIcon = ShellWidgets::IconOf(layout);
     Button* sortType = ShellWidgets::TextButton(m->TopTool, "SortType", "", [m] { m->OnClickSortType(); });
     ShellWidgets::PlaceH(sortType->Owner(), 72, 140, kToolHeight - 12);
-    m->SortTypeLabel = HomeWidgets::LabelOf(sortType);
+    m->SortTypeLabel = ShellWidgets::LabelOf(sortType);
     Button* sortMethod = ShellWidgets::IconButton(m->TopTool, "SortMethod", "SVG/back", kToolHeight,
                                                   [m] { m->OnClickSortMethod(); });
     ShellWidgets::PlaceH(sortMethod->Owner(), 220, kToolHeight, kToolHeight);
-    m->SortMethodIcon = HomeWidgets::IconOf(sortMethod);
+    m->SortMethodIcon = ShellWidgets::IconOf(sortMethod);
 
     Button* manage = ShellWidgets::TextButton(root, "Manage", "", [m] { m->OnClickEditMode(); });
-    HomeWidgets::PlaceTopRight(manage->Owner(), 8, 6, 140, kToolHeight - 12);
-    m->EditLabel = HomeWidgets::LabelOf(manage);
+    ShellWidgets::PlaceTopRight(manage->Owner(), 8, 6, 140, kToolHeight - 12);
+    m->EditLabel = ShellWidgets::LabelOf(manage);
 
     m->TopMenu = CreateUiObject("TopMenu", root);
-    HomeWidgets::PlaceTop(m->TopMenu, 0, kToolHeight);
-    Button* tag = HomeWidgets::IconTextButton(m->TopMenu, "Tag", "SVG/tag", "_tag", [m] { m->OnEditTag(); });
+    ShellWidgets::PlaceTop(m->TopMenu, 0, kToolHeight);
+    Button* tag = ShellWidgets::IconTextButton(m->TopMenu, "Tag", "SVG/tag", "_tag", [m] { m->OnEditTag(); });
     ShellWidgets::PlaceH(tag->Owner(), 8, 150, kToolHeight - 12);
-    m->TagIcon = HomeWidgets::IconOf(tag);
-    m->TagLabel = HomeWidgets::LabelOf(tag);
-    Button* del = HomeWidgets::IconTextButton(m->TopMenu, "Delete", "SVG/delete", "_Delete", [m] { m->OnDelete(); });
+    m->TagIcon = ShellWidgets::IconOf(tag);
+    m->TagLabel = ShellWidgets::LabelOf(tag);
+    Button* del = ShellWidgets::IconTextButton(m->TopMenu, "Delete", "SVG/delete", "_Delete", [m] { m->OnDelete(); });
     ShellWidgets::PlaceH(del->Owner(), 166, 150, kToolHeight - 12);
-    m->DelIcon = HomeWidgets::IconOf(del);
-    m->DelLabel = HomeWidgets::LabelOf(del);
+    m->DelIcon = ShellWidgets::IconOf(del);
+    m->DelLabel = ShellWidgets::LabelOf(del);
     m->TopMenu->SetActive(false);
 
     m->TagInputField = UiControls::CreateInputField(root, "TagInput", "_tag");
@@ -111,7 +111,7 @@ UIProjectManager* UIProjectManager::Create(SceneObject* parent) {
     RectOf(m->ProjectContainer)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -kToolHeight));
     m->EmptyHint = ShellWidgets::Text(root, "EmptyHint", "", 24, Engine::UI::HAlign::Center);
     m->EmptyHint->wrap = true;
-    HomeWidgets::PlaceTop(m->EmptyHint->Owner(), kToolHeight + 80, 120);
+    ShellWidgets::PlaceTop(m->EmptyHint->Owner(), kToolHeight + 80, 120);
     RectOf(m->EmptyHint->Owner())->SetSizeDelta(glm::vec2(-160.0f, 120.0f));
     m->EmptyHint->Owner()->SetActive(false);
     m->Fronts = {m->LayoutIcon, m->SortTypeLabel, m->SortMethodIcon, m->EditLabel, m->EmptyHint};
@@ -136,8 +136,8 @@ void UIProjectManager::Activate(Handler onLoad) {
     RefreshEditMode();
     RefreshIcons();
     // The tool row stands on the shell's dark panes, whatever the theme.
-    const glm::vec4 front = HomeWidgets::ReadableOn(ShellColors::Pane(),
-                                                    UIStyle::Instance().CurTheme().StatusFrontColor);
+    const glm::vec4 front = ShellWidgets::ReadableOn(ShellColors::Pane(),
+                                                     UIStyle::Instance().CurTheme().StatusFrontColor);
     for (Graphic* g : Fronts)
         if (g) g->color = front;
 }

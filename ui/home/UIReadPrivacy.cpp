@@ -8,7 +8,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "ui/home/HomeWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/kit/ModalStack.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/kit/UIOverlay.h"
@@ -45,7 +45,7 @@ Label* Paragraph(SceneObject* box, const std::string& key, float top, float heig
     Label* l = ShellWidgets::Text(box, "Text", key, 19);
     l->wrap = true;
     l->verticalAlignment = VAlign::Top;
-    HomeWidgets::PlaceTop(l->Owner(), top, height);
+    ShellWidgets::PlaceTop(l->Owner(), top, height);
     RectOf(l->Owner())->SetSizeDelta({-64, height});
     return l;
 }
@@ -76,7 +76,7 @@ UIReadPrivacy* UIReadPrivacy::Instance() {
     ShellWidgets::Panel(panel->CenterObj, "Bkg", ShellColors::Pane(), true);
     Label* title = ShellWidgets::Text(panel->CenterObj, "Title", "_privacy_welcome", 28, HAlign::Center);
     title->bold = true;
-    HomeWidgets::PlaceTop(title->Owner(), 28, 40);
+    ShellWidgets::PlaceTop(title->Owner(), 28, 40);
     Paragraph(panel->CenterObj, "_privacy_agreement", 92, 150);
     // The two pages, drawn as links.
     for (const bool isPrivacy : {true, false}) {
@@ -85,7 +85,7 @@ UIReadPrivacy* UIReadPrivacy::Instance() {
                                                     isPrivacy ? panel->OnPrivacy() : panel->OnTerms();
                                                 });
         page->Owner()->GetComponent<Image>()->color = glm::vec4(0.0f);
-        HomeWidgets::LabelOf(page)->color = ShellColors::Accent();
+        ShellWidgets::LabelOf(page)->color = ShellColors::Accent();
         Place(page->Owner(), {0.5f, 0.0f}, {isPrivacy ? -120.0f : 120.0f, 140}, {220, 44});
     }
     Answer(panel->CenterObj, "Reject", "_disagree", -120, false, [panel] { panel->OnReject(); });
@@ -112,7 +112,7 @@ void UIReadPrivacy::CheckAtStart() {
 
 void UIReadPrivacy::Activate() {
     Owner()->SetActive(true);
-    HomeWidgets::LocaliseTree(Owner());
+    ShellWidgets::LocaliseTree(Owner());
     CenterObj->SetActive(true);
     Refused->SetActive(false);
     // Escape and Enter give no answer: only the buttons do. The entry keeps the editor's keys off.

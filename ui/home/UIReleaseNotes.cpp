@@ -22,7 +22,7 @@
 #include "project/FileManager.h"
 #include "project/ProjectFiles.h"
 #include "ui/editor/panels/UITutorialVideo.h"
-#include "ui/home/HomeWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
@@ -52,11 +52,11 @@ UIReleaseNotes* UIReleaseNotes::Instance() { return g_instance; }
 
 UIReleaseNotes* UIReleaseNotes::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* root = CreateUiObject("ReleaseNotes", parent);
-    Engine::SceneObject* box = HomeWidgets::DimmedBox(root, {660, 640});
+    Engine::SceneObject* box = ShellWidgets::DimmedBox(root, {660, 640});
     auto* notes = root->AddComponent<UIReleaseNotes>();
     notes->Header = ShellWidgets::Text(box, "Header", "", 26, HAlign::Center);
     notes->Header->bold = true;
-    HomeWidgets::PlaceTop(notes->Header->Owner(), 16, 40);
+    ShellWidgets::PlaceTop(notes->Header->Owner(), 16, 40);
     // The notes scroll in the space the clip leaves them (Activate sizes it).
     notes->Scroll = UiControls::CreateScrollView(box, "Scroll", true);
     notes->Scroll->Owner()->GetComponent<Image>()->color = glm::vec4(0.0f);
@@ -64,7 +64,7 @@ UIReleaseNotes* UIReleaseNotes::Create(Engine::SceneObject* parent) {
     notes->Content = content->AddComponent<MarkdownText>();
     notes->Content->fontSize = 18;
     notes->VideoArea = ShellWidgets::Panel(box, "VideoArea", glm::vec4(0, 0, 0, 1), false)->Owner();
-    HomeWidgets::PlaceTop(notes->VideoArea, kTop + kNotesWithClip + 12, kClip);
+    ShellWidgets::PlaceTop(notes->VideoArea, kTop + kNotesWithClip + 12, kClip);
     RectOf(notes->VideoArea)->SetSizeDelta({-48, kClip});
     Engine::SceneObject* canvas = CreateUiObject("VideoCanvas", notes->VideoArea);
     RectOf(canvas)->StretchToParent();
@@ -100,7 +100,7 @@ UIReleaseNotes* UIReleaseNotes::Create(Engine::SceneObject* parent) {
     for (const auto& [channel, action] : channels)
         notes->ChannelBtns[channel] = linkButton(MakerChannels::Key(channel), MakerChannels::Title(channel),
                                                  [notes, action = action] { (notes->*action)(); });
-    HomeWidgets::OkButton(box, [notes] { notes->OnClose(); });
+    ShellWidgets::OkButton(box, [notes] { notes->OnClose(); });
     root->SetActive(false);
     g_instance = notes;
     return notes;
@@ -141,7 +141,7 @@ void UIReleaseNotes::Activate(const std::string& cn, const std::string& en, cons
     RectOf(Owner())->SetAsLastSibling();
     const bool chinese = StringTable::Language() == ELanguage::Chinese;
     Header->SetText(chinese ? "更新日志" : "Release Notes");
-    HomeWidgets::LocaliseTree(Links);
+    ShellWidgets::LocaliseTree(Links);
     const std::vector<EChannel> shown = MakerChannels::ForLanguage(chinese);
     for (const auto& [channel, button] : ChannelBtns)
         button->Owner()->SetActive(std::find(shown.begin(), shown.end(), channel) != shown.end());
@@ -157,7 +157,7 @@ void UIReleaseNotes::Activate(const std::string& cn, const std::string& en, cons
     }
     VideoArea->SetActive(!video_.empty());
     // The notes take the clip's place when there is none.
-    HomeWidgets::PlaceTop(Scroll->Owner(), kTop, video_.empty() ? kNotesWithClip + 12 + kClip : kNotesWithClip);
+    ShellWidgets::PlaceTop(Scroll->Owner(), kTop, video_.empty() ? kNotesWithClip + 12 + kClip : kNotesWithClip);
     RectOf(Scroll->Owner())->SetSizeDelta({-48, RectOf(Scroll->Owner())->SizeDelta().y});
     Scroll->SetVerticalNormalizedPosition(1.0f);
     Canvas::MarkDirty();

@@ -17,7 +17,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiControls.h"
 #include "engine/ui/UiFind.h"
-#include "ui/home/HomeWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/home/UICanvasHome.h"
 #include "ui/home/UISettingBoolean.h"
 #include "ui/home/UISettingEnum.h"
@@ -155,14 +155,14 @@ UISetting* UISetting::Create(SceneObject* parent) {
     Image* bkg = ShellWidgets::Panel(root, "Bkg", ShellColors::Bkg(), true);
     s->Bkgs.push_back(bkg);
     SceneObject* header = CreateUiObject("Header", root);
-    HomeWidgets::PlaceTop(header, 0, kHeader);
+    ShellWidgets::PlaceTop(header, 0, kHeader);
     s->Header = header->AddComponent<Image>();
     Button* back = ShellWidgets::IconButton(header, "Back", "SVG/back", kHeader - 12, [s] { s->Deactivate(); });
     ShellWidgets::PlaceH(back->Owner(), 8, kHeader - 12, kHeader - 12);
     Label* title = ShellWidgets::Text(header, "Title", "_setting", 26, HAlign::Center);
     title->bold = true;
     RectOf(title->Owner())->StretchToParent();
-    s->Fronts = {HomeWidgets::IconOf(back), title};
+    s->Fronts = {ShellWidgets::IconOf(back), title};
 
     ScrollRect* scroll = UiControls::CreateScrollView(root, "List", true);
     RectOf(scroll->Owner())->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -kHeader));
@@ -202,7 +202,7 @@ bool UISetting::IsShown() const { return Owner()->ActiveSelf(); }
 void UISetting::Activate() {
     Owner()->SetActive(true);
     RectOf(Owner())->SetAsLastSibling();
-    HomeWidgets::LocaliseTree(Owner());
+    ShellWidgets::LocaliseTree(Owner());
     const bool chinese = StringTable::Language() == ELanguage::Chinese;
     Beian->Activate(PageOf("beian"));
     Beian->Owner()->SetActive(chinese);

@@ -21,6 +21,7 @@
 #include "ui/kit/UIPopMenu.h"
 #include "ui/kit/UIPopMenuItem.h"
 #include "ui/kit/UIPopup.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/kit/UITag.h"
 #include "ui/explorer/ExplorerTemplates.h"
 
@@ -29,25 +30,11 @@ namespace {
 
 using Engine::SceneObject;
 using Engine::UI::UiControls;
+using ShellWidgets::Img;
+using ShellWidgets::Place;
 
 // Text sizes of the shell, in canvas units.
 constexpr float kTitleSize = 22, kTextSize = 17, kButtonSize = 18, kRowSize = 18;
-
-Engine::UI::RectTransform* Place(SceneObject* o, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
-                                 glm::vec2 pos, glm::vec2 size) {
-    Engine::UI::RectTransform* r = Engine::UI::RectOf(o);
-    r->SetAnchors(anchorMin, anchorMax);
-    r->SetPivot(pivot);
-    r->SetAnchoredPosition(pos);
-    r->SetSizeDelta(size);
-    return r;
-}
-
-Engine::UI::Image* Img(SceneObject* parent, const std::string& name, glm::vec4 color, bool raycast) {
-    Engine::UI::Image* img = UiControls::CreateImage(parent, name, color);
-    img->raycastTarget = raycast;
-    return img;
-}
 
 Engine::UI::Image* Icon(SceneObject* parent, const std::string& name, const std::string& svg, float size) {
     Engine::UI::Image* img = Img(parent, name, glm::vec4(1.0f), false);

@@ -110,15 +110,12 @@ bool UnderFolder(const fs::path& file, const fs::path& folder) {
 UIMINICanvas* UIMINICanvas::Existing() { return s_mini.Get(); }
 
 UIMINICanvas* UIMINICanvas::Instance() {
-    if (UIMINICanvas* m = s_mini.Get()) return m;
-    Engine::SceneObject* root = ShellWidgets::ScreenRoot("UIMINI", SortingOrder);
-    auto* mini = root->AddComponent<UIMINICanvas>();
-    mini->Canvas = root->GetComponent<Engine::UI::Canvas>();
-    MINIOrientation::FitScaler(root);
-    mini->Build();
-    s_mini = Engine::Handle<UIMINICanvas>(mini);
-    root->SetActive(false);
-    return mini;
+    return ShellWidgets::LazyScreen(s_mini, "UIMINI", SortingOrder,
+                                    [](Engine::SceneObject* root, UIMINICanvas* screen) {
+                                        screen->Canvas = root->GetComponent<Engine::UI::Canvas>();
+                                        MINIOrientation::FitScaler(root);
+                                        screen->Build();
+                                    });
 }
 
 void UIMINICanvas::Build() {

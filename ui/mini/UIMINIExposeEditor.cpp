@@ -74,13 +74,8 @@ InputField* Field(Engine::SceneObject* parent, const std::string& name, const st
 UIMINIExposeEditor* UIMINIExposeEditor::Existing() { return s_expose.Get(); }
 
 UIMINIExposeEditor* UIMINIExposeEditor::Instance() {
-    if (UIMINIExposeEditor* e = s_expose.Get()) return e;
-    Engine::SceneObject* root = ShellWidgets::ScreenRoot("UIMINIExpose", SortingOrder);
-    auto* e = root->AddComponent<UIMINIExposeEditor>();
-    e->Build();
-    s_expose = Engine::Handle<UIMINIExposeEditor>(e);
-    root->SetActive(false);
-    return e;
+    return ShellWidgets::LazyScreen(s_expose, "UIMINIExpose", SortingOrder,
+                                    [](Engine::SceneObject*, UIMINIExposeEditor* screen) { screen->Build(); });
 }
 
 Toggle* UIMINIExposeEditor::Check(Engine::SceneObject* parent, const std::string& name, float y,

@@ -28,16 +28,6 @@ using namespace Engine::UI;
 namespace {
 constexpr float kBarShare = 0.82f;
 
-Image* Block(Engine::SceneObject* parent, const std::string& name, const glm::vec4& colour) {
-    Image* img = CreateUiObject(name, parent)->AddComponent<Image>();
-    img->color = colour;
-    img->raycastTarget = false;
-    RectTransform* r = RectOf(img->Owner());
-    r->SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
-    r->SetPivot({0.0f, 0.5f});
-    return img;
-}
-
 bool IsAV(const Logic::Node* n) {
     return dynamic_cast<const Logic::NodeMediaVideo*>(n) || dynamic_cast<const Logic::NodeMediaAudio*>(n);
 }
@@ -65,9 +55,9 @@ UIMINIPreview* UIMINIPreview::Create(Engine::SceneObject* parent) {
     p->PreviewGroup = CreateUiObject("PreviewGroup", root);
     RectOf(p->PreviewGroup)->StretchToParent({b, 8.0f}, {-b, -8.0f});
     p->PreviewGroup->AddComponent<RectMask2D>();
-    p->ShadeLeft = Block(root, "ShadeLeft", glm::vec4(0.0f, 0.0f, 0.0f, 0.6f));
-    p->ShadeRight = Block(root, "ShadeRight", glm::vec4(0.0f, 0.0f, 0.0f, 0.6f));
-    p->Outline = Block(root, "Outline", glm::vec4(1.0f, 0.8f, 0.2f, 0.0f));
+    p->ShadeLeft = ShellWidgets::Shade(root, "ShadeLeft", glm::vec4(0.0f, 0.0f, 0.0f, 0.6f));
+    p->ShadeRight = ShellWidgets::Shade(root, "ShadeRight", glm::vec4(0.0f, 0.0f, 0.0f, 0.6f));
+    p->Outline = ShellWidgets::Shade(root, "Outline", glm::vec4(1.0f, 0.8f, 0.2f, 0.0f));
     RectOf(p->Outline->Owner())->SetAnchors({0.0f, 0.0f}, {0.0f, 0.0f});
     for (auto type : {UIMINIPreviewTrim::EType::Left, UIMINIPreviewTrim::EType::Right}) {
         const bool left = type == UIMINIPreviewTrim::EType::Left;

@@ -38,16 +38,6 @@ using namespace Engine::UI;
 namespace fs = std::filesystem;
 
 namespace {
-Image* Shade(Engine::SceneObject* parent, const std::string& name, const glm::vec4& colour) {
-    Image* img = CreateUiObject(name, parent)->AddComponent<Image>();
-    img->color = colour;
-    img->raycastTarget = false;
-    RectTransform* r = RectOf(img->Owner());
-    r->SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
-    r->SetPivot({0.0f, 0.5f});
-    return img;
-}
-
 std::vector<std::shared_ptr<Data::PKeyFrame>> Copies(const Logic::Node& n) {
     std::vector<std::shared_ptr<Data::PKeyFrame>> out;
     for (const auto& k : n.GetAllKeyFrames(false, true)) out.push_back(k ? k->Clone() : nullptr);
@@ -73,9 +63,9 @@ UIMediaReplaceItem* UIMediaReplaceItem::Create(Engine::SceneObject* parent, UITP
     RectOf(m->Strip->Owner())->StretchToParent({12.0f, 10.0f}, {-12.0f, -32.0f});
     m->previewGroup_ = CreateUiObject("Previews", m->Strip->Owner()); // under the shades and the window
     RectOf(m->previewGroup_)->StretchToParent();
-    m->DarkenLeft = Shade(m->Strip->Owner(), "DarkenLeft", glm::vec4(0, 0, 0, 0.6f));
-    m->DarkenRight = Shade(m->Strip->Owner(), "DarkenRight", glm::vec4(0, 0, 0, 0.6f));
-    m->Frame = Shade(m->Strip->Owner(), "Frame", glm::vec4(1.0f, 1.0f, 1.0f, 0.35f));
+    m->DarkenLeft = ShellWidgets::Shade(m->Strip->Owner(), "DarkenLeft", glm::vec4(0, 0, 0, 0.6f));
+    m->DarkenRight = ShellWidgets::Shade(m->Strip->Owner(), "DarkenRight", glm::vec4(0, 0, 0, 0.6f));
+    m->Frame = ShellWidgets::Shade(m->Strip->Owner(), "Frame", glm::vec4(1.0f, 1.0f, 1.0f, 0.35f));
     root->SetActive(false);
     return m;
 }

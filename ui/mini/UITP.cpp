@@ -105,15 +105,11 @@ void SetFillColour(Data::NData& effect, const Data::Color& colour) {
 UITP* UITP::Existing() { return s_tp.Get(); }
 
 UITP* UITP::Instance() {
-    if (UITP* tp = s_tp.Get()) return tp;
-    Engine::SceneObject* root = ShellWidgets::ScreenRoot("UITP", SortingOrder);
-    auto* tp = root->AddComponent<UITP>();
-    tp->Canvas = root->GetComponent<Engine::UI::Canvas>();
-    MINIOrientation::FitScaler(root);
-    tp->Build();
-    s_tp = Engine::Handle<UITP>(tp);
-    root->SetActive(false);
-    return tp;
+    return ShellWidgets::LazyScreen(s_tp, "UITP", SortingOrder, [](Engine::SceneObject* root, UITP* screen) {
+        screen->Canvas = root->GetComponent<Engine::UI::Canvas>();
+        MINIOrientation::FitScaler(root);
+        screen->Build();
+    });
 }
 
 void UITP::Build() {

@@ -39,13 +39,8 @@ constexpr const char* kNoCode = "_NoCode";
 UITemplateImporter* UITemplateImporter::Existing() { return s_importer.Get(); }
 
 UITemplateImporter* UITemplateImporter::Instance() {
-    if (UITemplateImporter* i = s_importer.Get()) return i;
-    Engine::SceneObject* root = ShellWidgets::ScreenRoot("UITemplateImporter", SortingOrder);
-    auto* importer = root->AddComponent<UITemplateImporter>();
-    importer->Build();
-    s_importer = Engine::Handle<UITemplateImporter>(importer);
-    root->SetActive(false);
-    return importer;
+    return ShellWidgets::LazyScreen(s_importer, "UITemplateImporter", SortingOrder,
+                                    [](Engine::SceneObject*, UITemplateImporter* screen) { screen->Build(); });
 }
 
 void UITemplateImporter::Build() {

@@ -13,22 +13,7 @@ using Engine::UI::RectOf;
 using Engine::UI::UiControls;
 
 // Places `o` by anchors, pivot, position and size.
-RectTransform* Place(SceneObject* o, glm::vec2 aMin, glm::vec2 aMax, glm::vec2 pivot, glm::vec2 pos, glm::vec2 size) {
-    RectTransform* r = RectOf(o);
-    r->SetAnchors(aMin, aMax);
-    r->SetPivot(pivot);
-    r->SetSizeDelta(size);
-    r->SetAnchoredPosition(pos);
-    return r;
-}
-
 SceneObject* Child(SceneObject* parent, const std::string& name) { return Engine::UI::CreateUiObject(name, parent); }
-
-Image* Img(SceneObject* parent, const std::string& name, glm::vec4 color, bool raycast) {
-    Image* i = UiControls::CreateImage(parent, name, color);
-    i->raycastTarget = raycast;
-    return i;
-}
 
 Image* Icon(SceneObject* parent, const std::string& name, const std::string& svg, float size) {
     Image* i = Img(parent, name, glm::vec4(1.0f), false);

@@ -4,6 +4,7 @@
 // build.
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -30,12 +31,11 @@ using Engine::UI::Image;
 using Engine::UI::Label;
 using Engine::UI::RectTransform;
 
+using ShellWidgets::Img;
+using ShellWidgets::Place;
 inline constexpr float kText = 22, kSmall = 18, kIcon = 34;
 
-// Places `o` by anchors, pivot, position and size.
-RectTransform* Place(SceneObject* o, glm::vec2 aMin, glm::vec2 aMax, glm::vec2 pivot, glm::vec2 pos, glm::vec2 size);
 SceneObject* Child(SceneObject* parent, const std::string& name);
-Image* Img(SceneObject* parent, const std::string& name, glm::vec4 color, bool raycast);
 Image* Icon(SceneObject* parent, const std::string& name, const std::string& svg, float size);
 Label* Text(SceneObject* parent, const std::string& name, float size,
             Engine::UI::HAlign align = Engine::UI::HAlign::Left);

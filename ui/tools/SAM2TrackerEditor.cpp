@@ -114,24 +114,13 @@ void SAM2TrackerEditor::Refresh() {
             if (running) Progress->SetValueWithoutNotify(engine->Progress());
         }
     }
-    if (!statusTex_) {
-        statusTex_ = Engine::Texture2D::Create(kStripWidth, 1, Engine::TextureFormat::RGBA8);
-        statusTex_->SetFilterMode(Engine::FilterMode::Point);
-    }
-    std::fill(statusTex_->RawData().begin(), statusTex_->RawData().end(), std::uint8_t{0});
+    if (!strip_.Clear()) return;
     Logic::Node* layer = sam->Layer();
     const float duration = layer ? layer->GetTimeLineDuration() : 0.0f;
-    const std::uint8_t mark[4] = {255, 235, 4, 255};
     if (duration > 0.0f)
-        for (const auto& m : sam->MaskDatas) {
-            if (!m) continue;
-            // A mask on the layer's very last instant marks the last pixel, not one past it.
-            const int x = std::clamp(static_cast<int>(std::floor(m->Time / duration * kStripWidth)), 0,
-                                     kStripWidth - 1);
-            statusTex_->SetPixel32(x, 0, mark);
-        }
-    statusTex_->Apply();
-    if (StatusImage) StatusImage->texture = statusTex_;
+        for (const auto& m : sam->MaskDatas)
+            if (m) strip_.Mark(m->Time / duration, {255, 235, 4, 255});
+    strip_.Show(StatusImage);
 }
 
 void SAM2TrackerEditor::RefreshButtons() {
@@ -166,7 +155,7 @@ void SAM2TrackerEditor::DoExit() {
     if (Data::SAM2* engine = Data::SAM2::Instance(); engine && engine->IsTracking()) StopTrack();
 }
 
-void SAM2TrackerEditor::OnDestroy() { statusTex_.reset(); }
+void SAM2TrackerEditor::OnDestroy() { strip_ = StatusStrip(); }
 
 void SAM2TrackerEditor::StartAnalyze() {
     auto* sam = dynamic_cast<Data::DataAISAM2*>(data_.get());

@@ -3,6 +3,7 @@
 // clip), stop, save and clear, a progress bar while the segmenter runs, and a strip that marks
 // the frames holding a stored mask. Its buttons are drawn grey while they would do nothing.
 #include "ui/kit/UIpropEditor.h"
+#include "ui/vision/StatusStrip.h"
 
 #include <glm/vec4.hpp>
 
@@ -26,7 +27,6 @@ class UISAM2;
 class SAM2TrackerEditor : public UIpropEditor {
 public:
     static constexpr const char* Template = "Prefab/UI/PropEditor/SAM2Tracker";
-    static constexpr int kStripWidth = 128;
     static constexpr glm::vec4 kMarked{1.0f, 0.92156863f, 0.015686275f, 1.0f};
     static constexpr glm::vec4 kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 
@@ -54,7 +54,7 @@ public:
     void SaveMask();
     void ClearData();
 
-    const std::shared_ptr<Engine::Texture2D>& StatusTex() const { return statusTex_; }
+    const std::shared_ptr<Engine::Texture2D>& StatusTex() const { return strip_.Texture(); }
 
 private:
     // The region's point tool.
@@ -62,7 +62,7 @@ private:
     bool IsImageLayer() const;
     void Redraw() const;
 
-    std::shared_ptr<Engine::Texture2D> statusTex_;
+    StatusStrip strip_;
 };
 
 } // namespace Quorvel::UI

@@ -19,6 +19,7 @@
 #include "model/params/PList.h"
 #include "model/params/ParamTable.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/Playback.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -128,9 +129,8 @@ bool DataFaceDIY::InitPipeline() {
     auto offerModels = [this] {
         ModelDownloadServices::Get().Open("_facediy", [this, alive = std::weak_ptr<int>(alive_)] {
             if (alive.expired() || !InitPipeline()) return;
-            auto& project = OpenProject::Current();
-            if (!project.FetchMgr) return;
-            project.FetchMgr->Clear();
+            if (!OpenProject::Current().FetchMgr) return;
+            Logic::Playback::ClearFrameCache();
             auto* layer = Layer();
             auto* dispatcher = Dispatcher::Main();
             if (!layer || !dispatcher) return;

@@ -11,6 +11,7 @@
 #include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "model/nodes/DataTransform.h"
+#include "model/playback/Playback.h"
 #include "render/RenderManager.h"
 #include "vision/infer/ModelDownload.h"
 #include "vision/preview/FramePreview.h"
@@ -375,7 +376,7 @@ void SAM2::Stop() {
         video_->LocalTime = curTime_;
         video_->CCurTime = curTime_;
         auto& project = OpenProject::Current();
-        if (project.FetchMgr) project.FetchMgr->Clear();
+        Logic::Playback::ClearFrameCache();
         const Logic::Node* selected = project.Context ? project.Context->Node.get() : nullptr;
         if (selected && selected->GetTimeLineDuration() > 0.0f)
             if (auto& indicator = Logic::PlaybackServices::Get().SetIndicatorPos)

@@ -24,6 +24,7 @@
 #include "model/params/ConstParams.h"
 #include "model/params/PFloat.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/Playback.h"
 #include "vision/tracking/DataCameraTracker.h"
 #include "vision/tracking/TrackerServices.h"
 
@@ -352,7 +353,7 @@ void SFMUpdater::Store(const Run& run) {
                 fps->Set(video_->AssetVideo->FPS, true);
         }
     }
-    if (project.FetchMgr) project.FetchMgr->Clear();
+    Logic::Playback::ClearFrameCache();
     video_->Draw(-1, true);
     if (auto& refresh = PlaybackServices::Get().RefreshTool) refresh(-1.0f);
     ClearToolMarks();

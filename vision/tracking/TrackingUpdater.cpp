@@ -19,6 +19,7 @@
 #include "engine/serial/TypeInfo.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/NodeGroup.h"
+#include "model/playback/Playback.h"
 #include "render/IRenderProperty.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
@@ -231,7 +232,7 @@ void TrackingUpdater::Stop() {
         float p = 0.0f;
         if (selected && selected->GetTimeLineDuration() > 0.0f)
             p = selected->ToLocalTime(video_->ToWorldTime(video_->LocalTime, true)) / selected->GetTimeLineDuration();
-        if (project.FetchMgr) project.FetchMgr->Clear();
+        Logic::Playback::ClearFrameCache();
         if (auto& indicator = PlaybackServices::Get().SetIndicatorPos) indicator(p, false);
         RefreshViewer();
         // The time bar's move may have moved the layer: it shows the last tracked frame.
