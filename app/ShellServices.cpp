@@ -12,7 +12,6 @@
 #include "ui/account/AccountScreens.h"
 #include "ui/account/ui2/UIManager.h"
 #include "ui/curves/CurveServices.h"
-#include "ui/curves/RegisterCurveTemplates.h"
 #include "ui/kit/ShellTemplates.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UILoading.h"
@@ -22,8 +21,6 @@
 #include "ui/home/UIExplorerItemProject.h"
 #include "ui/mini/UITP.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/mini/UIMINICanvas.h"
-#include "ui/editor/panels/ShellPanels.h"
 
 namespace Quorvel::UI {
 namespace {
@@ -66,10 +63,6 @@ bool ShellServices::LoadingHasTitle() {
 
 void ShellServices::Install() {
     RegisterShellTemplates();
-    // The MINI screen answers the loader, the shared editor calls and the configuration.
-    UIMINICanvas::Install();
-    RegisterCurveTemplates();
-    InstallAccountScreens(); // share, sign-in and tutorial panels
     // The home screen's entries into the sharing, tutorial and feedback screens.
     // A shared project read from its QR picture opens in the template player.
     UICanvasHome::QRCodeLoader() = [] {
@@ -86,7 +79,6 @@ void ShellServices::Install() {
     UIExplorerItemProject::TemplatePlayerOpener() = [](const Project::ProjetFileInfo& info) {
         UITP::OpenProject(info.Dir);
     };
-    UI2::InstallSecondLayer(); // the second layer's dialogs and the remote notice
     CurveServices::Get().OpenURL = [](const std::string& key) {
         if (URLManager* url = App::URL()) url->Open(key);
     };
@@ -131,7 +123,6 @@ void ShellServices::Install() {
     config.LoadingProgress = [](const std::string& title, int cur, int total, float progress) {
         if (UILoading* l = Loading()) l->ShowProgress(title, cur, total, progress);
     };
-    ShellPanels::Install();
 }
 
 } // namespace Quorvel::UI

@@ -12,20 +12,15 @@
 #include "model/nodes/media/MediaLayerServices.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
-#include "ui/export/ExportScreens.h"
 #include "ui/export/UIExportEditor.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/bars/UIToolBar.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/kit/ShellTemplates.h"
-#include "ui/kit/files/UIFileChooser.h"
-#include "ui/editor/newnode/DroppedFiles.h"
-#include "ui/editor/newnode/NewNodeKinds.h"
 #include "ui/editor/panels/UIOpticalFlowEditor.h"
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/viewport/UIViewport.h"
-#include "ui/timeline/TimelinePanels.h"
 #include "ui/tools/UIBoundViewer.h"
 
 #include <cmath>
@@ -131,11 +126,6 @@ void EditorShell::Install() {
         const UIViewport* viewport = ShownViewport();
         return viewport ? viewport->DeNormalizePoint(p) : p * Logic::NodeServices::ProjectViewportSize();
     };
-    UIFileChooser::InstallAsPicker();
-    NewNodeKinds::Register();
-    DroppedFiles::Install();
-    TimelinePanels::Install();
-    ExportScreens::Install();
 }
 
 void EditorShell::ShowInViewport(std::shared_ptr<Engine::Texture> picture) {
