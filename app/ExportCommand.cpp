@@ -165,10 +165,10 @@ int Export(const std::vector<std::string>& argv) {
     // Audio bands and spectrum effects read the project's sound as in the editor.
     if (!App::AudioSampler) App::AudioSampler = std::make_shared<Quorvel::Logic::AudioSampler>();
     App::AudioSampler->InstallParamService();
-    App::Exporter->OutputOverride = args.out;
     auto& files = Quorvel::Project::FileManager::Main();
     Quorvel::BatchExporter batch;
     batch.Start();
+    batch.SetOutputPath(args.out);
     batch.ExportByDir(fs::absolute(args.folder).string());
     int shown = -1;
     bool announced = false;

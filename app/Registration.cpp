@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/PickerLayerTree.h"
+#include "app/ProjectClose.h"
 #include "core/AppServices.h"
 #include "model/ProjectConfig.h"
 #include "core/Context.h"
@@ -71,6 +72,7 @@ void InstallServices() {
     app.RefreshNewVersionBadge = [] {
         if (App* a = App::Instance()) a->RefreshNewVersionBtn();
     };
+    ProjectClose::Install();
     Util::SetFrameRateSource([] { return ProjectConfig::Instance().FPS(); });
     auto& ps = Data::ParamServices::Get();
     ps.FPS = [] { return ProjectConfig::Instance().FPS(); };

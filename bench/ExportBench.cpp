@@ -26,6 +26,7 @@
 #include "media/QVAssetImage.h"
 #include "media/QVAssetVideo.h"
 #include "media/export/EncoderSettings.h"
+#include "media/export/ExportRequest.h"
 #include "media/export/Exporter.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/media/MediaLayers.h"
@@ -57,10 +58,11 @@ double Seconds(const std::function<bool()>& f, bool& ok) {
 double ExportSeconds(const std::string& out, bool& ok) {
     Exporter exporter;
     exporter.InstallNodeServices();
-    exporter.OutputOverride = out;
+    ExportRequest request;
+    request.outputPath = out;
     return Seconds(
         [&] {
-            if (!exporter.Export(true)) return false;
+            if (!exporter.Export(request)) return false;
             while (!exporter.Stopped()) exporter.Update();
             return exporter.Succeeded();
         },

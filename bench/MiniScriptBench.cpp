@@ -1,16 +1,19 @@
 // Runs per second of a one-line parameter expression and of a 50-line script, in our MiniScript
 // interpreter and in Lua 5.4 doing the same computation, measured in the same run. The *_Ratio
-// benchmarks time both back to back and report miniscript_per_s, lua_per_s and lua_over_miniscript
-// (how many times faster Lua is; below 1 means we are faster).
+// benchmarks time both in alternating rounds and report miniscript_per_s, lua_per_s and
+// lua_over_miniscript (how many times faster Lua is; below 1 means we are faster), with the load.
 #include "engine/script/Interpreter.h"
 
 #include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace MiniScript;
 
@@ -195,15 +198,22 @@ void RunLoop(benchmark::State& state, const char* src) {
 }
 
 template <class Runner>
-double RunsPerSecond(Runner& r, int n) {
+double Seconds(Runner& r, int n) {
     double sum = 0;
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) sum += r.Run(1.5, i * 0.001);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(sum);
-    return n / s;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The two interpreters take turns in short rounds (the first to go alternating), so a change of
+// the machine's load meets both alike; each figure is the median over the rounds, and the ratio
+// the median of the rounds' ratios. load_1min is the machine's load average at the end.
 void Compare(benchmark::State& state, const char* ms, const char* lua, int n) {
     MsRunner m(ms);
     LuaRunner l(lua);
@@ -213,14 +223,29 @@ void Compare(benchmark::State& state, const char* ms, const char* lua, int n) {
             ("results differ or failed: " + std::to_string(a) + " vs " + std::to_string(b) + " " + m.Error()).c_str());
         return;
     }
-    double msRate = 0, luaRate = 0;
+    constexpr int kRounds = 41;
+    const int perRound = std::max(1, n / kRounds);
+    std::vector<double> msTimes, luaTimes, ratios;
     for (auto _ : state) {
-        msRate = RunsPerSecond(m, n);
-        luaRate = RunsPerSecond(l, n);
+        for (int round = 0; round < kRounds; ++round) {
+            double tm, tl;
+            if (round % 2 == 0) {
+                tm = Seconds(m, perRound);
+                tl = Seconds(l, perRound);
+            } else {
+                tl = Seconds(l, perRound);
+                tm = Seconds(m, perRound);
+            }
+            msTimes.push_back(tm);
+            luaTimes.push_back(tl);
+            ratios.push_back(tm / tl);
+        }
     }
-    state.counters["miniscript_per_s"] = msRate;
-    state.counters["lua_per_s"] = luaRate;
-    state.counters["lua_over_miniscript"] = luaRate / msRate;
+    state.counters["miniscript_per_s"] = perRound / Median(msTimes);
+    state.counters["lua_per_s"] = perRound / Median(luaTimes);
+    state.counters["lua_over_miniscript"] = Median(ratios);
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load_1min"] = load[0];
 }
 
 void BM_Expression_MiniScript(benchmark::State& s) { RunLoop<MsRunner>(s, kExpressionMs); }

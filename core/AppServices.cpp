@@ -16,6 +16,7 @@ AppServices MakeDefaults() {
     s.LiveContext = []() -> Context* { return nullptr; };
     s.OutputGone = [] { return true; };
     s.NewProject = [] {};
+    s.CloseProject = [] {};
     s.SoloNode = [](const std::shared_ptr<Logic::Node>&) {};
     s.ClearSolo = [] {};
     s.LockDeviceRotation = [](bool) {};

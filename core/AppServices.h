@@ -26,8 +26,8 @@ struct AppServices {
     std::function<URLManager*()> URL;
     std::function<AssetManager*()> Assets;
     std::function<Logic::AudioSampler*()> AudioSampler;
-    // The process's one video exporter: the slot itself, so a screen that starts the first export
-    // makes it there (empty until then).
+    // The process's one video exporter, which the application (or a verb) makes: the slot itself
+    // (empty without one).
     std::function<std::shared_ptr<Logic::Exporter>&()> Exporter;
     // The open project's live editor context (null before start-up makes it), and whether its
     // output group is gone or destroyed (going home destroys it before the editor closes).
@@ -35,6 +35,9 @@ struct AppServices {
     std::function<bool()> OutputGone;
     // App.NewProject: an empty project in the open editor.
     std::function<void()> NewProject;
+    // Going home from the editor: saves and closes the open project, then opens the home screen
+    // (app/ProjectClose).
+    std::function<void()> CloseProject;
     // App.SoloNode: only this layer shown; App.ClearSolo: every layer shown again.
     std::function<void(const std::shared_ptr<Logic::Node>& node)> SoloNode;
     std::function<void()> ClearSolo;

@@ -10,6 +10,7 @@
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeTree.h"
+#include "project/ExportStart.h"
 #include "project/FileManager.h"
 #include "project/ProjectFiles.h"
 #include "project/VersionPatcher.h"
@@ -141,22 +142,24 @@ std::string BatchExporter::StepWaitLoading() {
 }
 
 std::string BatchExporter::StepExporting(StateProcess& s) {
-    if (!SharedExporter()) SharedExporter() = std::make_shared<Logic::Exporter>();
     if (s.OnStep(0)) {
+        Logic::ExportRequest request;
+        request.outputPath = outputPath_;
+        request.tree = Logic::ExportRequest::Tree::ReadFromFolder;
         // The frames carry the file this tree was read from, not a copy with the same GUID in
         // the projects folder.
-        SharedExporter()->TemplateProjectFile =
+        request.projectFile =
             Project::ProjectFiles::FindProjectFile(Project::FileManager::ResolveProjectDir(projectDir_)).string();
-        if (!SharedExporter()->Export(true)) {
-            errorMsg_ = SharedExporter()->StartError().empty() ? "can't init encoder, please check error log."
-                                                               : SharedExporter()->StartError();
+        const auto started = Project::ExportStart::Start(request);
+        if (!started.started) {
+            errorMsg_ = started.error.empty() ? "can't init encoder, please check error log." : started.error;
             Restore();
             return kError;
         }
         return kExporting;
     }
-    if (SharedExporter()->Stopped()) {
-        exportingProgress_ = SharedExporter()->Succeeded() ? 1.0f : exportingProgress_;
+    if (!SharedExporter() || SharedExporter()->Stopped()) {
+        exportingProgress_ = SharedExporter() && SharedExporter()->Succeeded() ? 1.0f : exportingProgress_;
         Restore();
         return kNone;
     }
@@ -179,7 +182,6 @@ void BatchExporter::Restore() {
         openRoot_.reset();
     }
     ProjectConfig::Instance().FPSCahced = -1.0f;
-    if (SharedExporter()) SharedExporter()->TemplateProjectFile.clear();
     if (done) done->Destroy();
     root_.reset();
 }

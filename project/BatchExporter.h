@@ -1,7 +1,7 @@
 #pragma once
 // Exports a saved project folder to a video without opening it in the editor: reads the project,
-// brings it to the current data version, lets its media load, then drives the exporter in fast
-// mode until it stops. A named-state machine stepped once per frame.
+// brings it to the current data version, lets its media load, then starts the export (project/ExportStart) and
+// follows the exporter until it stops. A named-state machine stepped once per frame.
 //
 // The exporter renders the open project tree (OpenProject Root), so for the export the tree read from
 // the folder takes the open project's place under the output group; when the export ends (or
@@ -36,6 +36,9 @@ public:
     // With `holdAfterLoad` the read tree takes the open project's place and waits in "_Loaded"
     // (its settings can be shown and changed) until StartExport.
     void ExportByDir(const std::string& dir, bool holdAfterLoad = false);
+    // Where the exports write from now on (the --export verb's --out); empty for the project's
+    // export location.
+    void SetOutputPath(const std::string& file) { outputPath_ = file; }
     // From "_Loaded": loads the media and exports.
     void StartExport();
     // The tree read from the folder (none before it is read or after the export).
@@ -62,6 +65,7 @@ private:
 
     std::unique_ptr<StateProcess> state_;
     std::string projectDir_;
+    std::string outputPath_;
     std::string errorMsg_;
     std::shared_ptr<Logic::NodeGroup> root_;
     float exportingProgress_ = 0.0f;

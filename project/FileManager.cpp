@@ -7,6 +7,7 @@
 #include "core/Logger.h"
 #include "engine/app/Time.h"
 #include "engine/log/Log.h"
+#include "engine/platform/BoundedFile.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/serial/Serializer.h"
@@ -961,6 +962,43 @@ bool CopyProjectEntries(const fs::path& src, const fs::path& file, const fs::pat
             return false;
     return true;
 }
+
+// The project file a copy of `src` takes: the one named (never a link), else the folder's own.
+fs::path ChosenProjectFile(const fs::path& src, const std::string& named) {
+    std::error_code ec;
+    return ProjectFiles::IsFileName(named) && fs::is_regular_file(fs::symlink_status(src / named, ec))
+               ? src / named
+               : ProjectFiles::FindProjectFile(src);
+}
+
+// Kept in a project taken into the library from outside: the file it was copied from, with that
+// file's size and time then. Opening the same file again, unchanged, opens this copy (with the
+// person's changes in it) rather than adding another.
+constexpr const char* kTakenFromFile = "taken_from";
+
+std::string TakenFromStamp(const fs::path& projectFile) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(projectFile, ec);
+    if (ec) return "";
+    const auto size = fs::file_size(real, ec);
+    if (ec) return "";
+    const auto time = fs::last_write_time(real, ec);
+    if (ec) return "";
+    return real.string() + "\n" + std::to_string(size) + "\n" + std::to_string(time.time_since_epoch().count()) + "\n";
+}
+
+// The library folder of the copy taken from the file of `stamp`, if it is still there.
+fs::path TakenCopyOf(const std::string& stamp) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(Env::ProjectBaseDir(), ec)) {
+        std::error_code entry;
+        if (e.is_symlink(entry) || !e.is_directory(entry)) continue;
+        std::string text;
+        if (!Engine::BoundedFile::ReadAll((e.path() / kTakenFromFile).string(), 8192, text) || text != stamp) continue;
+        if (!ProjectFiles::FindProjectFile(e.path()).empty()) return e.path();
+    }
+    return {};
+}
 } // namespace
 
 std::string FileManager::DuplicateProject(const std::string& dir, const std::string& named) {
@@ -970,10 +1008,7 @@ std::string FileManager::DuplicateProject(const std::string& dir, const std::str
         Engine::Log::Error("can't copy project:" + src.string());
         return "";
     }
-    // The file to take: the one named (never a link), else the folder's own.
-    fs::path chosen = ProjectFiles::IsFileName(named) && fs::is_regular_file(fs::symlink_status(src / named, ec))
-                          ? src / named
-                          : ProjectFiles::FindProjectFile(src);
+    const fs::path chosen = ChosenProjectFile(src, named);
     const std::string guid = Logic::NewGuid();
     const fs::path dst = fs::path(Env::ProjectBaseDir()) / guid;
     std::string error;
@@ -984,6 +1019,7 @@ std::string FileManager::DuplicateProject(const std::string& dir, const std::str
         return "";
     }
     fs::remove(dst / Env::ProjQRFile, ec);
+    fs::remove(dst / kTakenFromFile, ec); // a duplicate is a project of its own
     fs::path file = chosen.empty() ? fs::path() : dst / chosen.filename();
     GroupPtr root = file.empty() ? nullptr : ReadProjectFile(file, &error);
     if (!root) {
@@ -1025,8 +1061,17 @@ std::string FileManager::DuplicateProject(const std::string& dir, const std::str
 }
 
 std::string FileManager::TakeIntoLibrary(const std::string& dir, const std::string& file, bool tell) {
+    const fs::path from = ChosenProjectFile(ResolveProjectDir(dir), file);
+    const std::string stamp = from.empty() ? "" : TakenFromStamp(from);
+    if (const fs::path earlier = stamp.empty() ? fs::path() : TakenCopyOf(stamp); !earlier.empty()) {
+        Engine::Log::Info("project folder outside the library opened as its copy taken in before: " + dir + " -> " +
+                          earlier.string());
+        if (tell) ProjectHooks::Get().ShowInfo("_info_project_copy_reused_title", "_info_project_copy_reused");
+        return earlier.string();
+    }
     const std::string copy = DuplicateProject(dir, file);
     if (copy.empty()) return "";
+    if (!stamp.empty()) ProjectFiles::WriteAtomic(fs::path(copy) / kTakenFromFile, stamp);
     Engine::Log::Warning("project folder outside the library opened as a copy in it: " + dir + " -> " + copy);
     if (tell) ProjectHooks::Get().ShowInfo("_info_project_copied_in_title", "_info_project_copied_in");
     return copy;

@@ -106,6 +106,8 @@ public:
     std::string DuplicateProject(const std::string& dir, const std::string& file = "");
     // A project folder from outside the library (or a link in it) as a copy in the library, said
     // to the person with `tell` ("_info_project_copied_in"): the copy's folder, or "" on failure.
+    // The same project file opened again, unchanged since, gives the copy made then, with what
+    // was changed in it ("_info_project_copy_reused").
     std::string TakeIntoLibrary(const std::string& dir, const std::string& file = "", bool tell = true);
 
     // ---- archives ----

@@ -4,23 +4,16 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/Config.h"
-#include "model/ProjectConfig.h"
-#include "core/Context.h"
-#include "core/Env.h"
 #include "core/Extension.h"
-#include "core/PlayerConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/CommandBuffer.h"
-#include "engine/gpu/GfxContext.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
-#include "media/export/RootFrameSource.h"
+#include "media/export/ExportRequest.h"
 #include "media/native/QVNative.h"
 #include "mini/TPCoder.h"
 #include "model/OpenProject.h"
-#include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
 #include "model/playback/PlaybackServices.h"
@@ -87,48 +80,16 @@ void Exporter::InstallNodeServices() {
     NodeServices::Get().IsExporting = [this] { return Exporting(); };
 }
 
-bool Exporter::Export(bool fast) {
-    startError_.clear();
-    auto root = OpenProject::Current().Root;
-    if (!root) {
-        Engine::Log::Error("can't init encoder, please check error log.");
+bool Exporter::Export(const ExportRequest& request) {
+    if (!Stopped()) {
+        startError_ = "an export is already running";
         return false;
     }
-    auto& config = ProjectConfig::Instance();
-    Job job;
-    job.encoder = EncoderSettings::FromConfig(config);
-    auto settings = root->GetProp<Data::DataProjectSetting>();
-    std::string name = settings ? settings->ProjectName : "";
-    std::string folder = settings ? settings->ProjectPath() : Env::ProjectBaseDir();
-    job.projectGuid = settings ? settings->ProjectGUID : "";
-    job.outputPath = !OutputOverride.empty()
-                         ? OutputOverride
-                         : OutputPathFor(name, folder, PlayerConfig::ExportLocation(), Env::IsMobile());
-    job.appendTemplate = config.AppednTemplate();
-    auto* gfx = Engine::GfxContext::Current();
-    job.openFolderWhenDone = Env::IsPC() && gfx && !gfx->IsHeadless();
-    double start = 0.0;
-    std::int64_t frames = Engine::RoundToInt<std::int64_t>(root->GetTimeLineDuration() *
-                                                           static_cast<float>(job.encoder.fps));
-    auto context = OpenProject::Current().Context;
-    if (context && context->IsMINI() && context->Node) {
-        // A MINI export covers the selected layer's kept span.
-        auto& node = *context->Node;
-        job.mini = true;
-        job.miniSpan = node.GetTimeLineEnd() - node.GetTimeLineStart();
-        start = static_cast<double>(node.GetTimeLinePos()) + node.GetTimeLineStart();
-        frames = MiniFrameCount(node.GetTimeLineStart(), node.GetTimeLineEnd(), static_cast<float>(job.encoder.fps));
-    }
-    auto source = std::make_shared<RootFrameSource>(root, job.encoder.width, job.encoder.height, job.encoder.fps,
-                                                    frames, start);
-    if (!source->Valid()) {
-        startError_ = "can't make the export's picture targets of " + std::to_string(job.encoder.width) + " x " +
-                      std::to_string(job.encoder.height) + " pixels";
-        Engine::Log::Error(startError_);
-        return false;
-    }
-    job.source = source;
-    return Export(std::move(job));
+    auto job = request.MakeJob(startError_);
+    if (!job) return false;
+    if (Export(std::move(*job))) return true;
+    startError_ = "can't init encoder, please check error log.";
+    return false;
 }
 
 bool Exporter::Export(Job job) {
@@ -280,13 +241,7 @@ std::string Exporter::StepAppendTemplate() {
     // project cannot be carried (it is saved either way).
     auto& coder = MINI::TPCoder::Main();
     if (!coder.Appending()) {
-        auto settings = Quorvel::OpenProject::Current().Root
-                            ? Quorvel::OpenProject::Current().Root->GetProp<Data::DataProjectSetting>()
-                            : nullptr;
-        const std::string file =
-            !TemplateProjectFile.empty() ? TemplateProjectFile
-            : settings ? Project::ProjectFiles::FindProjectFile(settings->ProjectPath(), settings->ProjectName).string()
-                       : "";
+        const std::string& file = job_.templateFile;
         std::string why = file.empty() ? "the project has no saved file" : "";
         if (!why.empty() ||
             !coder.BeginAppend(file, job_.encoder.width, job_.encoder.height, job_.encoder.fps, total_, &why)) {

@@ -22,6 +22,8 @@ struct qv_enc;
 
 namespace Quorvel::Logic {
 
+struct ExportRequest;
+
 class Exporter {
 public:
     static constexpr int kStepsPerFrame = 10;
@@ -39,6 +41,9 @@ public:
         // reached within it.
         float miniSpan = 0.0f;
         bool appendTemplate = false;
+        // The saved project file the template code frames carry (appendTemplate); empty when the
+        // project has none.
+        std::string templateFile;
         // Desktop delivery: open the output folder once the file is there.
         bool openFolderWhenDone = false;
     };
@@ -52,14 +57,10 @@ public:
     // the tree's use of it).
     void InstallNodeServices();
 
-    // Exports the open project (OpenProject Root) with the project's settings.
-    bool Export(bool fast);
-    // Where Export(fast) writes instead of the project's output location (command-line exports);
-    // empty for that location.
-    std::string OutputOverride;
-    // The saved project file the template code frames carry when the exported tree was read from
-    // a folder (the batch exporter); empty for the open project's file in the projects folder.
-    std::string TemplateProjectFile;
+    // Makes the job of `request` for the open project and starts it; false (the reason in
+    // StartError) when the job cannot be made or the encoder does not open. The preparation an
+    // export needs first is ExportStart's (project/): screens start an export there.
+    bool Export(const ExportRequest& request);
     // Opens the encoder for `job` and enters "_Export"; false (logged, state stays "_None", no
     // recovery keys touched) when the encoder does not open.
     bool Export(Job job);
@@ -94,8 +95,10 @@ public:
     bool Failed() const { return failed_; }
     const std::string& OutputPath() const { return job_.outputPath; }
     std::int64_t CurrentFrame() const { return frame_; }
-    // Why the last Export could not start, in words; empty when it started.
+    // Why the last Export(request) could not start, in words; empty when it started.
     const std::string& StartError() const { return startError_; }
+    // The running or last export's job (its source released once it ended).
+    const Job& CurrentJob() const { return job_; }
 
     // Where the video goes: "output.mp4" in the persistent data folder on phones; on desktop
     // "<ProjectName>.mp4" in `exportLocation` when that folder exists, else in the project's

@@ -2,7 +2,9 @@
 #include "AppFixture.h"
 
 #include "support/NoShippedSamples.h"
+#include "core/AppServices.h"
 #include "core/Extension.h"
+#include "project/FileManager.h"
 #include "project/ProjectFiles.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/ShellTemplates.h"
@@ -316,4 +318,50 @@ TEST_F(AppProject, PhonePauseSavesTheOpenProject) {
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(Prefs::GetInt("CrashCheck"), 1);
     Engine::Application::SetPaused(false);
+}
+
+// Going home from the editor: the project is saved and its tree let go before the home screen
+// opens; a project that cannot be saved stays open with its edit, and the person is told.
+TEST_F(AppProject, GoingHomeSavesAndClosesTheProjectOrKeepsItWhenTheSaveFails) {
+    Launch();
+    auto& hooks = Quorvel::UI::AppHooks::Get();
+    const auto info = hooks.Info;
+    const auto activateHome = hooks.ActivateHome;
+    std::vector<std::string> told;
+    int homes = 0;
+    hooks.Info = [&](const std::string& title, const std::string&, const std::string&) { told.push_back(title); };
+    hooks.ActivateHome = [&] { ++homes; };
+
+    // Unsaved: a plain file where the project's folder goes.
+    auto root = Quorvel::OpenProject::Current().Root;
+    EditOpacity(AddLayer(root), 0.5f);
+    auto setting = root->GetProp<DataProjectSetting>();
+    if (setting->ProjectGUID.empty()) setting->ProjectGUID = "3d1f6a52-7c1e-4b2a-9e57-5a1c0de0c106";
+    const fs::path folder = setting->ProjectPath();
+    fs::remove_all(folder);
+    fs::create_directories(folder.parent_path());
+    { std::ofstream(folder) << "in the way"; }
+    Quorvel::AppServices::Get().CloseProject();
+    EXPECT_EQ(told, std::vector<std::string>{"_save_failed"});
+    EXPECT_EQ(homes, 0);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, root) << "kept open";
+    EXPECT_FALSE(root->Destroyed);
+    EXPECT_EQ(App::OPMgr().UndoCount(), 1u) << "with its edit";
+
+    // Saved: the file holds the edit, the tree is gone, then home.
+    fs::remove(folder);
+    Quorvel::AppServices::Get().CloseProject();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(homes, 1);
+    EXPECT_TRUE(root->Destroyed);
+    auto saved = Quorvel::Project::FileManager::Main().LoadRootByDir(folder.string());
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->Children().size(), 1u);
+    EXPECT_FLOAT_EQ(saved->Children().front()->Transform()->GetParam("_opacity")->Value, 0.5f)
+        << "the edit is in the file";
+    saved->Destroy();
+
+    hooks.Info = info;
+    hooks.ActivateHome = activateHome;
+    Quit();
 }

@@ -17,6 +17,10 @@
 #include "project/MediaGather.h"
 #include "project/ProjectArchive.h"
 #include "support/ScratchDataFolder.h"
+#include "engine/platform/Platform.h"
+#include "ui/account/AccountScreens.h"
+#include "ui/account/AccountTemplates.h"
+#include "ui/account/UIProjectShare.h"
 #include "ui/editor/newnode/DroppedFiles.h"
 #include "ui/editor/newnode/GatherMedia.h"
 #include "ui/kit/UIDlg.h"
@@ -163,6 +167,57 @@ TEST_F(GatherMediaTest, AnArchiveAgreedToCarriesTheMediaAndAFullDiskArchivesNoth
     ui->Step(2);
     EXPECT_EQ(Dialog(), nullptr);
     EXPECT_EQ(archives, 2);
+}
+
+// A share by QR code uploads the project's archive: before it is made the person is asked, as
+// for an archive, from the library's tile (a folder) and from the editor (the open project).
+TEST_F(GatherMediaTest, SharingAsksFirstAndTheSharedArchiveCarriesTheMediaWhenAgreed) {
+    struct Case {
+        const char* name;
+        bool fromEditor;
+        bool agree;
+    } cases[] = {
+        {"the library's tile, agreed", false, true},
+        {"the editor, agreed", true, true},
+        {"the editor, kept as they are", true, false},
+    };
+    Quorvel::UI::RegisterAccountTemplates(); // the share panel's
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(Open(), nullptr);
+        OldProject();
+        const fs::path folder = Folder();
+        // Only the link outside: the import's own copy goes, as a project of older versions had none.
+        fs::remove_all(folder / Quorvel::Env::LocalMediaFolderName);
+        if (c.fromEditor) {
+            Quorvel::UI::ShareOpenProject();
+        } else {
+            ASSERT_TRUE(Quorvel::Project::FileManager::Main().CloseProject());
+            Quorvel::UI::OpenProjectShare(folder.string(), "Old");
+        }
+        ui->Step(2);
+        Quorvel::UI::UIProjectShare* share = Quorvel::UI::UIProjectShare::Instance();
+        ASSERT_NE(share, nullptr);
+        ASSERT_EQ(DialogTitle(), Quorvel::Extension::LocString("_gather_media_title"));
+        EXPECT_FALSE(share->Owner()->ActiveSelf()) << "nothing packed before the answer";
+        if (c.agree) Dialog()->OnOK();
+        else Dialog()->OnCancel();
+        for (int i = 0; i < 600 && !share->Owner()->ActiveSelf(); ++i) ui->Step();
+        StepUntilNoLoading();
+        ASSERT_TRUE(share->Owner()->ActiveSelf()) << "the share panel opens after the answer";
+        const fs::path zip = fs::path(Engine::Platform::TemporaryCachePath()) / (share->Guid() + ".zip");
+        const fs::path out = ScratchFile(std::string("shared-") + (c.agree ? "a" : "k") + (c.fromEditor ? "e" : "t") +
+                                         "/x")
+                                 .parent_path();
+        std::string error;
+        ASSERT_TRUE(Quorvel::Project::ProjectArchive::Extract(zip.string(), out.string(), &error)) << error;
+        EXPECT_EQ(fs::is_regular_file(out / Quorvel::Env::LocalMediaFolderName / fs::path(picture).filename()), c.agree)
+            << "the archive shared carries the picture when agreed";
+        EXPECT_EQ(MediaGather::OutsideOfFolder(folder).empty(), c.agree);
+        share->Deactivate();
+        ui->Step(2);
+        if (Quorvel::OpenProject::Current().Root) ASSERT_TRUE(Quorvel::Project::FileManager::Main().CloseProject());
+    }
 }
 
 } // namespace QvTest

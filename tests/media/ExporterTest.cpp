@@ -24,6 +24,7 @@
 #include "engine/prefs/Prefs.h"
 #include "media/QVAssetVideo.h"
 #include "media/export/EncoderSettings.h"
+#include "media/export/ExportRequest.h"
 #include "media/export/Exporter.h"
 #include "media/export/TargetFrameSource.h"
 #include "model/OpenProject.h"
@@ -497,7 +498,7 @@ TEST(Exporter, AnExportThatCannotMakeItsTargetsSaysSo) {
     Quorvel::OpenProject::Current().Root = root;
     Quorvel::ProjectConfig::Instance().FPSCahced = -1.0f;
     Exporter ex;
-    EXPECT_FALSE(ex.Export(true));
+    EXPECT_FALSE(ex.Export(Quorvel::Logic::ExportRequest{}));
     EXPECT_NE(ex.StartError().find("picture targets of 0 x 0"), std::string::npos) << ex.StartError();
     Quorvel::OpenProject::Current().Root = nullptr;
 }
@@ -507,7 +508,7 @@ TEST(Exporter, ExportsTheOpenProjectIntoItsOutputFolder) {
     if (!gfx) GTEST_SKIP() << "no headless GL here";
     Exporter ex;
     Quorvel::OpenProject::Current().Root = nullptr;
-    EXPECT_FALSE(ex.Export(true)) << "no project";
+    EXPECT_FALSE(ex.Export(Quorvel::Logic::ExportRequest{})) << "no project";
     EXPECT_TRUE(ex.Stopped());
 
     auto root = Quorvel::Logic::NodeGroup::CreateProjectRoot();
@@ -527,7 +528,7 @@ TEST(Exporter, ExportsTheOpenProjectIntoItsOutputFolder) {
     Engine::Prefs::SetInt("ExportCheck", 0);
     ex.InstallNodeServices();
     EXPECT_FALSE(Quorvel::Logic::NodeServices::Get().IsExporting());
-    ASSERT_TRUE(ex.Export(true));
+    ASSERT_TRUE(ex.Export(Quorvel::Logic::ExportRequest{}));
     EXPECT_TRUE(Quorvel::Logic::NodeServices::Get().IsExporting()) << "the tree sees the export";
     EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 1);
     EXPECT_EQ(Engine::Prefs::GetString("Export_PROJ_GUID"), settings->ProjectGUID);

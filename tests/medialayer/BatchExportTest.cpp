@@ -75,7 +75,7 @@ TEST_F(BatchExport, ExportsAFolderWhileTheOpenProjectStepsAside) {
     Quorvel::OpenProject::Current().Output->ChildList->clear();
     Quorvel::OpenProject::Current().Output->AddChild(open);
     Quorvel::OpenProject::Current().Root = open;
-    App::Exporter->OutputOverride = dir.File("batch.mp4");
+    batch.SetOutputPath(dir.File("batch.mp4"));
 
     batch.ExportByDir(folder.string());
     EXPECT_EQ(batch.State(), BatchExporter::kLoadProject);
@@ -101,7 +101,7 @@ TEST_F(BatchExport, FailuresEndInTheErrorStateWithTheReason) {
     EXPECT_EQ(Quorvel::OpenProject::Current().Root, root) << "nothing was swapped";
 
     const fs::path folder = SaveProject(dir, "NoEncoder", "5a1e0000-0000-4000-8000-00000000ba02");
-    App::Exporter->OutputOverride = dir.File("missing-folder/x.mp4");
+    batch.SetOutputPath(dir.File("missing-folder/x.mp4"));
     batch.ExportByDir(folder.string());
     Run();
     EXPECT_EQ(batch.State(), BatchExporter::kError);
@@ -110,7 +110,7 @@ TEST_F(BatchExport, FailuresEndInTheErrorStateWithTheReason) {
     EXPECT_FALSE(fs::exists(dir.File("missing-folder/x.mp4")));
 
     // A new request starts over.
-    App::Exporter->OutputOverride = dir.File("ok.mp4");
+    batch.SetOutputPath(dir.File("ok.mp4"));
     batch.ExportByDir(folder.string());
     Run();
     EXPECT_EQ(batch.State(), BatchExporter::kNone) << batch.ErrorMsg();

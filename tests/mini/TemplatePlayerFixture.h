@@ -4,6 +4,7 @@
 #include "MINIScreenFixture.h"
 
 #include "model/ProjectConfig.h"
+#include "project/ExportStart.h"
 #include "model/params/ConstParams.h"
 #include "ui/mini/UITemplateImporter.h"
 
@@ -25,12 +26,19 @@ protected:
     // `linkedOutside`: the slot shows the clip where the person keeps it, as in a project made
     // before picked media were copied in (a template read from a video carries no media, so only
     // such a link still finds its clip).
-    std::string ExportTemplate(bool mainLayer = false, bool linkedOutside = false) {
+    // `pictureAbove`: a picture layer over the video, a second slot, linked where it is kept.
+    std::string ExportTemplate(bool mainLayer = false, bool linkedOutside = false,
+                               const std::string& pictureAbove = {}) {
         clip5 = Clip("slot.mp4", 5.0f);
         auto slot = Import(clip5);
         EXPECT_NE(slot, nullptr);
         if (auto media = std::dynamic_pointer_cast<Quorvel::Logic::NodeMedia>(slot); media && linkedOutside)
             media->SetAssetPath(clip5);
+        if (!pictureAbove.empty()) {
+            auto media = std::dynamic_pointer_cast<Quorvel::Logic::NodeMedia>(Import(pictureAbove));
+            EXPECT_NE(media, nullptr);
+            if (media) media->SetAssetPath(pictureAbove);
+        }
         slotName = slot ? slot->Name : "";
         if (slot) slot->MainMINI = mainLayer;
         auto root = Quorvel::OpenProject::Current().Root;
@@ -42,7 +50,7 @@ protected:
         auto ctx = Quorvel::OpenProject::Current().Context;
         ctx->ForceHighResolution = true;
         Quorvel::OpenProject::Current().Output->ResetRTRecursive(true);
-        EXPECT_TRUE(App::Exporter->Export(true));
+        EXPECT_TRUE(Quorvel::Project::ExportStart::Start({}).started);
         const std::string out = RunExport();
         ctx->ForceHighResolution = false;
         Quorvel::OpenProject::Current().Output->ResetRTRecursive(false);

@@ -535,6 +535,36 @@ namespace QvTest {
 
 // A template saved from the player shows in the library with the picture it was saved with (its
 // replaced media), not with the first frame the player drew before anything was replaced.
+// A template opened in the player whose folder has no library picture (the importer gives it the
+// video's first frame; here that is gone) gets one from its first frame played, while the player
+// marks its slots: the layers of the slots not selected (here the picture over the video, whose
+// slot comes first) show in it as they are, not dimmed.
+TEST_F(TemplatePlayer, TheLibraryPictureFromThePlayerShowsTheLayersWithoutTheSlotMarks) {
+    OpenEditor();
+    const std::string still = Scratch("cover.png");
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=0xC83C3C:size=320x180 -frames:v 1", still));
+    const std::string video = ExportTemplate(false, true, still);
+    ASSERT_FALSE(video.empty());
+    UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::New);
+    RunImporter();
+    UITP* tp = UITP::Existing();
+    ASSERT_TRUE(tp && tp->IsShown() && tp->Root());
+    // Before the player's first frame: it is still loading the template's media.
+    const fs::path thumb = fs::path(tp->Root()->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath()) /
+                           Quorvel::Env::ThumbFileName;
+    ASSERT_TRUE(fs::remove(thumb)) << "the importer's picture";
+    WaitLoaded();
+    ASSERT_EQ(tp->Highlights().size(), 2u) << "the video's slot and the picture's";
+    ExpectLibraryPicture(*ui, *tp->Root());
+    Quorvel::Native::QVAssetImage image;
+    ASSERT_TRUE(image.Init(thumb.string()));
+    ASSERT_GE(image.Pixels().size(), 64u * 64u * 4u);
+    const size_t at = (32u * 64u + 32u) * 4u;
+    EXPECT_NEAR(image.Pixels()[at], 200, 12) << "the picture at full strength, not at half (100)";
+    EXPECT_NEAR(image.Pixels()[at + 1], 60, 12);
+    EXPECT_NEAR(image.Pixels()[at + 2], 60, 12);
+}
+
 TEST_F(TemplatePlayer, ATemplateSavedWithANewClipShowsThatClipInTheLibrary) {
     OpenEditor();
     const std::string video = ExportTemplate();

@@ -152,6 +152,59 @@ TEST_F(ProjectFolderTest, AFolderOutsideTheLibraryOpensAsACopyInIt) {
     EXPECT_TRUE(fs::exists(opened / Env::LocalMediaFolderName / "clip.png"));
 }
 
+// An outside folder opened again, its project file unchanged, opens the copy the first open
+// made, with the change saved there, and adds nothing to the library; MINI mode too, without a
+// word. A project file changed outside since gives a copy of its own, and the first copy stays
+// as it was left.
+TEST_F(ProjectFolderTest, AnOutsideFolderOpenedAgainOpensItsCopyWithTheChangesMadeThere) {
+    using Quorvel::Project::ELoadMode;
+    struct Case {
+        const char* name;
+        ELoadMode mode;
+        bool told;
+    } cases[] = {{"editor", ELoadMode::LoadProject, true}, {"mini", ELoadMode::CreateMini, false}};
+    auto libraryFolders = [] { return Entries(Env::ProjectBaseDir()).size(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path outside = ScratchFile(std::string("outside-") + c.name + "/x").parent_path();
+        std::ofstream(outside / "Holiday.qv") << originalText;
+        auto open = [&] {
+            notices.clear();
+            EXPECT_TRUE(files.LoadProjectByDir(outside.string(), c.mode));
+            LoadFrames();
+            return Folder();
+        };
+        const size_t before = libraryFolders();
+        const fs::path first = open();
+        EXPECT_NE(first.parent_path(), outside.parent_path());
+        EXPECT_EQ(Told("_info_project_copied_in_title"), c.told);
+        Quorvel::OpenProject::Current().Root->Name = "edited";
+        ASSERT_TRUE(files.SaveProject(false, false));
+        ASSERT_TRUE(files.CloseProject(true));
+
+        const fs::path second = open();
+        EXPECT_EQ(second, first) << "the copy made the first time";
+        EXPECT_EQ(Quorvel::OpenProject::Current().Root->Name, "edited");
+        EXPECT_EQ(Told("_info_project_copy_reused_title"), c.told);
+        EXPECT_FALSE(Told("_info_project_copied_in_title"));
+        ASSERT_TRUE(files.CloseProject(true));
+        EXPECT_EQ(libraryFolders(), before + 1);
+
+        std::ofstream(outside / "Holiday.qv", std::ios::app) << "\n";
+        const fs::path third = open();
+        EXPECT_NE(third, first) << "a file changed since is copied again";
+        EXPECT_EQ(Told("_info_project_copied_in_title"), c.told);
+        ASSERT_TRUE(files.CloseProject(true));
+        EXPECT_EQ(libraryFolders(), before + 2);
+        EXPECT_EQ(ProjectFileCount(first), 1);
+        std::string kept;
+        for (const std::string& name : Entries(first))
+            if (fs::path(name).extension() == ".qv") kept = ReadFile(first / name);
+        EXPECT_NE(kept.find("\"edited\""), std::string::npos) << "the first copy keeps its change";
+        EXPECT_EQ(ReadFile(outside / "Holiday.qv"), originalText + "\n") << "nothing written outside";
+    }
+}
+
 TEST_F(ProjectFolderTest, AProjectFileNamedOtherwiseSavesIntoItselfNotOverItsNeighbour) {
     // A second file in the folder (a copy named by hand) whose project bears the first one's name.
     std::ofstream(original / "Holiday again.qv") << originalText;

@@ -7,12 +7,18 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <initializer_list>
+#include <string>
+
 namespace QvTest {
 namespace {
 
 using namespace EditorMap;
 
 int TestColours(const Picture& p) { return p.Count(IsRed, kViewer) + p.Count(IsBlue, kViewer); }
+bool IsWhite(Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+// The 3D tool's red and green arrows.
+bool IsArrow(Rgb p) { return (p.r > 150 && p.g < 90 && p.b < 90) || (p.g > 150 && p.r < 90 && p.b < 90); }
 
 // The light-blue corner (uniform scale) handle: the centre of its pixels in the viewer's lower half.
 bool FindCornerHandle(const Picture& p, int* x, int* y) {
@@ -45,6 +51,26 @@ protected:
         XTestFakeButtonEvent(window->X(), 1, False, CurrentTime);
         XFlush(window->X());
         Pause(0.2);
+    }
+    // The first layer of a new project: the add button, then the new-layer menu's `rows` (a
+    // folder's row, then a row of its page), then the tutorial skipped.
+    void AddFirstLayer(std::initializer_list<int> rows) {
+        const Picture empty = window->Capture();
+        window->Click(AddLayerX(0), kAddLayerY);
+        window->WaitFor([&](const Picture& p) { return p.Differences(empty) > 20000; }, 10.0);
+        window->WaitForStill(10.0);
+        for (int row : rows) {
+            window->Click(kMenuRowX, MenuRowY(row));
+            window->WaitForStill(20.0);
+        }
+        SkipTutorial(6.0);
+    }
+    // Clicks at (x, y) and keeps the still picture that follows as `shot`.
+    Picture ClickAndShoot(int x, int y, const std::string& shot) {
+        window->Click(x, y);
+        const Picture still = window->WaitForStill(20.0);
+        Shot(shot);
+        return still;
     }
 };
 
@@ -93,32 +119,47 @@ TEST_F(CanvasToolWindow, DraggingTheCornerHandleOfADroppedPictureScalesIt) {
 // where and as large as before; the undo button turns it back without the 3D tool's arrows.
 TEST_F(CanvasToolWindow, ATextLayerTurned3DAndBackLooksAsItDidFlat) {
     ASSERT_TRUE(StartEditor()) << editor->Log();
-    const Picture empty = window->Capture();
-    window->Click(AddLayerX(0), kAddLayerY);
-    window->WaitFor([&](const Picture& p) { return p.Differences(empty) > 20000; }, 10.0);
-    window->WaitForStill(10.0);
-    window->Click(kMenuRowX, MenuRowY(2)); // "Text"
-    window->WaitForStill(20.0);
-    SkipTutorial(6.0);
-    auto white = [](Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; };
-    auto arrow = [](Rgb p) { return (p.r > 150 && p.g < 90 && p.b < 90) || (p.g > 150 && p.r < 90 && p.b < 90); };
+    AddFirstLayer({2}); // "Text"
     const Picture flat = window->WaitForStill(10.0);
     Shot("text-flat");
-    const int ink = flat.Count(white, kViewer);
+    const int ink = flat.Count(IsWhite, kViewer);
     ASSERT_GT(ink, 500) << "the text shows";
 
-    window->Click(k3DIconX, kTransformHeaderY);
-    const Picture turned = window->WaitForStill(20.0);
-    Shot("text-3d");
-    EXPECT_NEAR(turned.Count(white, kViewer), ink, ink * 0.15) << "as large as in 2D";
+    const Picture turned = ClickAndShoot(k3DIconX, kTransformHeaderY, "text-3d");
+    EXPECT_NEAR(turned.Count(IsWhite, kViewer), ink, ink * 0.15) << "as large as in 2D";
     EXPECT_LT(turned.Differences(flat, kTextArea), ink / 4) << "and where it was";
-    EXPECT_GT(turned.Count(arrow, kViewer), 0) << "the 3D tool's arrows";
+    EXPECT_GT(turned.Count(IsArrow, kViewer), 0) << "the 3D tool's arrows";
 
-    window->Click(kPanelUndoX, kPanelUndoY);
-    const Picture back = window->WaitForStill(20.0);
-    Shot("text-3d-undone");
-    EXPECT_EQ(back.Count(arrow, kViewer), 0) << "no arrows over the 2D layer";
-    EXPECT_NEAR(back.Count(white, kViewer), ink, ink * 0.05);
+    const Picture back = ClickAndShoot(kPanelUndoX, kPanelUndoY, "text-3d-undone");
+    EXPECT_EQ(back.Count(IsArrow, kViewer), 0) << "no arrows over the 2D layer";
+    EXPECT_NEAR(back.Count(IsWhite, kViewer), ink, ink * 0.05);
+}
+
+// A vector-shape disc turned 3D with its transform row's icon: drawn where and as large as
+// flat, its corners still cut out (not a full rectangle); with the 3D transform row open the 3D
+// tool's arrows show, and the undo button takes them away with the 3D switch.
+TEST_F(CanvasToolWindow, AVectorShapeTurned3DAndBackLooksAsItDidFlat) {
+    ASSERT_TRUE(StartEditor()) << editor->Log();
+    AddFirstLayer({kShapeFolderRow, kVectorShapeRow});
+    const Picture flat = window->WaitForStill(10.0);
+    Shot("vector-flat");
+    const int ink = flat.Count(IsWhite, kViewer);
+    ASSERT_GT(ink, 50000) << "the disc shows";
+    ASSERT_LT(flat.MeanBrightness(kViewerCorner), 40.0) << "outside the disc is the dark background";
+
+    const Picture turned = ClickAndShoot(k3DIconX, kShapeTransformHeaderY, "vector-3d");
+    EXPECT_NEAR(turned.Count(IsWhite, kViewer), ink, ink * 0.05) << "as large as in 2D";
+    EXPECT_LT(turned.Differences(flat, kViewer), ink / 20) << "and where it was";
+    EXPECT_LT(turned.MeanBrightness(kViewerCorner), 40.0) << "the corners stay cut out";
+
+    // The 3D transform row opened.
+    const Picture tool = ClickAndShoot(kPropRowX, kShapeTransformHeaderY, "vector-3d-tool");
+    EXPECT_GT(tool.Count(IsArrow, kViewerMiddle), 20) << "the 3D tool's arrows";
+
+    const Picture back = ClickAndShoot(kPanelUndoX, kPanelUndoY, "vector-3d-undone");
+    EXPECT_EQ(back.Count(IsArrow, kViewerMiddle), 0) << "no arrows over the 2D layer";
+    EXPECT_NEAR(back.Count(IsWhite, kViewer), ink, ink * 0.05);
+    EXPECT_LT(back.MeanBrightness(kViewerCorner), 40.0);
 }
 
 } // namespace QvTest

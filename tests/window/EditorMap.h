@@ -20,8 +20,9 @@ constexpr int kFillRow = 5;
 // "Transform" row's header.
 constexpr Area kColourSwatch{230, 96, 150, 28};
 constexpr int kPropRowX = 100, kTransformRowY = 158, kTopRowY = 50;
-constexpr Area kTopPropRow{0, 44, 533, 40}; // the first prop row's header
-constexpr int kVideoRow = 0, kImageRow = 1; // on the media page
+constexpr Area kTopPropRow{0, 44, 533, 40};             // the first prop row's header
+constexpr int kVideoRow = 0, kImageRow = 1;             // on the media page
+constexpr int kShapeFolderRow = 4, kVectorShapeRow = 1; // on the new-layer page, then its Shape page
 constexpr int kChooserFirstRowX = 132, kChooserFirstRowY = 130;
 constexpr int kChooserOpenX = 1168, kChooserOpenY = 662;
 constexpr int kChooserPathX = 600, kChooserPathY = 88; // the path line
@@ -36,6 +37,13 @@ constexpr Area kTextArea{700, 100, 410, 80};
 // A new text layer's transform row (its header, above the open Text row), its 3D icon, and the
 // property panel's undo button.
 constexpr int k3DIconX = 426, kTransformHeaderY = 64;
+// A new vector shape's transform row, under its open Shape row.
+constexpr int kShapeTransformHeaderY = 466;
+// The top-left corner of the viewer, outside a disc that fills the viewer's height.
+constexpr Area kViewerCorner{662, 8, 24, 24};
+// The middle of the viewer, where the 3D tool draws its arrows for a centred layer (inside the
+// selected layer's red outline along the viewer's edge).
+constexpr Area kViewerMiddle{855, 95, 110, 90};
 constexpr int kPanelUndoX = 472, kPanelUndoY = 21;
 
 // The project menu (the layers button over the node strip) and its account entries.

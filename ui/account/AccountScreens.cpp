@@ -14,6 +14,7 @@
 #include "ui/account/UIWeb.h"
 #include "ui/account/ui2/FeedbackView.h"
 #include "ui/account/ui2/UIManager.h"
+#include "ui/editor/newnode/GatherMedia.h"
 #include "ui/home/UIProjectManager.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UILoading.h"
@@ -53,19 +54,28 @@ void InstallAccountScreens() {
     };
 }
 
+// The shared archive carries only what the project folder holds: media linked from outside are
+// offered to be copied in first, as before an archive or a save.
 void OpenProjectShare(const std::string& projectFolder, const std::string& projectName) {
-    if (UIProjectShare* share = UIProjectShare::Instance()) share->Activate(projectFolder, projectName);
+    GatherMedia::BeforeArchive({projectFolder}, [projectFolder, projectName] {
+        if (UIProjectShare* share = UIProjectShare::Instance()) share->Activate(projectFolder, projectName);
+    });
 }
 
 void ShareOpenProject() {
     const auto& root = OpenProject::Current().Root;
-    auto setting = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
-    if (!setting) return;
-    if (!Project::FileManager::Main().SaveProject(false, false)) {
-        if (UIDlg* d = dlg()) d->ActivateError("_error", "_info_save_failed", "_ok", nullptr);
-        return;
-    }
-    OpenProjectShare(setting->ProjectPath(), setting->ProjectName);
+    if (!root || !root->GetProp<Data::DataProjectSetting>()) return;
+    GatherMedia::BeforeSave([] {
+        const auto& open = OpenProject::Current().Root;
+        auto setting = open ? open->GetProp<Data::DataProjectSetting>() : nullptr;
+        if (!setting) return;
+        if (!Project::FileManager::Main().SaveProject(false, false)) {
+            if (UIDlg* d = dlg()) d->ActivateError("_error", "_info_save_failed", "_ok", nullptr);
+            return;
+        }
+        if (UIProjectShare* share = UIProjectShare::Instance())
+            share->Activate(setting->ProjectPath(), setting->ProjectName);
+    });
 }
 
 void LoadSharePicture(const std::string& picture, std::function<void(const std::string&)> done) {

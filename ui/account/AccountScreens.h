@@ -11,6 +11,7 @@ namespace Quorvel::UI {
 // Templates and the services' hooks (dialogs, toasts, the library refresh).
 void InstallAccountScreens();
 
+// Both first offer to copy media linked from outside into the project (GatherMedia).
 void OpenProjectShare(const std::string& projectFolder, const std::string& projectName);
 // The share panel of the project open in the editor (saved first, so the archive is current).
 void ShareOpenProject();

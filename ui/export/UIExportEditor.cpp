@@ -15,14 +15,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiControls.h"
-#include "media/audio/AudioSampler.h"
 #include "media/export/Exporter.h"
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/playback/FetchManager.h"
-#include "model/playback/Playback.h"
-#include "model/playback/TexProxy.h"
-#include "project/FileManager.h"
+#include "project/ExportStart.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 #include "ui/export/ExportStartChecks.h"
@@ -46,7 +43,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <exception>
 
 namespace Quorvel::UI {
 namespace {
@@ -59,13 +55,8 @@ Engine::Handle<UIExportEditor> g_editor;
 
 constexpr float kControls = 170.0f; // the band of buttons and progress under the list
 
-// The process's exporter, null until the first export makes it.
+// The process's exporter, which the application makes.
 const std::shared_ptr<Logic::Exporter>& Shared() { return AppServices::Get().Exporter(); }
-
-Logic::Exporter& TheExporter() {
-    if (!Shared()) AppServices::Get().Exporter() = std::make_shared<Logic::Exporter>();
-    return *Shared();
-}
 
 bool ExporterStopped() { return !Shared() || Shared()->Stopped(); }
 bool ExporterRunning() { return Shared() && Shared()->Exporting(); }
@@ -292,7 +283,7 @@ void UIExportEditor::OnExport() {
                                   });
         return;
     }
-    if (!TheExporter().Stopped()) {
+    if (!ExporterStopped()) {
         _OnExport(); // pause or continue
         return;
     }
@@ -306,43 +297,27 @@ void UIExportEditor::_OnExport() {
     auto& project = OpenProject::Current();
     ResetOutputTargets(true);
     if (project.Context) project.Context->SetUIState(EUIState::Export);
-    Logic::Exporter& exporter = TheExporter();
-    if (!exporter.Stopped()) {
+    const auto& exporter = Shared();
+    if (!ExporterStopped()) {
         // A pause or a continue made the targets anew: the viewport follows the export's new
         // picture, or it would keep the frame of the moment it paused.
-        exporter.ShowExportView();
+        exporter->ShowExportView();
     }
-    if (exporter.Paused()) {
-        exporter.Continue();
-    } else if (exporter.Stopped()) {
-        if (project.Root) {
-            std::vector<std::shared_ptr<Data::NData>> props;
-            project.Root->GeAllProps(props);
-            for (const auto& p : props)
-                if (p) p->ResetForPlaying();
-        }
-        if (auto* audio = AppServices::Get().AudioSampler()) audio->ClearBuffer();
-        // Saved first, so an export taken up again after a crash exports these edits; when that
-        // fails the person is told (the export itself draws the open project and goes on).
-        const bool saved = Project::FileManager::Main().SaveProject(true, false);
-        // The preview's parked frames live in the file the reset starts afresh: they go with it,
-        // or the preview would read slots the new file does not hold.
-        Logic::Playback::ClearFrameCache();
-        try {
-            Logic::TexProxy::ForceReset();
-        } catch (const std::exception&) {} // a frame cache that cannot be reset is only slower
+    if (exporter && exporter->Paused()) {
+        exporter->Continue();
+    } else if (ExporterStopped()) {
         const std::string planned = ExportStartChecks::PlannedOutput();
-        const bool started = exporter.Export(true);
+        const auto start = Project::ExportStart::Start({});
         Logger::Flush();
-        if (!started) {
+        if (!start.started) {
             // The list stays open so that another export location can be chosen.
             ExportStartChecks::ShowStartFailed(planned);
             RefreshIcon();
             return;
         }
-        if (!saved) UICanvasApp::ShowSaveFailed();
+        if (start.saveFailed) UICanvasApp::ShowSaveFailed();
     } else {
-        exporter.Pause();
+        exporter->Pause();
     }
     Blocker->Owner()->SetActive(true);
     RefreshIcon();

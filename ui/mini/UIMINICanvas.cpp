@@ -41,6 +41,7 @@
 #include "model/params/PKeyFrame.h"
 #include "model/playback/Frame.h"
 #include "ops/OPManager.h"
+#include "project/ExportStart.h"
 #include "project/FileManager.h"
 #include "project/ProjectHooks.h"
 #include "ui/mini/UIMINIExposeEditor.h"
@@ -454,8 +455,10 @@ void UIMINICanvas::OnExport() {
             if (Preview) Preview->ReleasePreview();
         },
         2);
-    auto& exporter = AppServices::Get().Exporter();
-    if (!exporter || !exporter->Export(true)) {
+    // The main layer's kept span.
+    Logic::ExportRequest request;
+    request.span = main_;
+    if (!Project::ExportStart::Start(request).started) {
         Engine::Log::Error("MINI: the export could not start");
         return;
     }

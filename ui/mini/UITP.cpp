@@ -45,6 +45,7 @@
 #include "ops/OPReplaceMedia.h"
 #include "model/nodes/DataTimeLine.h"
 #include "model/params/PKeyFrame.h"
+#include "project/ExportStart.h"
 #include "project/FileManager.h"
 #include "project/ProjectHooks.h"
 #include "project/MediaRegistry.h"
@@ -704,8 +705,7 @@ void UITP::OnExport() {
     auto& project = Quorvel::OpenProject::Current();
     if (project.Context) project.Context->ForceHighResolution = true;
     if (project.Output) project.Output->ResetRTRecursive(true);
-    auto& exporter = AppServices::Get().Exporter();
-    if (!exporter || !exporter->Export(true)) {
+    if (!Project::ExportStart::Start({}).started) {
         Engine::Log::Error("the template player's export could not start");
         StopExport(false);
         return;

@@ -6,19 +6,14 @@
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Logger.h"
-#include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiControls.h"
 #include "model/nodes/NodeGroup.h"
-#include "model/nodes/NodeTree.h"
 #include "model/params/NData.h"
-#include "media/audio/AudioSampler.h"
 #include "model/playback/FetchManager.h"
-#include "model/playback/PrefetchManager.h"
-#include "project/FileManager.h"
 #include "ui/editor/bars/UIAudioMonitor.h"
 #include "media/export/Exporter.h"
 #include "engine/scene/Handle.h"
@@ -36,9 +31,6 @@
 #include "ui/timeline/UITimeLine.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/layers/UILayerManager.h"
-#include "vision/segment/SAM2.h"
-#include "vision/tracking/SFMUpdater.h"
-#include "vision/segment/SAM2MaskFileProxy.h"
 
 #include <cmath>
 #include <limits>
@@ -292,35 +284,11 @@ void UIToolBar::OnHome() {
     }
     if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
     if (!Quorvel::OpenProject::Current().Root) return;
-    Logic::SFMUpdater::Main().Stop(false);
     Logger::Flush();
-    auto close = [] { CloseProject(); };
+    auto close = [] { AppServices::Get().CloseProject(); };
     UIOverlay* overlay = UIOverlay::Instance();
     if (overlay && overlay->Loading) overlay->Loading->Load(close, 1.0f, true, ELoadAnim::Circle, 0.25f);
     else close();
-}
-
-// Saves and closes the open project and the editor, then opens the home screen.
-void UIToolBar::CloseProject() {
-    auto& project = Quorvel::OpenProject::Current();
-    if (!project.Root) return;
-    // The file manager saves, cleans only after a good save, destroys the tree and clears the
-    // history; a failed save keeps the project open and its files.
-    if (!Quorvel::Project::FileManager::Main().CloseProject(true)) {
-        Log::Error("home: the project could not be saved; its files are kept");
-        if (auto& info = AppHooks::Get().Info) info("_save_failed", "_save_failed_info", "_ok");
-        return;
-    }
-    if (project.Output) {
-        std::lock_guard lock(Logic::NodeTree::Lock()); // the audio thread pulls the mix through it
-        project.Output->Destroy();
-    }
-    if (Logic::AudioSampler* sampler = AppServices::Get().AudioSampler()) sampler->Release();
-    Logic::PrefetchManager::Clean();
-    if (UICanvasApp* app = UICanvasApp::Instance()) app->Deactivate(true);
-    if (auto& home = AppHooks::Get().ActivateHome) home();
-    Data::SAM2::Destroy();
-    Data::SAM2MaskFileProxy::DisposeAllInstances();
 }
 
 // A tap adds a mark at the play head, or removes the mark the time line shows under it.

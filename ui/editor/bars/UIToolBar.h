@@ -60,8 +60,6 @@ public:
     // The export form's stop button: ends the export without keeping the file.
     void OnStop();
     void OnHome();
-    // The steps of going home once the screen is dark (a failed save keeps the project open).
-    static void CloseProject();
     // Adds a mark at the selected layer's play head, or removes the mark under it.
     void OnAddBookMark();
     void OnDeleteAllBookmarks();
