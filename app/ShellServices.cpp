@@ -5,7 +5,6 @@
 #include "core/Config.h"
 #include "model/playback/PlaybackServices.h"
 #include "project/ProjectHooks.h"
-#include "props/colour/ColourHooks.h"
 #include "props/text/TextViewServices.h"
 #include "app/App.h"
 #include "core/URLManager.h"
@@ -111,9 +110,6 @@ void ShellServices::Install() {
     };
 
     Text::TextViewServices::Get().ShowInfo = Info;
-    Colour::ColourHooks::Get().Warn = [](const std::string& title, const std::string& text) {
-        Info(title, text, "_ok");
-    };
 
     auto& config = Config::Hooks();
     config.LoadingFadeIn = [](float alpha) {
