@@ -1,9 +1,13 @@
-// Export speed at 1280 x 720, each beside an ffmpeg command line with the same x264 settings in
-// the same run:
-// - BM_ExportTenLayers720p: the 10-layer project (ten placed, turned, partly transparent fills,
-//   three with blend modes) next to an ffmpeg filter graph compositing the same ten layers (the
-//   same turns, opacities and blends); counters export_fps, ffmpeg_fps, vs_ffmpeg (export fps /
-//   filter-graph fps).
+// Export speed, each beside command lines with the same x264 settings in the same run:
+// - BM_ExportTenLayers/720/0 and /1080/0: the 10-layer project (ten placed, turned, partly
+//   transparent fills, three with blend modes), 300 frames, next to an ffmpeg filter graph
+//   compositing the same ten layers (the same turns, opacities and blends), next to x264 alone fed
+//   the exported pictures as raw RGBA through ffmpeg, and next to MLT's melt with 15 frame
+//   threads when melt is installed. Counters: export_fps, export_cpu (CPU seconds of the export,
+//   the rasterizer's and the encoder's threads with it), ffmpeg_fps, x264_fps, vs_ffmpeg and
+//   vs_x264 (export fps / their fps), melt_fps and vs_melt when melt ran. /720/1: the same
+//   layers turning a quarter turn over the 10 s (the references stay still), so that no frame is
+//   the one before it.
 // - BM_ExportThreeLayers720p: a 10 s video, a still image and a tone next to ffmpeg encoding the
 //   exported frames again; counters export_fps, ffmpeg_fps and ratio (export / ffmpeg).
 #include <benchmark/benchmark.h>
@@ -15,6 +19,7 @@
 #include <string>
 
 #include "bench/BenchMain.h"
+#include "bench/ProcessCpu.h"
 #include "model/OpenProject.h"
 #include "core/Config.h"
 #include "model/ProjectConfig.h"
@@ -28,7 +33,11 @@
 #include "media/export/EncoderSettings.h"
 #include "media/export/ExportRequest.h"
 #include "media/export/Exporter.h"
+#include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
+#include "model/nodes/draw/NodeFill.h"
+#include "model/params/PFloat.h"
+#include "model/params/ConstParams.h"
 #include "model/nodes/media/MediaLayers.h"
 #include "model/nodes/media/NodeMediaAudio.h"
 #include "model/nodes/media/NodeMediaImage.h"
@@ -193,7 +202,46 @@ std::string TenLayerGraph(int w, int h, double seconds) {
     return g;
 }
 
-void BM_ExportTenLayers720p(benchmark::State& state) {
+// The ten layers in melt: a black colour track, each layer a colour track laid on by the qtblend
+// transition with its rectangle, opacity and turn (the blended ones in their compositing mode),
+// 15 frame threads.
+std::string TenLayerMelt(int w, int h, int frames, const std::string& out, const EncoderSettings& enc) {
+    static const char* modes[] = {"",       "",        "",       "multiply",   "colorburn", "colorburn",
+                                  "darken", "lighten", "screen", "colordodge", "plus"};
+    const int lw = w * 6 / 10, lh = h * 6 / 10;
+    std::string cmd = "melt -quiet -profile atsc_" + std::to_string(h) +
+                      "p_30 color:0x000000ff out=" + std::to_string(frames - 1);
+    char buf[512];
+    for (int i = 0; i < 10; ++i) {
+        const auto p = Bench::TenLayerPlace(i);
+        const int r = static_cast<int>(std::lround(25.5 * i)), g = static_cast<int>(std::lround(255 - 25.5 * i));
+        const int x = static_cast<int>(p.pos.x * w) - lw / 2, y = static_cast<int>((1.0f - p.pos.y) * h) - lh / 2;
+        const int mode = Bench::TenLayerBlend(i);
+        std::snprintf(buf, sizeof buf,
+                      " -track color:0x%02x%02x80ff out=%d -transition qtblend a_track=0 b_track=%d in=0 out=%d "
+                      "rect=\"%d %d %d %d %g\" rotation=%g%s%s",
+                      r, g, frames - 1, i + 1, frames - 1, x, y, lw, lh, p.opacity, p.rotation,
+                      mode >= 0 ? " compositing=" : "", mode >= 0 ? modes[mode] : "");
+        cmd += buf;
+    }
+    return cmd + " -consumer avformat:'" + out + "' real_time=-15 vcodec=libx264 preset=" + enc.preset +
+           " crf=" + std::to_string(enc.crf) + " acodec=aac ab=" + std::to_string(enc.audioBitrate);
+}
+
+// Keys every fill's turn from where it stands to a quarter turn on over its length.
+void TurnEveryFill(const std::shared_ptr<Node>& n) {
+    for (const auto& c : n->Children()) {
+        TurnEveryFill(c);
+        auto t = c->Transform();
+        if (!t || !std::dynamic_pointer_cast<NodeFill>(c)) continue;
+        const float from = t->Rot()->Eval(0.0f);
+        t->Rot()->ForceAddKeyFrame(0.0f)->SetY(from);
+        t->Rot()->ForceAddKeyFrame(1.0f)->SetY(from + 90.0f);
+    }
+}
+
+// The ten-layer project at 1280 x 720 (range 720) or 1920 x 1080 (1080), still (0) or turning (1).
+void BM_ExportTenLayers(benchmark::State& state) {
     auto gfx = Engine::GfxContext::CreateHeadless(false);
     if (!gfx) {
         state.SkipWithError("no GL context");
@@ -203,34 +251,65 @@ void BM_ExportTenLayers720p(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("qv-export-bench10-" + std::to_string(rd()));
     fs::create_directories(dir);
     Engine::Platform::SetPersistentDataPath((dir / "data").string());
-    const std::string out = (dir / "film.mp4").string(), reference = (dir / "reference.mp4").string();
+    const std::string out = (dir / "film.mp4").string(), reference = (dir / "reference.mp4").string(),
+                      raw = (dir / "frames.rgba").string();
     Renderer::RenderManager::Start();
     Quorvel::InstallServices();
     Bench::BuildTenLayerProject(10.0f, true);
+    if (state.range(1) == 1) TurnEveryFill(Quorvel::OpenProject::Current().Root);
+    if (state.range(0) == 1080) {
+        auto s = Quorvel::OpenProject::Current().Root->GetProp<Data::DataProjectSetting>();
+        std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_export_resolution_preset"))->Set(1.0f, false);
+    }
     Quorvel::OpenProject::Current().Context->SetUIState(EUIState::Export);
     Quorvel::OpenProject::Current().Context->ForceHighResolution = true;
     Quorvel::OpenProject::Current().Root->ResetRTRecursive(true);
     const EncoderSettings enc = EncoderSettings::FromConfig(ProjectConfig::Instance());
+    const std::string size = std::to_string(enc.width) + "x" + std::to_string(enc.height);
     const double frames = 300.0;
-    double exportSeconds = 0, ffmpegSeconds = 0;
+    const std::string ff = "ffmpeg -nostdin -y -loglevel error ";
+    const std::string silence = " -f lavfi -i anullsrc=r=44100:cl=stereo ";
+    const bool melt = Sh("command -v melt");
+    double exportSeconds = 0, exportCpu = 0, ffmpegSeconds = 0, x264Seconds = 0, meltSeconds = 0;
     bool ok = true;
     for (auto _ : state) {
+        const double cpu0 = QvBench::ProcessCpu();
         exportSeconds = ExportSeconds(out, ok);
+        exportCpu = QvBench::ProcessCpu() - cpu0;
         if (!ok) break;
-        const std::string cmd = "ffmpeg -nostdin -y -loglevel error -filter_complex '" +
-                                TenLayerGraph(enc.width, enc.height, frames / 30.0) +
-                                "' -f lavfi -i anullsrc=r=44100:cl=stereo -map '[v]' -map 0:a -frames:v 300 -t 10 " +
-                                EncodeArgs(enc) + "'" + reference + "'";
-        ffmpegSeconds = Seconds([&] { return Sh(cmd); }, ok);
+        const std::string graph = ff + "-filter_complex '" + TenLayerGraph(enc.width, enc.height, frames / 30.0) + "'" +
+                                  silence + "-map '[v]' -map 0:a -frames:v 300 -t 10 " + EncodeArgs(enc) + "'" +
+                                  reference + "'";
+        ffmpegSeconds = Seconds([&] { return Sh(graph); }, ok);
+        if (!ok) break;
+        // x264 alone: the exported pictures, already raw RGBA, through the command line's encoder.
+        if (!Sh(ff + "-i '" + out + "' -f rawvideo -pix_fmt rgba '" + raw + "'")) {
+            ok = false;
+            break;
+        }
+        const std::string x264 = ff + "-f rawvideo -pix_fmt rgba -s " + size + " -r 30 -i '" + raw + "'" + silence +
+                                 "-map 0:v -map 1:a -t 10 " + EncodeArgs(enc) + "'" + reference + "'";
+        x264Seconds = Seconds([&] { return Sh(x264); }, ok);
+        if (!ok) break;
+        if (melt)
+            meltSeconds = Seconds([&] { return Sh(TenLayerMelt(enc.width, enc.height, 300, reference, enc)); }, ok);
         if (!ok) break;
     }
     if (!ok) {
-        state.SkipWithError("the export or the filter graph failed");
+        state.SkipWithError("the export or a reference command failed");
     } else {
         state.counters["export_fps"] = frames / exportSeconds;
+        state.counters["export_cpu"] = exportCpu;
         state.counters["ffmpeg_fps"] = frames / ffmpegSeconds;
+        state.counters["x264_fps"] = frames / x264Seconds;
         state.counters["vs_ffmpeg"] = ffmpegSeconds / exportSeconds;
-        state.SetLabel("1280x720, 10 layers, 300 frames, x264 " + enc.preset + " crf " + std::to_string(enc.crf));
+        state.counters["vs_x264"] = x264Seconds / exportSeconds;
+        if (melt) {
+            state.counters["melt_fps"] = frames / meltSeconds;
+            state.counters["vs_melt"] = meltSeconds / exportSeconds;
+        }
+        state.SetLabel(size + (state.range(1) == 1 ? ", 10 turning layers" : ", 10 layers") + ", 300 frames, x264 " +
+                       enc.preset + " crf " + std::to_string(enc.crf) + (melt ? "" : ", no melt"));
     }
     QvTest::ProjectTree::Close();
     Renderer::RenderManager::Stop();
@@ -240,6 +319,12 @@ void BM_ExportTenLayers720p(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ExportTenLayers720p)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ExportTenLayers)
+    ->Args({720, 0})
+    ->Args({1080, 0})
+    ->Args({720, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 BENCHMARK(BM_ExportThreeLayers720p)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 QV_BENCHMARK_MAIN();

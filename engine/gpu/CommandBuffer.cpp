@@ -5,6 +5,7 @@
 #include "engine/gpu/ComputeShader.h"
 #include "engine/gpu/Globals.h"
 #include "engine/gpu/Graphics.h"
+#include "engine/gpu/HeldClears.h"
 #include "engine/gpu/TempTargets.h"
 #include "engine/log/Log.h"
 #include "engine/mesh/Mesh.h"
@@ -139,6 +140,7 @@ void CommandBuffer::Execute(bool keepTemporaries) {
     const std::vector<Command> commands = commands_;
     CommandBuffer* outer = Executing();
     Executing() = this;
+    HeldClears::Begin();
     std::string trace;
     for (const auto& c : commands) {
         try {
@@ -149,6 +151,7 @@ void CommandBuffer::Execute(bool keepTemporaries) {
         }
         trace += '\n';
     }
+    HeldClears::End();
     Executing() = outer;
     if (!keepTemporaries) {
         for (auto it = heldTemps_.rbegin(); it != heldTemps_.rend(); ++it) TempTargets::Release(*it);

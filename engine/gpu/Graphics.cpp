@@ -3,11 +3,14 @@
 #include "engine/app/Redraw.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Globals.h"
+#include "engine/gpu/HeldClears.h"
 #include "engine/gpu/WorkDescription.h"
 #include "engine/log/Log.h"
 #include "engine/mesh/Mesh.h"
 
+#include <functional>
 #include <map>
+#include <string_view>
 
 namespace Engine {
 
@@ -22,6 +25,7 @@ struct DeviceState {
     std::optional<glm::ivec4> area; // the part of the target the current blit draws
     long long draws = 0;
     long long barriers = 0;
+    long long keptDraws = 0;
     std::map<std::string, std::shared_ptr<RenderTexture>> scratch;
     std::shared_ptr<Shader> copyShader;
     int textureBarrier = -1; // per context: 1 when a texture barrier is available
@@ -81,6 +85,7 @@ void CopyTexels(Texture& src, int srcSlice, Texture& dst, int dstSlice, int dept
                 const std::optional<glm::ivec4>& region = std::nullopt) {
     const GLuint srcName = src.SampleName();
     if (auto* rt = dynamic_cast<RenderTexture*>(&dst)) {
+        rt->RunHeldClear(); // a part copied keeps the cleared rest
         rt->MarkDirty();
         Redraw::Request(static_cast<const Texture*>(rt));
     }
@@ -201,21 +206,30 @@ GLuint GuardedSample(const std::string& sampler, Texture& tex, const std::string
     return name;
 }
 
-// The pass as a description records it: what the program reads, exactly, and how it writes.
-void DescribePass(const Shader& shader, int p, const std::set<std::string>& keywords, const GLProgram& prog,
-                  const Material& mat, const PropertyBlock* builtins) {
-    const PassState& st = shader.Pass(p).state;
-    if (st.zwrite || StateNumber(st.ztest, mat) != 8) return WorkDescription::Fail(); // depth is not followed
-    std::string name = shader.Name() + "#" + std::to_string(p);
-    for (const auto& k : keywords) name += " " + k;
-    if (!prog.Blocks().empty()) return WorkDescription::Fail(); // its buffers' contents are not followed
+// A pass as a description or a content key records it: what the program reads, exactly, and how
+// it writes. False for what neither follows: depth, buffers, image stores, a slice.
+struct PassRecord {
+    std::string name;
     std::vector<std::pair<std::string, const PropertyValue*>> uniforms;
+    int state[8] = {};
+    bool readsTarget = false;
+    glm::ivec4 viewport{0};
+};
+
+bool RecordPass(const Shader& shader, int p, const std::set<std::string>& keywords, const GLProgram& prog,
+                const Material& mat, const PropertyBlock* builtins, PassRecord& out) {
+    const PassState& st = shader.Pass(p).state;
+    if (st.zwrite || StateNumber(st.ztest, mat) != 8) return false;
+    out.name = shader.Name() + "#" + std::to_string(p);
+    for (const auto& k : keywords) out.name += " " + k;
+    if (!prog.Blocks().empty()) return false;
+    out.uniforms.clear();
     for (const auto& u : prog.Uniforms()) {
-        if (IsImageUniform(u.type)) return WorkDescription::Fail(); // nor what its stores write
+        if (IsImageUniform(u.type)) return false;
         const PropertyValue* v = builtins ? builtins->Find(u.name) : nullptr;
         if (!v) v = mat.Properties().Find(u.name);
         if (!v) v = Globals::Properties().Find(u.name);
-        uniforms.emplace_back(u.name, v);
+        out.uniforms.emplace_back(u.name, v);
     }
     const bool masked = !(st.colorMask[0] && st.colorMask[1] && st.colorMask[2] && st.colorMask[3]);
     const int state[8] = {st.blend ? 1 : 0,
@@ -227,12 +241,90 @@ void DescribePass(const Shader& shader, int p, const std::set<std::string>& keyw
                           static_cast<int>(st.blendOp),
                           (st.colorMask[0] ? 1 : 0) | (st.colorMask[1] ? 2 : 0) | (st.colorMask[2] ? 4 : 0) |
                               (st.colorMask[3] ? 8 : 0)};
+    std::copy(state, state + 8, out.state);
+    out.readsTarget = st.blend || masked;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    auto& s = State();
-    if (s.slice != 0) return WorkDescription::Fail();
-    WorkDescription::Draw(name, s.target, uniforms, state, st.blend || masked,
-                          glm::ivec4(viewport[0], viewport[1], viewport[2], viewport[3]), s.area);
+    out.viewport = glm::ivec4(viewport[0], viewport[1], viewport[2], viewport[3]);
+    return State().slice == 0;
+}
+
+void DescribePass(const Shader& shader, int p, const std::set<std::string>& keywords, const GLProgram& prog,
+                  const Material& mat, const PropertyBlock* builtins) {
+    PassRecord r;
+    if (!RecordPass(shader, p, keywords, prog, mat, builtins, r)) return WorkDescription::Fail();
+    WorkDescription::Draw(r.name, State().target, r.uniforms, r.state, r.readsTarget, r.viewport, State().area);
+}
+
+// The bytes a content key is the hash of.
+class KeyText {
+public:
+    template <typename T>
+    void Put(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        text_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    void PutText(const std::string& t) {
+        Put(t.size());
+        text_ += t;
+    }
+    void PutKey(const ContentKey& k) {
+        Put(k.a);
+        Put(k.b);
+    }
+    // A texture by its pixels and how it is sampled; false for one whose pixels have no key.
+    bool PutTexture(const std::shared_ptr<Texture>& tex) {
+        if (!tex) {
+            PutText("none");
+            return true;
+        }
+        auto* rt = dynamic_cast<RenderTexture*>(tex.get());
+        const auto content = rt && rt->Depth() == 1 && rt->Samples() <= 1 ? rt->Content() : std::nullopt;
+        if (!content) return false;
+        PutKey(*content);
+        Put(rt->Width());
+        Put(rt->Height());
+        Put(rt->Format());
+        Put(rt->GetFilterMode());
+        Put(rt->GetWrapMode());
+        return true;
+    }
+    bool PutValue(const PropertyValue* v) {
+        if (!v) {
+            PutText("default");
+            return true;
+        }
+        Put(v->index());
+        return std::visit(
+            [this](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, std::shared_ptr<Texture>>) return PutTexture(x);
+                else if constexpr (std::is_same_v<T, std::vector<float>> || std::is_same_v<T, std::vector<glm::vec4>>) {
+                    Put(x.size());
+                    text_.append(reinterpret_cast<const char*>(x.data()), x.size() * sizeof(x[0]));
+                    return true;
+                } else if constexpr (std::is_trivially_copyable_v<T>) {
+                    Put(x);
+                    return true;
+                } else return false; // a buffer
+            },
+            *v);
+    }
+    ContentKey Key() const {
+        std::uint64_t fnv = 1469598103934665603ull;
+        for (unsigned char c : text_) fnv = (fnv ^ c) * 1099511628211ull;
+        return {fnv, std::hash<std::string_view>{}(text_)};
+    }
+
+private:
+    std::string text_;
+};
+
+ContentKey ClearKey(const glm::vec4& colour) {
+    KeyText k;
+    k.PutText("clear");
+    k.Put(colour);
+    return k.Key();
 }
 
 void RunPasses(const Material& mat, int pass, const PropertyBlock* builtins, const std::function<void()>& draw) {
@@ -271,6 +363,37 @@ void RunPasses(const Material& mat, int pass, const PropertyBlock* builtins, con
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
+}
+
+// The key of what a blit of `mat` leaves in the current target (its pixels so far, when they have
+// a key, then each pass with everything it reads); none when a pass is not followed.
+std::optional<ContentKey> DrawKey(const Material& mat, int pass, const PropertyBlock* builtins) {
+    auto& s = State();
+    const Shader* shader = mat.GetShader().get();
+    const auto before = s.target ? s.target->Content() : std::nullopt;
+    if (!shader || !before || s.target->Depth() != 1 || s.target->Samples() > 1 || pass >= shader->PassCount())
+        return std::nullopt;
+    std::set<std::string> keywords = mat.Keywords();
+    keywords.insert(Globals::Keywords().begin(), Globals::Keywords().end());
+    KeyText k;
+    k.PutKey(*before);
+    k.Put(s.area.has_value());
+    if (s.area) k.Put(*s.area);
+    const int first = pass < 0 ? 0 : pass;
+    const int last = pass < 0 ? shader->PassCount() - 1 : pass;
+    PassRecord r;
+    for (int p = first; p <= last; ++p) {
+        const GLProgram* prog = shader->Program(p, keywords);
+        if (!prog || !RecordPass(*shader, p, keywords, *prog, mat, builtins, r)) return std::nullopt;
+        k.PutText(r.name);
+        for (const auto& [name, value] : r.uniforms) {
+            k.PutText(name);
+            if (!k.PutValue(value)) return std::nullopt;
+        }
+        k.Put(r.state);
+        k.Put(r.viewport);
+    }
+    return k.Key();
 }
 
 void TargetSize(int& w, int& h) {
@@ -317,6 +440,15 @@ void Graphics::ClearRenderTarget(bool clearDepth, bool clearColor, const glm::ve
     }
     // A target still holding this clear colour needs no clear (and no pass on a software rasterizer).
     if (clearColor && !clearDepth && target && target->ClearedTo() == color) return;
+    const bool whole = clearColor && !clearDepth && target && target->Depth() == 1 && target->Samples() <= 1;
+    // Over pixels whose making is known the clear waits: a frame that draws them again as they are
+    // (the same draw over the same clear) keeps them instead.
+    if (whole && target->Content() && HeldClears::Allowed()) {
+        if (!target->ClearHeld()) HeldClears::Add(target);
+        target->HoldClear(color, ClearKey(color));
+        Redraw::Request(static_cast<const Texture*>(target.get()));
+        return;
+    }
     BindTarget();
     GLbitfield bits = 0;
     if (clearColor) {
@@ -337,6 +469,7 @@ void Graphics::ClearRenderTarget(bool clearDepth, bool clearColor, const glm::ve
     if (bits) glClear(bits);
     MarkTargetDrawn();
     if (clearColor && target && target->Depth() == 1) target->MarkCleared(color); // one slice is all of it
+    if (whole) target->SetContent(ClearKey(color));
 }
 
 void Graphics::SetViewProjectionMatrices(const glm::mat4& view, const glm::mat4& proj) {
@@ -363,9 +496,12 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
         CopyTexels(*src, std::clamp(srcSlice, 0, src->Depth() - 1), *copy, 0, 1);
         src = copy;
     }
-    SetRenderTarget(dest, dstSlice);
+    // Bound once the draw runs: a held clear may yet be dropped.
+    s.target = dest;
+    s.slice = s.target ? std::clamp(dstSlice, 0, s.target->Depth() - 1) : 0;
     int w = 0, h = 0;
     TargetSize(w, h);
+    glViewport(0, 0, w, h);
     PropertyBlock builtins;
     if (src) {
         builtins.Set("_MainTex", src);
@@ -381,6 +517,18 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
     const Material& mat = material ? *material : copyMat;
     if (!s.emptyVao) glGenVertexArrays(1, &s.emptyVao);
     s.area = area;
+    const auto key = WorkDescription::Active() ? std::nullopt : DrawKey(mat, material ? pass : 0, &builtins);
+    if (key && dest && dest->ClearHeld() && dest->HeldBack() == key) {
+        // The target still holds what this draw over that clear makes.
+        dest->DropHeldClear();
+        dest->MarkDirty();
+        dest->SetContent(*key);
+        s.area.reset();
+        ++s.keptDraws;
+        BindTarget(); // the destination is the current target, as after any blit
+        return;
+    }
+    BindTarget();
     if (area) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(area->x, area->y, area->z, area->w);
@@ -393,6 +541,7 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
     if (area) glDisable(GL_SCISSOR_TEST);
     s.area.reset();
     if (!WorkDescription::Active()) MarkTargetDrawn();
+    if (key && dest) dest->SetContent(*key);
 }
 
 void Graphics::CopyTexture(const std::shared_ptr<Texture>& src, int srcSlice, const std::shared_ptr<Texture>& dst,
@@ -408,6 +557,10 @@ void Graphics::CopyTexture(const std::shared_ptr<Texture>& src, int srcSlice, co
         // Texel copy: the current target and viewport stay as they were.
         CopyTexels(*src, std::clamp(srcSlice, 0, src->Depth() - 1), *dst, std::clamp(dstSlice, 0, dst->Depth() - 1), 1);
         BindTarget();
+        auto* srcRT = dynamic_cast<RenderTexture*>(src.get());
+        if (srcRT && dstRT && srcRT->Content() && src->Depth() == 1 && dst->Depth() == 1 && dstRT->Samples() <= 1 &&
+            src->Format() == dst->Format())
+            dstRT->SetContent(*srcRT->Content());
         return;
     }
     if (!dstRT) {
@@ -446,6 +599,7 @@ void Graphics::Flush() { glFlush(); }
 
 long long Graphics::DrawCount() { return State().draws; }
 long long Graphics::TextureBarriers() { return State().barriers; }
+long long Graphics::KeptDraws() { return State().keptDraws; }
 
 void Graphics::ResetState() {
     auto& s = State();

@@ -51,6 +51,11 @@ public:
     // How many texture barriers own-texel reads have issued since the program started (a
     // software rasterizer finishes its whole scene at each one).
     static long long TextureBarriers();
+    // How many blits were left out because their target still held what they draw: while a command
+    // buffer executes a whole colour clear waits until the target is used (HeldClears), and a blit
+    // over it whose program, uniforms, state and inputs (named by what their pixels are made of)
+    // give the pixels the target holds drops both.
+    static long long KeptDraws();
     // Drops cached GL helpers (a new context comes).
     static void ResetState();
 };

@@ -144,6 +144,7 @@ void RenderTexture::EnsureDepth() {
 
 GLuint RenderTexture::DrawFramebuffer(int slice) {
     if (!tex_) return 0;
+    RunHeldClear();
     slice = std::clamp(slice, 0, depth_ - 1);
     auto it = fbos_.find(slice);
     if (it != fbos_.end()) {
@@ -181,7 +182,44 @@ void RenderTexture::Resolve() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, prevRead);
 }
 
+void RenderTexture::HoldClear(const glm::vec4& color, const ContentKey& clearedKey) {
+    // A clear over a held one leaves the pixels as they are: the first one's key stays theirs.
+    if (!heldClear_) heldBack_ = Content();
+    MarkCleared(color);
+    heldClear_ = color;
+    SetContent(clearedKey);
+}
+
+void RenderTexture::DropHeldClear() {
+    heldClear_.reset();
+    heldBack_.reset();
+}
+
+void RenderTexture::RunHeldClear() {
+    if (!heldClear_) return;
+    const glm::vec4 c = *heldClear_;
+    DropHeldClear();
+    // Whatever state the caller is in stays as it was.
+    GLint prevDraw = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prevDraw);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    GLfloat prevColor[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, prevColor);
+    DrawFramebuffer(0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(prevColor[0], prevColor[1], prevColor[2], prevColor[3]);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(prevDraw));
+}
+
 GLuint RenderTexture::SampleName() {
+    RunHeldClear();
     Resolve();
     return tex_;
 }

@@ -15,6 +15,14 @@
 
 namespace Engine {
 
+// What a target's pixels are made of: a hash of the whole chain of described writes (clears and
+// draws, each with its program, uniforms, state and inputs named by their own content) since they
+// were last unknown. Equal keys, equal pixels.
+struct ContentKey {
+    std::uint64_t a = 0, b = 0;
+    bool operator==(const ContentKey& o) const { return a == o.a && b == o.b; }
+};
+
 struct RenderTextureDesc {
     int width = 0;
     int height = 0;
@@ -65,6 +73,20 @@ public:
         MarkDirty();
         clearedTo_ = color;
     }
+    // The key of the pixels, while no write since it was set went unkeyed (every write counts).
+    std::optional<ContentKey> Content() const { return key_ && keyWrites_ == writes_ ? key_ : std::nullopt; }
+    void SetContent(const ContentKey& key) {
+        key_ = key;
+        keyWrites_ = writes_;
+    }
+    // A whole colour clear held back (Graphics): counted as a write at once, run only when anything
+    // binds, samples, copies or reads the target, and dropped when the next draw would put back the
+    // pixels the target still holds (their key is `HeldBack`).
+    void HoldClear(const glm::vec4& color, const ContentKey& clearedKey);
+    const std::optional<ContentKey>& HeldBack() const { return heldBack_; }
+    bool ClearHeld() const { return heldClear_.has_value(); }
+    void DropHeldClear();
+    void RunHeldClear();
     void Resolve();
     GLuint SampleName() override;
 
@@ -91,6 +113,10 @@ private:
     bool dirty_ = false;
     std::optional<glm::vec4> clearedTo_;
     std::uint64_t writes_ = 0;
+    std::optional<ContentKey> key_;
+    std::uint64_t keyWrites_ = 0;
+    std::optional<glm::vec4> heldClear_;
+    std::optional<ContentKey> heldBack_; // the pixels' key under a held clear
 };
 
 // Sets up a framebuffer that reads `slice` of `tex` (resolving first); returns it bound to READ.

@@ -19,11 +19,11 @@ EncodeWorker::~EncodeWorker() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool EncodeWorker::Submit(std::int64_t k, std::vector<std::uint8_t>&& pixels, std::vector<float>&& audio) {
+bool EncodeWorker::Submit(std::int64_t k, std::vector<std::uint8_t>&& pixels, std::vector<float>&& audio, bool repeat) {
     std::unique_lock<std::mutex> lock(m_);
     cv_.wait(lock, [&] { return queue_.size() < kMaxQueued || failed_ >= 0; });
     if (failed_ >= 0) return false;
-    queue_.push_back({k, std::move(pixels), std::move(audio)});
+    queue_.push_back({k, std::move(pixels), std::move(audio), repeat});
     cv_.notify_all();
     return true;
 }
@@ -57,9 +57,12 @@ void EncodeWorker::Run() {
         busy_ = true;
         const bool skip = failed_ >= 0;
         lock.unlock();
-        const bool ok = skip || qv_enc_frame(encoder_, item.k, item.pixels.empty() ? nullptr : item.pixels.data(),
-                                             item.audio.empty() ? nullptr : item.audio.data(),
-                                             static_cast<int>(item.audio.size())) != 0;
+        const float* audio = item.audio.empty() ? nullptr : item.audio.data();
+        const int count = static_cast<int>(item.audio.size());
+        const bool ok = skip || (item.repeat ? qv_enc_repeat(encoder_, item.k, audio, count)
+                                             : qv_enc_frame(encoder_, item.k,
+                                                            item.pixels.empty() ? nullptr : item.pixels.data(), audio,
+                                                            count)) != 0;
         lock.lock();
         busy_ = false;
         if (!ok && failed_ < 0) failed_ = item.k;

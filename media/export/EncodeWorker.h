@@ -22,9 +22,9 @@ public:
     EncodeWorker(const EncodeWorker&) = delete;
     EncodeWorker& operator=(const EncodeWorker&) = delete;
 
-    // Queues frame k (pixels may be empty for audio only); waits while two frames already wait.
-    // False once a frame has failed.
-    bool Submit(std::int64_t k, std::vector<std::uint8_t>&& pixels, std::vector<float>&& audio);
+    // Queues frame k (pixels may be empty for audio only; `repeat`: the picture of the frame
+    // before again); waits while two frames already wait. False once a frame has failed.
+    bool Submit(std::int64_t k, std::vector<std::uint8_t>&& pixels, std::vector<float>&& audio, bool repeat = false);
     // Waits until every queued frame reached the encoder; false when one failed (FailedFrame).
     bool Drain();
     std::int64_t FailedFrame() const;
@@ -36,6 +36,7 @@ private:
         std::int64_t k;
         std::vector<std::uint8_t> pixels;
         std::vector<float> audio;
+        bool repeat;
     };
     void Run();
 

@@ -19,6 +19,9 @@ public:
     // The picture last rendered into `slot`: width x height x 4 bytes RGBA, row 0 = top (row 0 =
     // bottom when BottomUp).
     virtual bool ReadFrame(int slot, std::vector<std::uint8_t>& rgba) = 0;
+    // Whether the picture last rendered into `slot` is, pixel for pixel, the one rendered for the
+    // frame before: the exporter then reads nothing back and the encoder shows that one again.
+    virtual bool SamePicture(int /*slot*/) const { return false; }
     // Whether ReadFrame gives the rows bottom first, as the GPU reads them (the encoder takes them so).
     virtual bool BottomUp() const { return false; }
     // The mix; none for a silent video.

@@ -275,9 +275,12 @@ std::string Exporter::StepAppendTemplate() {
 }
 
 bool Exporter::EncodeFrame(std::int64_t k, int slot) {
-    std::vector<std::uint8_t> image = worker_ ? worker_->TakeBuffer() : std::vector<std::uint8_t>{};
-    if (!worker_ || !job_.source->ReadFrame(slot, image) ||
-        image.size() != static_cast<size_t>(job_.encoder.width) * static_cast<size_t>(job_.encoder.height) * 4) {
+    // A picture like the frame before's is not read back: the encoder shows that one again.
+    const bool repeat = k > 0 && job_.source->SamePicture(slot);
+    std::vector<std::uint8_t> image = worker_ && !repeat ? worker_->TakeBuffer() : std::vector<std::uint8_t>{};
+    if (!worker_ || (!repeat && (!job_.source->ReadFrame(slot, image) ||
+                                 image.size() != static_cast<size_t>(job_.encoder.width) *
+                                                     static_cast<size_t>(job_.encoder.height) * 4))) {
         Fail("can't read back frame " + std::to_string(k));
         return false;
     }
@@ -296,7 +299,7 @@ bool Exporter::EncodeFrame(std::int64_t k, int slot) {
         }
     }
     // Converted and encoded on the worker while the next frame draws.
-    if (!worker_->Submit(k, std::move(image), std::move(audio))) {
+    if (!worker_->Submit(k, std::move(image), std::move(audio), repeat)) {
         Fail("can't encode frame " + std::to_string(worker_->FailedFrame()));
         return false;
     }

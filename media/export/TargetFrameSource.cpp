@@ -23,7 +23,12 @@ bool TargetFrameSource::RenderFrame(std::int64_t k, int slot, bool& failed) {
     if (!RenderInto(k, target, failed)) return false;
     auto picture = PictureOf(target);
     if (!picture || picture->Width() != width_ || picture->Height() != height_) picture = target;
-    if (!reads_[static_cast<size_t>(slot & 1)].Start(*picture)) {
+    const auto key = picture->Content();
+    const size_t s = static_cast<size_t>(slot & 1);
+    same_[s] = key && last_ && lastFrame_ == k - 1 && *key == *last_;
+    last_ = key;
+    lastFrame_ = k;
+    if (!same_[s] && !reads_[s].Start(*picture)) {
         failed = true;
         return false;
     }

@@ -1,9 +1,12 @@
 #pragma once
 // A frame source that draws into two GPU render targets (one per pipeline slot). Each drawn
 // picture is read back through its slot's pixel buffer: the copy starts when the frame is drawn
-// and is collected by ReadFrame a frame later, rows bottom first (the encoder reads them so).
+// and is collected by ReadFrame a frame later, rows bottom first (the encoder reads them so). A
+// picture whose pixels are made as the frame before's were (their content key, which the GPU
+// layer keeps for what it drew) is not read back: the encoder shows the last one again.
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "engine/gpu/PixelReadback.h"
 #include "engine/gpu/RenderTexture.h"
@@ -25,6 +28,7 @@ public:
 
     bool RenderFrame(std::int64_t k, int slot, bool& failed) final;
     bool ReadFrame(int slot, std::vector<std::uint8_t>& rgba) final;
+    bool SamePicture(int slot) const final { return same_[static_cast<size_t>(slot & 1)]; }
     bool BottomUp() const final { return true; }
 
     // Draws frame k into `target`; false while still loading, with `failed` for a frame that can
@@ -40,6 +44,9 @@ private:
     int width_, height_;
     std::array<std::shared_ptr<Engine::RenderTexture>, 2> targets_;
     std::array<Engine::PixelReadback, 2> reads_;
+    std::array<bool, 2> same_{false, false};
+    std::optional<Engine::ContentKey> last_; // the key of the picture rendered last, for frame lastFrame_
+    std::int64_t lastFrame_ = -1;
 };
 
 } // namespace Quorvel::Logic

@@ -251,24 +251,32 @@ bool Encoder::EncodeAudio(bool final) {
     return true;
 }
 
-bool Encoder::Frame(int64_t frame, const uint8_t* pixels, const float* audio, int count) {
+bool Encoder::Frame(int64_t frame, const uint8_t* pixels, const float* audio, int count, bool repeat) {
     if (failed_ || finished_) return false;
-    if (pixels) {
+    if (repeat && !pixels && lastFrame_ < 0) {
+        LogLine(AV_LOG_ERROR, "encoder: frame %lld repeats a picture before the first one",
+                static_cast<long long>(frame));
+        return false;
+    }
+    if (pixels || repeat) {
         if (frame <= lastFrame_) {
             LogLine(AV_LOG_ERROR, "encoder: frame %lld does not follow frame %lld", static_cast<long long>(frame),
                     static_cast<long long>(lastFrame_));
             return false;
         }
-        if (av_frame_make_writable(picture_) < 0) {
-            failed_ = true;
-            return false;
+        if (pixels) {
+            if (av_frame_make_writable(picture_) < 0) {
+                failed_ = true;
+                return false;
+            }
+            // Bottom-up rows are read from the last row up (the scaler takes a negative stride).
+            const int stride = video_->width * inputBytes_;
+            const uint8_t* first = bottomUp_ ? pixels + static_cast<ptrdiff_t>(video_->height - 1) * stride : pixels;
+            const uint8_t* planes[4] = {first, nullptr, nullptr, nullptr};
+            const int strides[4] = {bottomUp_ ? -stride : stride, 0, 0, 0};
+            sws_scale(sws_, planes, strides, 0, video_->height, picture_->data, picture_->linesize);
         }
-        // Bottom-up rows are read from the last row up (the scaler takes a negative stride).
-        const int stride = video_->width * inputBytes_;
-        const uint8_t* first = bottomUp_ ? pixels + static_cast<ptrdiff_t>(video_->height - 1) * stride : pixels;
-        const uint8_t* planes[4] = {first, nullptr, nullptr, nullptr};
-        const int strides[4] = {bottomUp_ ? -stride : stride, 0, 0, 0};
-        sws_scale(sws_, planes, strides, 0, video_->height, picture_->data, picture_->linesize);
+        // A repeat sends the converted picture again: the codec holds its own reference to it.
         picture_->pts = frame;
         lastFrame_ = frame;
         if (!Send(video_, videoStream_, picture_)) {
@@ -362,6 +370,10 @@ extern "C" qv_enc* qv_enc_open(const qv_enc_params* params) {
 
 extern "C" int qv_enc_frame(qv_enc* e, int64_t frame, const uint8_t* pixels, const float* audio, int count) {
     return e && e->encoder.Frame(frame, pixels, audio, count) ? 1 : 0;
+}
+
+extern "C" int qv_enc_repeat(qv_enc* e, int64_t frame, const float* audio, int count) {
+    return e && e->encoder.Frame(frame, nullptr, audio, count, true) ? 1 : 0;
 }
 
 extern "C" int qv_enc_close(qv_enc* e) {

@@ -24,7 +24,8 @@ public:
     ~Encoder(); // an encoder not closed is aborted
 
     bool Open(const qv_enc_params& params);
-    bool Frame(int64_t frame, const uint8_t* pixels, const float* audio, int count);
+    // With `repeat` (and no pixels) the last picture again.
+    bool Frame(int64_t frame, const uint8_t* pixels, const float* audio, int count, bool repeat = false);
     bool Close();
     void Abort();
 

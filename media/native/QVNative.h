@@ -161,6 +161,9 @@ qv_enc* qv_enc_open(const qv_enc_params* params);
 // of the channel count: the remainder is kept for the next call). `pixels` may be null to pass
 // audio only; `audio` may be null. Returns 1, 0 on failure.
 int qv_enc_frame(qv_enc* e, int64_t frame, const uint8_t* pixels, const float* audio, int count);
+// As qv_enc_frame with the picture of the frame encoded last, not converted again (a frame that
+// shows what the one before it showed). 0 when no picture was encoded yet.
+int qv_enc_repeat(qv_enc* e, int64_t frame, const float* audio, int count);
 // Flushes both encoders, writes the trailer and renames the temporary file to the final name.
 // Returns 1 on success; on failure the temporary file is removed and 0 returned. Frees `e`.
 int qv_enc_close(qv_enc* e);

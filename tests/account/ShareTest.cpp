@@ -371,6 +371,17 @@ TEST_F(ShareTest, AShareDownloadThatStallsOrTricklesEndsInTime) {
         SCOPED_TRACE(c.name);
         Quorvel::Account::SetStallLimitSeconds(1);
         const fs::path folder = MakeProject(c.name);
+        if (c.mode == &TestObjectStore::StallOnGet) {
+            // A share large enough that only the silence can end its download: 256 KiB of noise
+            // give it 16 s at the slowest rate, so a reply that arrives late on a busy machine
+            // still ends as a stall, not as a slow transfer.
+            std::ofstream noise(folder / Quorvel::Env::LocalMediaFolderName / "noise.bin", std::ios::binary);
+            std::uint32_t x = 2463534242u;
+            for (int i = 0; i < (256 << 10) / 4; ++i) {
+                x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+                noise.write(reinterpret_cast<const char*>(&x), sizeof x);
+            }
+        }
         Publish(store, folder, std::chrono::hours(24 * 10));
         (store.*c.mode)(true);
         LogCapture log;

@@ -5,7 +5,7 @@
 
 #include "core/Config.h"
 #include "model/ProjectConfig.h"
-#include "ui/editor/UIAdjust.h"
+#include "ui/kit/PanelFrame.h"
 #include "engine/prefs/Prefs.h"
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/explorer/UIExplorer.h"
@@ -126,7 +126,7 @@ TEST_F(EditorLayout, AWindowTurnedUprightIsBuiltAgainAsOneColumn) {
 }
 
 TEST_F(EditorLayout, DraggingTheSplitterSetsTheViewHeightAndThePaneSplit) {
-    Engine::Prefs::SetFloat("UILEFTDATA", Quorvel::UI::UIAdjust::DEFAULT_LEFT_DATA);
+    Engine::Prefs::SetFloat("UILEFTDATA", Quorvel::UI::PanelFrame::DEFAULT_LEFT_DATA);
     UICanvasApp* editor = Open(1800, 1000);
     ASSERT_NE(editor, nullptr);
     const Engine::UI::UiRect grip = RectOf("EditorCanvas/LandscapeRight/Split");
@@ -142,7 +142,7 @@ TEST_F(EditorLayout, DraggingTheSplitterSetsTheViewHeightAndThePaneSplit) {
     // The view's bottom edge follows the pointer.
     EXPECT_NEAR(RectOf("EditorCanvas/LandscapeRight/View").y, from.y - 100.0f, 1.0f);
     EXPECT_GT(RectOf("EditorCanvas/LandscapeRight/View").height, viewBefore + 80.0f);
-    const float split = Quorvel::UI::UIAdjust::UILEFTDATA();
+    const float split = Quorvel::UI::PanelFrame::PaneSplit();
     EXPECT_GT(split, 1050.0f + 70.0f);
     EXPECT_LE(split, 1050.0f + 90.0f);
     const Engine::UI::UiRect right = RectOf("EditorCanvas/LandscapeRight");
@@ -168,7 +168,7 @@ TEST_F(EditorLayout, DraggingTheSplitterSetsTheViewHeightAndThePaneSplit) {
     ui->Tap(Find("EditorCanvas/LandscapeRight/Split"));
     ui->Step(3);
     EXPECT_NEAR(RectOf("EditorCanvas/LandscapeRight/View").height, heightBefore, 0.5f);
-    Engine::Prefs::SetFloat("UILEFTDATA", Quorvel::UI::UIAdjust::DEFAULT_LEFT_DATA);
+    Engine::Prefs::SetFloat("UILEFTDATA", Quorvel::UI::PanelFrame::DEFAULT_LEFT_DATA);
 }
 
 // The safe-area insets (all zero on a desktop) reach the other screens through the layout's

@@ -12,7 +12,7 @@
 #include "support/ShownWords.h"
 #include "support/Text.h"
 #include "ui/home/UINotice.h"
-#include "ui/editor/panels/UITutorialVideo.h"
+#include "ui/kit/UITutorialVideo.h"
 #include "ui/home/UIReleaseNotes.h"
 
 #include <cstdlib>

@@ -421,12 +421,34 @@ TEST(EncoderSettings, ComeFromTheProjectConfiguration) {
 }
 
 namespace {
-// Frame k: the bottom half red, the top half blue with green = 10k (drawn in GL's bottom-up rows).
-class SplitFrames : public TargetFrameSource {
+// n frames drawn into targets, without sound.
+class SilentFrames : public TargetFrameSource {
 public:
-    SplitFrames(int w, int h, std::int64_t n) : TargetFrameSource(w, h), n_(n) {}
+    SilentFrames(int w, int h, std::int64_t n) : TargetFrameSource(w, h), n_(n) {}
     std::int64_t FrameCount() const override { return n_; }
     AudioMixSource* Audio() override { return nullptr; }
+
+private:
+    std::int64_t n_;
+};
+
+// The source exported into `out` at 30 fps, near lossless.
+bool ExportInto(std::shared_ptr<ExportFrameSource> source, const std::string& out) {
+    Exporter ex;
+    Exporter::Job job;
+    job.source = std::move(source);
+    job.encoder = SmallH264(30.0);
+    job.encoder.crf = 10;
+    job.outputPath = out;
+    if (!ex.Export(job)) return false;
+    RunToEnd(ex);
+    return ex.Succeeded();
+}
+
+// Frame k: the bottom half red, the top half blue with green = 10k (drawn in GL's bottom-up rows).
+class SplitFrames : public SilentFrames {
+public:
+    using SilentFrames::SilentFrames;
     bool RenderInto(std::int64_t k, const std::shared_ptr<Engine::RenderTexture>& target, bool&) override {
         auto tex = Engine::Texture2D::Create(1, 2, Engine::TextureFormat::RGBA8);
         auto g = static_cast<std::uint8_t>(10 * k);
@@ -439,9 +461,6 @@ public:
         cmd.Execute();
         return true;
     }
-
-private:
-    std::int64_t n_;
 };
 } // namespace
 
@@ -463,15 +482,7 @@ TEST(TargetFrameSource, ReadsTargetsBackBottomRowFirstAndExportsUprightFrames) {
 
     QvTest::TempDir dir;
     std::string out = dir.File("upright.mp4");
-    Exporter ex;
-    Exporter::Job job;
-    job.source = src;
-    job.encoder = SmallH264(30.0);
-    job.encoder.crf = 10;
-    job.outputPath = out;
-    ASSERT_TRUE(ex.Export(job));
-    RunToEnd(ex);
-    ASSERT_TRUE(ex.Succeeded());
+    ASSERT_TRUE(ExportInto(src, out));
     Quorvel::Native::QVAssetVideo video(1.0f, nullptr);
     ASSERT_TRUE(video.Init(out));
     video.FetchAhead = true;
@@ -484,6 +495,60 @@ TEST(TargetFrameSource, ReadsTargetsBackBottomRowFirstAndExportsUprightFrames) {
     EXPECT_LT(top[0], 60);
     EXPECT_GT(bottom[0], 200) << "red at the bottom";
     EXPECT_LT(bottom[2], 60);
+}
+
+namespace {
+// Frame k: one colour, changing every third frame, cleared into the target as a command buffer does.
+class HeldColours : public SilentFrames {
+public:
+    using SilentFrames::SilentFrames;
+    static glm::vec4 Colour(std::int64_t k) {
+        static const glm::vec4 colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+        return colours[(k / 3) % 3];
+    }
+    bool RenderInto(std::int64_t k, const std::shared_ptr<Engine::RenderTexture>& target, bool&) override {
+        Engine::CommandBuffer cmd("export test");
+        cmd.SetRenderTarget(target);
+        cmd.ClearRenderTarget(false, true, Colour(k));
+        cmd.Execute();
+        return true;
+    }
+};
+} // namespace
+
+// A frame whose picture is made as the one before it is not read back; the file shows it all the same.
+TEST(TargetFrameSource, APictureLikeTheFrameBeforesIsNotReadBack) {
+    auto gfx = Engine::GfxContext::CreateHeadless(false);
+    if (!gfx) GTEST_SKIP() << "no headless GL here";
+    auto src = std::make_shared<HeldColours>(64, 48, 9);
+    bool failed = false;
+    std::vector<bool> same;
+    for (int k = 0; k < 9; ++k) {
+        ASSERT_TRUE(src->RenderFrame(k, k % 2, failed));
+        same.push_back(src->SamePicture(k % 2));
+    }
+    EXPECT_EQ(same, (std::vector<bool>{false, true, true, false, true, true, false, true, true}));
+    // Frame 2 again after frame 0: not the frame before it.
+    ASSERT_TRUE(src->RenderFrame(0, 0, failed));
+    ASSERT_TRUE(src->RenderFrame(2, 0, failed));
+    EXPECT_FALSE(src->SamePicture(0));
+
+    QvTest::TempDir dir;
+    const std::string out = dir.File("held.mp4");
+    ASSERT_TRUE(ExportInto(std::make_shared<HeldColours>(64, 48, 9), out));
+    EXPECT_EQ(Probe("-select_streams v -count_frames -show_entries stream=nb_read_frames", out), "9");
+    Quorvel::Native::QVAssetVideo video(1.0f, nullptr);
+    ASSERT_TRUE(video.Init(out));
+    video.FetchAhead = true;
+    for (int k : {1, 2, 4, 8}) {
+        SCOPED_TRACE(k);
+        video.SeekTo(k / 30.0, false);
+        const std::uint8_t* px = video.dataPtr();
+        ASSERT_NE(px, nullptr);
+        const glm::vec4 want = HeldColours::Colour(k);
+        const std::uint8_t* mid = px + (24 * 64 + 32) * 3;
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(mid[c], want[c] * 255.0f, 40.0f) << "channel " << c;
+    }
 }
 
 TEST(Exporter, AnExportThatCannotMakeItsTargetsSaysSo) {

@@ -126,6 +126,51 @@ TEST(Encoder, ThreeHundredFramesWithStreamedAudioGiveAStandardMp4) {
     EXPECT_LT(Energy(pcm, 1), 1e-5);
 }
 
+// A repeated frame shows the picture encoded last, as handing that picture over again does;
+// nothing to repeat before the first picture.
+TEST(Encoder, ARepeatedFrameShowsThePictureBeforeIt) {
+    const fs::path dir = TempDir("encode-repeat");
+    // Frames 0..9 picture 0, 10..19 picture 10: once every frame handed over, once only at 0 and 10.
+    const auto encode = [&](const std::string& out, bool repeat) {
+        qv_enc_params p = Params(out, 640, 360, 30.0);
+        p.path = out.c_str();
+        qv_enc* e = qv_enc_open(&p);
+        if (!e) return false;
+        EXPECT_EQ(qv_enc_repeat(e, 0, nullptr, 0), 0);
+        std::vector<uint8_t> picture;
+        for (int k = 0; k < 20; ++k) {
+            const bool fresh = k % 10 == 0;
+            if (fresh) picture = IndexPicture(640, 360, k);
+            const int ok = repeat && !fresh ? qv_enc_repeat(e, k, nullptr, 0)
+                                            : qv_enc_frame(e, k, picture.data(), nullptr, 0);
+            EXPECT_EQ(ok, 1) << k;
+        }
+        EXPECT_EQ(qv_enc_repeat(e, 19, nullptr, 0), 0) << "numbers still increase";
+        return qv_enc_close(e) == 1;
+    };
+    const std::string handed = (dir / "handed.mp4").string(), repeated = (dir / "repeated.mp4").string();
+    ASSERT_TRUE(encode(handed, false));
+    ASSERT_TRUE(encode(repeated, true));
+    const auto streams = ProbeStreams(repeated);
+    ASSERT_FALSE(streams.empty());
+    EXPECT_EQ(streams[0].at("nb_frames"), "20");
+    qv_vdec* a = qv_vdec_open(handed.c_str(), 1.0f, 0);
+    qv_vdec* b = qv_vdec_open(repeated.c_str(), 1.0f, 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (int k : {0, 5, 9, 10, 15, 19}) {
+        const uint8_t* want = qv_vdec_seek(a, k / 30.0, true, nullptr);
+        ASSERT_NE(want, nullptr);
+        const std::vector<uint8_t> wanted(want, want + 640 * 360 * 3);
+        const uint8_t* got = qv_vdec_seek(b, k / 30.0, true, nullptr);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(got, got + 640 * 360 * 3), wanted) << k;
+        if (k < 10) EXPECT_EQ(FrameIndex(got, 640, 360), 0) << k;
+    }
+    qv_vdec_close(a);
+    qv_vdec_close(b);
+}
+
 TEST(Encoder, FractionalRatesUseExactTimeBases) {
     const fs::path dir = TempDir("ntsc");
     struct Case {

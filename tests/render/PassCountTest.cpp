@@ -14,10 +14,11 @@ using namespace QvTest;
 namespace {
 class PassCount : public DrawTest {
 protected:
+    // The passes a frame asks for: drawn, or left out because their target still holds them.
     long long DrawsOf(float t) {
-        const long long before = Engine::Graphics::DrawCount();
+        const long long before = Engine::Graphics::DrawCount() + Engine::Graphics::KeptDraws();
         root->Draw(t, false);
-        return Engine::Graphics::DrawCount() - before;
+        return Engine::Graphics::DrawCount() + Engine::Graphics::KeptDraws() - before;
     }
 };
 } // namespace

@@ -9,7 +9,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "ui/explorer/ExplorerData.h"
 #include "ui/explorer/items/UIExplorerItemHelp.h"
-#include "ui/editor/panels/UITutorialVideo.h"
+#include "ui/kit/UITutorialVideo.h"
 
 namespace {
 

@@ -6,9 +6,11 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiControls.h"
 #include "ui/editor/UIAdjust.h"
+#include "ui/kit/PanelFrame.h"
 #include "ui/kit/UIDlg.h"
 
 using Quorvel::EOrientation;
+using Quorvel::UI::PanelFrame;
 using Quorvel::UI::UIAdjust;
 
 namespace {
@@ -56,13 +58,13 @@ TEST_F(LayoutTest, RowHeightsOnPhoneAndTabletScreens) {
 }
 
 TEST_F(LayoutTest, SplitIsClampedPersistedAndZeroInPortrait) {
-    UIAdjust::SetUILEFTDATA(300);
-    EXPECT_FLOAT_EQ(UIAdjust::UILEFTDATA(), 450);
-    UIAdjust::SetUILEFTDATA(1500);
-    EXPECT_FLOAT_EQ(UIAdjust::UILEFTDATA(), 1420);
+    PanelFrame::SetPaneSplit(300);
+    EXPECT_FLOAT_EQ(PanelFrame::PaneSplit(), 450);
+    PanelFrame::SetPaneSplit(1500);
+    EXPECT_FLOAT_EQ(PanelFrame::PaneSplit(), 1420);
     EXPECT_FLOAT_EQ(Engine::Prefs::GetFloat("UILEFTDATA"), 1420);
     Quorvel::Config::Instance().SetOrientation(EOrientation::Portrait);
-    EXPECT_FLOAT_EQ(UIAdjust::UILEFTDATA(), 0);
+    EXPECT_FLOAT_EQ(PanelFrame::PaneSplit(), 0);
     EXPECT_FLOAT_EQ(UIAdjust::RIGHT_WIDTH(), Engine::UI::Canvas::ScreenSize().x) << "portrait: one full-width column";
 }
 
@@ -71,7 +73,7 @@ TEST_F(LayoutTest, LandscapePanesSplitTheWidthOnEitherSide) {
     layout->LandscapeRight = Region("LandscapeRight");
     layout->LineContainerLeft = Region("LineContainerLeft");
     layout->LineContainerRight = Region("LineContainerRight");
-    layout->PopupContainerNode = Region("PopupContainerNode");
+    PanelFrame::Get().PopupContainerNode = Region("PopupContainerNode");
     layout->ParamEditor = Region("ParamEditor");
     Engine::Prefs::SetFloat("UILEFTDATA", 1050);
     for (int side : {0, 1}) {
@@ -85,7 +87,7 @@ TEST_F(LayoutTest, LandscapePanesSplitTheWidthOnEitherSide) {
         EXPECT_NEAR(right.width, 1050, 0.01f);
         EXPECT_NEAR(side == 0 ? left.x : right.x, 0, 0.01f);
         EXPECT_NEAR(layout->LineContainerLeft->WorldRect().width, left.width + (side == 0 ? 0 : left.x), 0.01f);
-        const Engine::UI::UiRect node = layout->PopupContainerNode->WorldRect();
+        const Engine::UI::UiRect node = PanelFrame::Get().PopupContainerNode->WorldRect();
         EXPECT_NEAR(node.x, right.x, 0.01f);
         EXPECT_NEAR(node.width, right.width, 0.01f);
         // The parameter editor spans the left pane below the top bar and above the time bar band.

@@ -7,7 +7,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiLineRenderer.h"
 #include "model/params/NData.h"
-#include "ui/editor/UIAdjust.h"
+#include "ui/kit/PanelFrame.h"
 #include "ui/kit/UICursor.h"
 #include "ui/kit/UILineContainer.h"
 #include "ui/kit/UIpropEditor.h"
@@ -76,7 +76,7 @@ TEST_F(SmallWidgetsTest, SplitterTapActsAsBackAndADragSetsTheViewHeightAndSplit)
     EXPECT_FALSE(split->Dragged());
     EXPECT_NEAR(viewRect->Height(), 600 - 200, 1.0f) << "the view ends where the drag ended";
     // The drag begins one 10-unit step in (past the drag threshold); the split follows from there.
-    EXPECT_NEAR(Quorvel::UI::UIAdjust::UILEFTDATA(), 1050 + 90, 1.0f) << "dragging left widens the right pane";
+    EXPECT_NEAR(Quorvel::UI::PanelFrame::PaneSplit(), 1050 + 90, 1.0f) << "dragging left widens the right pane";
 }
 
 TEST_F(SmallWidgetsTest, LineContainerKeepsItsLinesAtTheScreenOrigin) {

@@ -12,7 +12,7 @@
 #include "engine/ui/Label.h"
 #include "ui/editor/panels/UITip.h"
 #include "ui/editor/panels/UITipManager.h"
-#include "ui/editor/panels/UITutorialVideo.h"
+#include "ui/kit/UITutorialVideo.h"
 
 
 namespace {

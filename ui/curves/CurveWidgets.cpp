@@ -13,7 +13,7 @@
 #include "ui/kit/UIInfo.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/kit/PanelFrame.h"
 #include "ui/kit/ShellWidgets.h"
 
 namespace Quorvel::UI {
@@ -78,7 +78,7 @@ void CurveWidgets::HideToast() {
 }
 
 Engine::SceneObject* CurveWidgets::PopupParent(Engine::SceneObject* o) {
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Helper) return app->Helper->Owner();
+    if (Engine::UI::RectTransform* helper = PanelFrame::Get().Helper.Get()) return helper->Owner();
     while (o && o->Parent()) o = o->Parent();
     return o;
 }

@@ -17,8 +17,7 @@
 #include "ui/curves/UIParamHeader.h"
 #include "ui/kit/UIPopMenu.h"
 #include "ui/curves/CurveWidgets.h"
-#include "ui/editor/bars/UIStatus.h"
-#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/hooks/EditorEvents.h"
 
 #include <cfloat>
 #include <cmath>
@@ -155,8 +154,7 @@ void UICurveEditorBase::SynGroupKeys(const KeyPtr& cur, const KeyPtr& next) {
 void UICurveEditorBase::BuildHeader(UIParamEditor* owner, const char* editorKey) {
     owner_ = owner;
     header_ = UIParamHeader::Replace(header_, param_, Parent, owner, true);
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Status)
-        app->Status->Activate(UIStatus::EType::Param, nullptr, param_->Path(), Extension::LocString(editorKey));
+    EditorEvents::Get().StatusShowsParam.Invoke(param_->Path(), Extension::LocString(editorKey));
 }
 
 void UICurveEditorBase::Edit(const std::function<void()>& change) {

@@ -17,8 +17,7 @@
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/bars/UIStatus.h"
-#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/hooks/EditorEvents.h"
 #include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
@@ -94,9 +93,7 @@ void UIExpressionEditor::Activate(const std::shared_ptr<Data::AnimParam>& param,
     Log->Owner()->Parent()->SetActive(false);
     header_ = UIParamHeader::Replace(header_, param, Parent, owner, false); // the code needs the room
     param->Expanded = false;
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Status)
-        app->Status->Activate(UIStatus::EType::Param, nullptr, param->Path(),
-                              Extension::LocString("_editor_expression"));
+    EditorEvents::Get().StatusShowsParam.Invoke(param->Path(), Extension::LocString("_editor_expression"));
     param->SetAutoKey(true);
     lastCheckTime_ = 0;
     RefreshTips();

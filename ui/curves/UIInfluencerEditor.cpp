@@ -16,8 +16,7 @@
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/bars/UIStatus.h"
-#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/hooks/EditorEvents.h"
 
 namespace Quorvel::UI {
 
@@ -111,9 +110,9 @@ void UIInfluencerEditor::ResetParams(int index) {
     }
     for (UIParamHeader* r : Rows) UIParamHeader::Release(r);
     Rows.clear();
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Status)
-        app->Status->Activate(UIStatus::EType::Param, nullptr, curSelectedParam_->Path(),
-                              Extension::LocString(Type == EType::Band ? "_editor_spectrum" : "_editor_wiggle"));
+    EditorEvents::Get().StatusShowsParam.Invoke(curSelectedParam_->Path(),
+                                                Extension::LocString(Type == EType::Band ? "_editor_spectrum"
+                                                                                         : "_editor_wiggle"));
     AnimParam& p = *curSelectedParam_;
     token_ = std::make_shared<int>(0);
     const std::weak_ptr<int> alive = token_;

@@ -19,11 +19,10 @@
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/bars/UIStatus.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeEditorItem.h"
+#include "ui/hooks/EditorEvents.h"
 
 #include <algorithm>
 
@@ -67,7 +66,8 @@ UICurveEditorBase* UIParamEditor::CurveEditor() const {
 }
 
 void UIParamEditor::ShowPropPanel(bool show) {
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->PropContainer) app->PropContainer->SetActive(show);
+    if (UIParamEditor* editor = Instance())
+        if (Engine::SceneObject* region = editor->PropRegion.Get()) region->SetActive(show);
 }
 
 void UIParamEditor::SelectNow(const std::shared_ptr<Context>& ctx) {
@@ -125,8 +125,7 @@ void UIParamEditor::Activate(EUIState type, const std::shared_ptr<Data::AnimPara
     slideIn(doAnim && type != EUIState::Curve);
     layoutEditors();
     // The view in full screen leaves no room for it: it closes again at once.
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->View() && app->View()->IsFullScreen())
-        Deactivate(false, true);
+    if (const UIViewContainer* view = UIViewContainer::Shown(); view && view->IsFullScreen()) Deactivate(false, true);
 }
 
 void UIParamEditor::Deactivate(bool doAnim, bool force) {
@@ -147,8 +146,7 @@ void UIParamEditor::Deactivate(bool doAnim, bool force) {
         // The selected prop's canvas tool comes back.
         if (UIPropItem* prop = panel->PropList ? panel->PropList->SelectedProp() : nullptr) prop->DoEnter();
     }
-    UICanvasApp* app = UICanvasApp::Instance();
-    if (app && app->Status && ctx) app->Status->Activate(UIStatus::EType::Node, ctx->Node);
+    if (ctx) EditorEvents::Get().StatusShowsNode.Invoke(ctx->Node);
     slideOut(doAnim && !curveWasOpen);
     if (nodeChanged_ && prevContext_) restoreSelection();
 }
@@ -156,7 +154,7 @@ void UIParamEditor::Deactivate(bool doAnim, bool force) {
 void UIParamEditor::restoreSelection() {
     nodeChanged_ = false;
     SelectNow(prevContext_);
-    if (UICanvasApp* app = UICanvasApp::Instance()) app->ResetUI(prevContext_, true);
+    if (ShowAgain) ShowAgain(prevContext_);
     // The clip that was chosen in the clip editor is chosen again, its row marked as before.
     const auto& ctx = OpenProject::Current().Context;
     const auto clip = prevContext_->SelectedTimeEditorNode;

@@ -2,8 +2,10 @@
 // The parameter editor panel: shows one editor of one animated parameter (the full or the simple
 // curve editor, the band / wiggle editor or the expression editor) in place of the property
 // panel, and passes the property panel's play-head, scroll, text and key refreshes to it.
+#include "engine/scene/Handle.h"
 #include "ui/kit/Widget.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +40,12 @@ public:
     UIInfluencerEditor* InfluencerEditor = nullptr;
     UIExpressionEditor* ExpressionEditor = nullptr;
     UIParamHeader* ParamItem = nullptr;
+    // Handed by the editor root as it builds its regions: the property panel's region, hidden
+    // while the panel covers it; the node strip's, faded while it slides in; and the editor's
+    // re-show of the panels once the selection from before the opening is back.
+    Engine::Handle<Engine::SceneObject> PropRegion;
+    Engine::Handle<Engine::SceneObject> NodeStrip;
+    std::function<void(const std::shared_ptr<Context>&)> ShowAgain;
 
     // Builds the panel (hidden) stretched over `parent`; the one instance of the editor.
     static UIParamEditor* Create(Engine::SceneObject* parent);

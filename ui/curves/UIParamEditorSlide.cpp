@@ -13,7 +13,6 @@
 #include "ui/curves/UIParamHeader.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropList.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 
 #include <algorithm>
 
@@ -39,10 +38,11 @@ void SetX(Engine::UI::RectTransform* r, float x) {
 float XOf(Engine::UI::RectTransform* r) { return r ? r->AnchoredPosition().x : 0.0f; }
 
 Engine::UI::CanvasGroup* NodeStripGroup() {
-    UICanvasApp* app = UICanvasApp::Instance();
-    if (!app || !app->NodeContainer) return nullptr;
-    auto* group = app->NodeContainer->GetComponent<Engine::UI::CanvasGroup>();
-    return group ? group : app->NodeContainer->AddComponent<Engine::UI::CanvasGroup>();
+    UIParamEditor* editor = UIParamEditor::Instance();
+    Engine::SceneObject* strip = editor ? editor->NodeStrip.Get() : nullptr;
+    if (!strip) return nullptr;
+    auto* group = strip->GetComponent<Engine::UI::CanvasGroup>();
+    return group ? group : strip->AddComponent<Engine::UI::CanvasGroup>();
 }
 } // namespace
 

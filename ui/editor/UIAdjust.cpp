@@ -4,22 +4,19 @@
 #include "core/Env.h"
 #include "core/PlayerConfig.h"
 #include "engine/log/Log.h"
-#include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/editor/UILayout.h"
 #include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/kit/PanelFrame.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditor.h"
 
-#include <algorithm>
 
 namespace Quorvel::UI {
 namespace {
-constexpr const char* kLeftDataKey = "UILEFTDATA";
-
 bool Landscape() { return Config::Instance().Orientation() == EOrientation::Landscape; }
 
 void ApplyScale(Engine::UI::CanvasScaler* scaler, float s) {
@@ -50,15 +47,6 @@ float UIAdjust::SizeMultiplier() {
     return f / PlayerConfig::UISizeFactor(static_cast<int>(EUISize::Medium));
 }
 
-float UIAdjust::UILEFTDATA() {
-    if (!Landscape()) return 0.0f;
-    return Engine::Prefs::GetFloat(kLeftDataKey, DEFAULT_LEFT_DATA);
-}
-
-void UIAdjust::SetUILEFTDATA(float v) {
-    Engine::Prefs::SetFloat(kLeftDataKey, std::clamp(v, MIN_LEFT_DATA, MAX_LEFT_DATA));
-}
-
 float UIAdjust::HomeWidth() {
     UIAdjust* a = current();
     if (a && a->HomeCanvas)
@@ -68,9 +56,9 @@ float UIAdjust::HomeWidth() {
     return Engine::UI::Canvas::ScreenSize().x;
 }
 
-float UIAdjust::LEFT_WIDTH() { return HomeWidth() * UILEFTDATA() / SPLIT_UNITS; }
+float UIAdjust::LEFT_WIDTH() { return HomeWidth() * PanelFrame::PaneSplit() / PanelFrame::SPLIT_UNITS; }
 
-float UIAdjust::RIGHT_WIDTH() { return HomeWidth() * (1.0f - UILEFTDATA() / SPLIT_UNITS); }
+float UIAdjust::RIGHT_WIDTH() { return HomeWidth() * (1.0f - PanelFrame::PaneSplit() / PanelFrame::SPLIT_UNITS); }
 
 float UIAdjust::REF_WIDTH_LEFT_CENTER() {
     const float w = HomeWidth();

@@ -60,19 +60,15 @@ void Show(Engine::UI::RectTransform* r, bool on) {
 
 UILayout* UILayout::Instance() { return s_layout.Get(); }
 
-Engine::SceneObject* UILayout::PropPopupParent(Engine::SceneObject* from) {
-    if (UILayout* layout = Instance(); layout && layout->PopupContainerProp) return layout->PopupContainerProp->Owner();
-    while (from && from->Parent()) from = from->Parent();
-    return from;
-}
-
 void UILayout::OnCreated() {
     Widget::OnCreated();
     s_layout = Engine::Handle<UILayout>(this);
+    PanelFrame::SetLayout(this);
 }
 
 void UILayout::OnDestroy() {
     if (s_layout.Get() == this) s_layout = nullptr;
+    PanelFrame::ForgetLayout(this);
 }
 
 void UILayout::Reset() {
@@ -107,8 +103,8 @@ void UILayout::resetPortrait(float c, glm::vec2 screen) {
     PramItemHeight = std::clamp(40 * c, 60.0f, 80.0f);
     TimeItemHeight = std::clamp(30 * c, 50.0f, 65.0f);
     NodeHeight = std::clamp(static_cast<int>(57.5f * c), 100, 115);
-    Fill(PopupContainerProp);
-    Fill(PopupContainerNode);
+    Fill(PanelFrame::Get().PopupContainerProp.Get());
+    Fill(PanelFrame::Get().PopupContainerNode.Get());
     Fill(ParamEditor);
     Fill(ExportEditor);
     SetLeft(ColorPicker, 0);
@@ -147,8 +143,8 @@ void UILayout::resetLandscape(float c, glm::vec2 screen) {
     PramItemHeight = std::clamp(140 * c, 60.0f, 70.0f);
     TimeItemHeight = std::clamp(120 * c, 50.0f, 60.0f);
     NodeHeight = std::clamp(static_cast<int>(210 * c), 95, 105);
-    CopyOffsets(PopupContainerProp, LandscapeLeft);
-    CopyOffsets(PopupContainerNode, LandscapeRight);
+    CopyOffsets(PanelFrame::Get().PopupContainerProp.Get(), LandscapeLeft);
+    CopyOffsets(PanelFrame::Get().PopupContainerNode.Get(), LandscapeRight);
     CopyHorizontal(ColorPicker, LandscapeLeft);
     for (Engine::UI::RectTransform* r : {ParamEditor, ExportEditor}) {
         CopyHorizontal(r, LandscapeLeft);
@@ -234,7 +230,7 @@ void UILayoutSplit::OnBeginDrag(Engine::UI::PointerEventData& e) {
     dragged_ = true;
     UILayout* layout = UILayout::Instance();
     if (layout && layout->Group) layout->Group->ScreenToLocal(e.position, startPoint_);
-    startLeftData_ = UIAdjust::UILEFTDATA();
+    startLeftData_ = PanelFrame::PaneSplit();
 }
 
 void UILayoutSplit::OnDrag(Engine::UI::PointerEventData& e) { step(e.position); }
@@ -261,7 +257,7 @@ void UILayoutSplit::step(glm::vec2 screen) {
     SetBottom(layout->LineContainerRight, p.y);
     if (Landscape()) {
         const float dx = p.x - startPoint_.x;
-        UIAdjust::SetUILEFTDATA(PlayerConfig::LandscapeUILayout() == 0 ? startLeftData_ - dx : startLeftData_ + dx);
+        PanelFrame::SetPaneSplit(PlayerConfig::LandscapeUILayout() == 0 ? startLeftData_ - dx : startLeftData_ + dx);
         layout->RefreshDynamicLandscape();
     } else {
         layout->Refresh(true);

@@ -1,33 +1,21 @@
 #pragma once
-// The editor's screen layout: the insets kept free at the top, bottom and left, the row heights
-// every list uses, and the placement of the editor's regions and pop-up containers for portrait
-// (one column) or landscape (two panes split by UIAdjust::UILEFTDATA). Regions it is not given
+// The editor's screen layout: works out the insets and row heights every list uses (the panels
+// read them through PanelFrame) and places the editor's regions and pop-up containers for portrait
+// (one column) or landscape (two panes split by PanelFrame::PaneSplit). Regions it is not given
 // (null) are skipped.
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/kit/PanelFrame.h"
 #include "ui/kit/Widget.h"
 
 #include <functional>
 
 namespace Quorvel::UI {
 
-class UILayout : public Widget {
+class UILayout : public Widget, public PanelMetrics {
 public:
     static UILayout* Instance();
-    // Where a prop row's panel opens its picker: the prop pane's pop-up container, or, outside
-    // the editor layout, the canvas root of `from`.
-    static Engine::SceneObject* PropPopupParent(Engine::SceneObject* from);
 
-    float TopOffset = 54;
-    float BottomOffset = 0;
-    float LeftOffset = 0;
-    float PramItemHeight = 100;
-    float TimeItemHeight = 70;
-    float PropHeaderHeight = 60;
-    int NodeHeight = 120;
-
-    Engine::UI::RectTransform* PopupContainerProp = nullptr;
-    Engine::UI::RectTransform* PopupContainerNode = nullptr;
     Engine::UI::RectTransform* ParamEditor = nullptr;
     Engine::UI::RectTransform* ExportEditor = nullptr;
     Engine::UI::RectTransform* Bottom = nullptr;
@@ -52,9 +40,6 @@ public:
     std::function<void()> OnBack;
     std::function<void()> ViewHeightSet;
     std::function<void()> ViewHeightChanged;
-
-    float StatusLeftHeight() const { return TopOffset + 60; }
-    float BottomHeight() const { return BottomOffset + 180; }
 
     // Offsets, row heights and region placement for the current screen and orientation.
     void Reset();

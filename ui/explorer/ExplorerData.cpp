@@ -4,7 +4,7 @@
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
 #include "engine/textmesh/FontFace.h"
-#include "ui/editor/UILayout.h"
+#include "ui/kit/PanelFrame.h"
 
 #include <nlohmann/json.hpp>
 
@@ -199,8 +199,7 @@ ExplorerData::EGroupLayout ExplorerData::MyLayout() const {
 }
 
 float ExplorerData::Height() const {
-    UILayout* layout = UILayout::Instance();
-    const float row = layout ? layout->PramItemHeight : UILayout().PramItemHeight;
+    const float row = PanelFrame::Metrics().PramItemHeight;
     return std::max(row * HeightScale, 60.0f);
 }
 

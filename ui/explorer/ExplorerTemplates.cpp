@@ -24,7 +24,7 @@
 #include "ui/explorer/items/UIExplorerItemHelp.h"
 #include "ui/explorer/items/UIExplorerItemLut.h"
 #include "ui/explorer/items/UIExplorerItemModel.h"
-#include "ui/editor/panels/UITutorialVideo.h"
+#include "ui/kit/UITutorialVideo.h"
 #include "ui/explorer/items/UIExplorerItemNavigation.h"
 #include "ui/explorer/items/UIExplorerItemPreset.h"
 

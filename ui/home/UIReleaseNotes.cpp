@@ -21,7 +21,7 @@
 #include "engine/ui/UiControls.h"
 #include "project/FileManager.h"
 #include "project/ProjectFiles.h"
-#include "ui/editor/panels/UITutorialVideo.h"
+#include "ui/kit/UITutorialVideo.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/kit/ShellWidgets.h"
 

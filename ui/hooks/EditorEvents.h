@@ -3,10 +3,12 @@
 // operations call one hook each (Ops::EditorHooks SelectInPanels and ResetUI); Install turns those
 // calls into these events, a panel that edited the project itself raises Edited (RaiseEdited), and every panel that
 // follows one connects to it (through Follow, so an installer run again replaces its listener instead of adding a
-// second). Main thread only.
+// second). Below them, what a panel asks of the editor root, which answers (nothing answers without a
+// root). Main thread only.
 #include "engine/ui/UiEvent.h"
 
 #include <memory>
+#include <string>
 
 namespace Quorvel {
 class Context;
@@ -32,6 +34,24 @@ struct EditorEvents {
     // The editor about to lay itself out (init: for a project just opened or made): a screen
     // shown in its place, the home screen, closes first.
     Engine::UI::UiEvent<bool> Opening;
+
+    // Asked of the root. The status bar names a layer, or a parameter being edited (its path and
+    // the editor's title).
+    Engine::UI::UiEvent<const NodePtr&> StatusShowsNode;
+    Engine::UI::UiEvent<const std::string&, const std::string&> StatusShowsParam;
+    // The tutorial tip of this step, when the person has not seen it.
+    Engine::UI::UiEvent<int> TutorialAsked;
+    // A panel changed its height: the regions are placed again a frame later.
+    Engine::UI::UiEvent<> PanelResized;
+    // The time bar scrolled or zoomed: the property panel's key strips follow.
+    Engine::UI::UiEvent<> TimeBarScrolled;
+    // The time line opened on a layer, its shown time changed, the play head came onto a bookmark
+    // (true) or left it: the tool bar's time and bookmark button follow.
+    Engine::UI::UiEvent<> TimeLineOpened;
+    Engine::UI::UiEvent<> TimeLineMoved;
+    Engine::UI::UiEvent<bool> BookmarkHovered;
+    // The view entered (true) or left full screen: the line masks and the regions follow.
+    Engine::UI::UiEvent<bool> FullScreenChanged;
 
     static EditorEvents& Get();
     // Connects `listener` to `event` in the place of the one connected under the same `slot`.

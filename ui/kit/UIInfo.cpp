@@ -7,7 +7,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiFind.h"
-#include "ui/editor/UIAdjust.h"
+#include "ui/kit/PanelFrame.h"
 #include "ui/kit/UIStyle.h"
 
 namespace Quorvel::UI {
@@ -37,7 +37,7 @@ void UIInfo::Activate(glm::vec2 pos, const std::string& text, float duration, bo
 
     float a = 0.5f;
     if (Config::Instance().Orientation() == EOrientation::Landscape) {
-        a = UIAdjust::RIGHT_WIDTH() / UIAdjust::REF_WIDTH_LANDSCAPE() * 0.5f;
+        a = PanelFrame::RightShare() * 0.5f;
         if (PlayerConfig::LandscapeUILayout() != 0) a = 1.0f - a;
     }
     const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();

@@ -3,7 +3,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiFind.h"
 #include "ui/kit/ModalStack.h"
-#include "ui/editor/UILayout.h"
+#include "ui/kit/PanelFrame.h"
 #include "ui/kit/UIPopMenuItem.h"
 #include "ui/kit/UIStyle.h"
 
@@ -23,8 +23,7 @@ void UIOverlayMenu::Activate(const UIPopMenuList& datas, std::function<void()> c
     Rect()->SetAsLastSibling();
     closeCB_ = std::move(closeCB);
     if (Bkg) Bkg->color = UIStyle::Instance().Bkg(4);
-    UILayout* layout = UILayout::Instance();
-    const float row = layout ? layout->PramItemHeight : UILayout().PramItemHeight;
+    const float row = PanelFrame::Metrics().PramItemHeight;
     height_ = row * 1.5f * static_cast<float>(datas.size());
     Engine::UI::RectTransform* sheet = Bkg ? Engine::UI::RectOf(Bkg->Owner()) : Rect();
     sheet->SetAnchoredPosition({0, -height_});

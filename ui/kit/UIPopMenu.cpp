@@ -9,7 +9,7 @@
 #include "engine/ui/UiFind.h"
 #include "engine/ui/UiPool.h"
 #include "ui/kit/ModalStack.h"
-#include "ui/editor/UILayout.h"
+#include "ui/kit/PanelFrame.h"
 #include "ui/kit/UIPopMenuItem.h"
 #include "ui/kit/UIStyle.h"
 
@@ -46,10 +46,7 @@ void UIPopMenu::OnCreated() {
             [this](const std::string& text) { setDuration(std::strtof(text.c_str(), nullptr)); });
 }
 
-float UIPopMenu::itemHeight() const {
-    UILayout* layout = UILayout::Instance();
-    return layout ? layout->PramItemHeight : UILayout().PramItemHeight;
-}
+float UIPopMenu::itemHeight() const { return PanelFrame::Metrics().PramItemHeight; }
 
 float UIPopMenu::canvasScale() const { return CanvasScaleOf(Owner()); }
 

@@ -32,7 +32,7 @@
 #include "ui/kit/RowList.h"
 #include "ui/kit/UIFrame.h"
 #include "ui/kit/UIIcon.h"
-#include "ui/editor/UILayout.h"
+#include "ui/kit/PanelFrame.h"
 
 #include <functional>
 
@@ -431,8 +431,8 @@ void BuildRange(SceneObject& root) {
 
 } // namespace
 
-float PropTemplates::ParamHeight() { return UILayout::Instance() ? UILayout::Instance()->PramItemHeight : 100.0f; }
-float PropTemplates::HeaderHeight() { return UILayout::Instance() ? UILayout::Instance()->PropHeaderHeight : 60.0f; }
+float PropTemplates::ParamHeight() { return PanelFrame::Metrics().PramItemHeight; }
+float PropTemplates::HeaderHeight() { return PanelFrame::Metrics().PropHeaderHeight; }
 
 void PropTemplates::Register() {
     Engine::Templates::Register(Container, BuildContainer);

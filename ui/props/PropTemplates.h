@@ -26,7 +26,7 @@ struct PropTemplates {
 
     static void Register();
 
-    // UILayout's PramItemHeight and PropHeaderHeight (its defaults before a layout exists).
+    // The layout's PramItemHeight and PropHeaderHeight (PanelFrame::Metrics: the defaults before a layout exists).
     static float ParamHeight();
     static float HeaderHeight();
 };

@@ -5,8 +5,6 @@
 #include "mini/MINIHooks.h"
 
 #include "ui/explorer/ExplorerData.h"
-#include "ui/editor/bars/UIStatus.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 
 #include "core/Context.h"
 #include "engine/log/Log.h"
@@ -78,8 +76,7 @@ void RegisterPropsPanel() {
     EditorEvents::Follow(EditorEvents::Get().Selected, selected, [](const Ops::EditorHooks::NodePtr& node, bool) {
         if (UIParamEditor* editor = UIParamEditor::Instance()) editor->CloseForSelection();
         if (UIPropContainer* panel = UIPropContainer::Instance()) panel->Activate(node, nullptr, false);
-        if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Status && node)
-            app->Status->Activate(UIStatus::EType::Node, node);
+        if (node) EditorEvents::Get().StatusShowsNode.Invoke(node);
     });
     // While the picker shows, colours render as picked.
     Data::ParamServices::Get().ColorPickerShowing = [] { return UIColorPicker::IsShown(); };

@@ -13,7 +13,7 @@
 #include "ui/props/UIParamColor.h"
 #include "ui/kit/ModalStack.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/kit/PanelFrame.h"
 
 #include <algorithm>
 
@@ -38,8 +38,8 @@ UIColorPicker* Build(Engine::SceneObject* host) {
     picker->CloseArea = close->Owner();
     Engine::SceneObject* panel = Child(o, "Panel");
     Place(panel, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {kWidth, kHeight});
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->LandscapeLeft && app->IsLandscape())
-        RectOf(panel)->SetSizeDelta({std::max(app->LandscapeLeft->Width(), kWidth), kHeight});
+    if (const Engine::UI::RectTransform* pane = PanelFrame::Get().LandscapeLeft.Get(); pane && PanelFrame::Landscape())
+        RectOf(panel)->SetSizeDelta({std::max(pane->Width(), kWidth), kHeight});
     Img(panel, "Bkg", UIStyle::Instance().Bkg(1), true);
     RectOf(panel->FindChild("Bkg"))->StretchToParent();
     Engine::SceneObject* body = Child(panel, "Body");
@@ -58,7 +58,7 @@ UIColorPicker* UIColorPicker::Existing() { return gPicker.Get(); }
 
 UIColorPicker* UIColorPicker::Instance(Engine::SceneObject* near) {
     if (UIColorPicker* p = gPicker.Get()) return p;
-    Engine::SceneObject* host = UICanvasApp::PopupLayer(near);
+    Engine::SceneObject* host = PanelFrame::PopupLayer(near);
     if (!host) return nullptr;
     gPicker = Build(host);
     return gPicker.Get();

@@ -21,11 +21,10 @@
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/PropDialog.h"
-#include "ui/editor/UILayout.h"
 #include "ui/props/ExportScreenHooks.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/explorer/ExplorerData.h"
 #include "ui/explorer/UIExplorer.h"
+#include "ui/kit/PanelFrame.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -49,11 +48,10 @@ Logic::Node* NodeOf(const BaseParam* p) { return p ? dynamic_cast<Logic::Node*>(
 
 Engine::SceneObject* PickerContainer() {
     const auto& context = OpenProject::Current().Context;
-    UILayout* layout = UILayout::Instance();
+    const PanelFrame& frame = PanelFrame::Get();
     const bool prop = !context || context->UIState() == EUIState::Prop ||
-                      (context->UIState() == EUIState::Export && UICanvasApp::Instance() &&
-                       UICanvasApp::Instance()->IsLandscape());
-    Engine::UI::RectTransform* r = layout ? (prop ? layout->PopupContainerProp : layout->PopupContainerNode) : nullptr;
+                      (context->UIState() == EUIState::Export && frame.Root.Get() && PanelFrame::Landscape());
+    Engine::UI::RectTransform* r = (prop ? frame.PopupContainerProp : frame.PopupContainerNode).Get();
     if (r) return r->Owner();
     // The export settings' choices open over the list that shows them.
     if (Engine::SceneObject* list = ExportScreenHooks::Get().ShownList()) return list;

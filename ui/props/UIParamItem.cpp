@@ -24,7 +24,7 @@
 #include "ui/props/UIPropList.h"
 #include "ui/kit/RowList.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/panels/UITipManager.h"
+#include "ui/hooks/EditorEvents.h"
 
 #include <algorithm>
 
@@ -53,8 +53,7 @@ void UIParamItem::Activate(ParamPtr param, UIPropItem* prop, bool) {
 
 void UIParamItem::OnExpand() {
     SetExpanded(!Expanded());
-    if (Expanded())
-        if (UITipManager* tips = UITipManager::Instance()) tips->ShowTutorial(2);
+    if (Expanded()) EditorEvents::Get().TutorialAsked.Invoke(2);
     Expand(Expanded());
     if (OnExpandCB) OnExpandCB();
 }

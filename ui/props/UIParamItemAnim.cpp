@@ -29,7 +29,7 @@
 #include "ui/props/UIPropItem.h"
 #include "ui/kit/UIPopMenu.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/kit/PanelFrame.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UIKeyMarks.h"
 #include "ui/timeline/UITimeBar.h"
@@ -452,7 +452,7 @@ void UIParamItemAnim::OnToolMenu() {
     if (!nested && Has(*anim, EParamInfluencer::Expression))
         entries.emplace_back(Extension::LocString("_editor_expression"), "code", call(&UIParamItemAnim::OnExpression));
     if (entries.empty()) entries.emplace_back(Extension::LocString("_no_editor"), "undo", nullptr);
-    UIPopMenu* menu = UIPopMenu::Open(UICanvasApp::PopupLayer(Owner()));
+    UIPopMenu* menu = UIPopMenu::Open(PanelFrame::PopupLayer(Owner()));
     if (!menu) return;
     Engine::UI::Image* icon = MenuIcon ? MenuIcon->Icon : nullptr;
     glm::vec2 at = Center();

@@ -24,7 +24,7 @@
 #include "ui/kit/UIInfo.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/kit/PanelFrame.h"
 
 namespace Quorvel::UI {
 
@@ -132,8 +132,7 @@ void UIParamItemPath::RefreshPath() {
 void UIParamItemPath::OnChange() {
     // The editor's canvas, unless the row stands on another one (the batch export over the home
     // screen), whose chooser would open hidden.
-    UICanvasApp* app = UICanvasApp::Instance();
-    Engine::SceneObject* parent = app && app->IsShown() ? app->Owner() : nullptr;
+    Engine::SceneObject* parent = PanelFrame::ShownRoot();
     if (!parent) {
         Engine::SceneObject* o = Owner();
         while (o->Parent()) o = o->Parent();

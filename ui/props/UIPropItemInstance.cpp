@@ -8,7 +8,6 @@
 #include "ui/props/UIPropItem.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/tools/UIPointViewers.h"
 #include "ui/tools/UIViewTool.h"
@@ -110,8 +109,7 @@ std::unique_ptr<UIPropItemInstance> UIPropItemInstance::CreateInstance(UIPropIte
 }
 
 UIViewTool* UIPropItemInstance::Tool() const {
-    UICanvasApp* app = UICanvasApp::Instance();
-    UIViewContainer* view = app ? app->View() : nullptr;
+    UIViewContainer* view = UIViewContainer::Shown();
     return view ? view->Tool(ViewTool) : nullptr;
 }
 

@@ -32,14 +32,12 @@
 #include "ui/props/UIPropItemInstance.h"
 #include "ui/props/PropDialog.h"
 #include "ui/props/ExportScreenHooks.h"
-#include "ui/editor/UILayout.h"
-#include "ui/editor/panels/UITipManager.h"
 #include "ui/kit/UIPopMenu.h"
-#include "ui/editor/bars/UIStatus.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/explorer/UIExplorer.h"
 #include "ui/timeline/UIKeyMarks.h"
 #include "ui/tools/ToolSpace.h"
+#include "ui/kit/PanelFrame.h"
+#include "ui/hooks/EditorEvents.h"
 
 namespace Quorvel::UI {
 
@@ -137,7 +135,7 @@ void UIPropItem::OnClickMask() {
     } else {
         entries.emplace_back(loc("_open_mask_editor"), "", [setMask] { setMask(true); });
     }
-    if (UIPopMenu* menu = UIPopMenu::Open(UICanvasApp::PopupLayer(Owner()))) {
+    if (UIPopMenu* menu = UIPopMenu::Open(PanelFrame::PopupLayer(Owner()))) {
         Engine::UI::Image* icon = MaskIcon ? MaskIcon->Icon : nullptr;
         if (MaskIcon) MaskIcon->RefreshCorners();
         menu->Activate(MaskIcon ? MaskIcon->Center() : Center(), std::nullopt, icon, entries);
@@ -280,13 +278,10 @@ void UIPropItem::OnClickMenuOption(const std::string& path) {
 }
 
 void UIPropItem::OnAddProp() {
-    UILayout* layout = UILayout::Instance();
-    Engine::SceneObject* where = layout && layout->PopupContainerProp ? layout->PopupContainerProp->Owner() : nullptr;
-    if (!where) where = UICanvasApp::PopupLayer(Owner());
+    Engine::UI::RectTransform* container = PanelFrame::Get().PopupContainerProp.Get();
+    Engine::SceneObject* where = container ? container->Owner() : PanelFrame::PopupLayer(Owner());
     UIExplorer* browser = UIExplorer::Load(where);
-    Later(2, [] {
-        if (UITipManager* tips = UITipManager::Instance()) tips->ShowTutorial(7);
-    });
+    Later(2, [] { EditorEvents::Get().TutorialAsked.Invoke(7); });
     recentlyMap_.clear();
     auto tree = ExplorerData::FromResource("explorer/prop");
     if (!tree) {
@@ -331,9 +326,7 @@ void UIPropItem::OnCreateProp(const std::string& name) {
         path = it->second;
     }
     Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewProp>(Node, path));
-    Later(4, [] {
-        if (UITipManager* tips = UITipManager::Instance()) tips->ShowTutorial(10);
-    }); // once it is added
+    Later(4, [] { EditorEvents::Get().TutorialAsked.Invoke(10); }); // once it is added
 }
 
 void UIPropItem::OnExportVideo() { ExportScreenHooks::Get().Open(); }

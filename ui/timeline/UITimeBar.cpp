@@ -18,15 +18,14 @@
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
 #include "engine/ui/Button.h"
-#include "ui/editor/UILayout.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/ShellWidgets.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/timeline/TimeAxis.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UIPreviewStatus.h"
 #include "ui/timeline/UITimeLine.h"
 #include "ui/timeline/UITimeScale.h"
+#include "ui/hooks/EditorEvents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +37,8 @@ using namespace Engine::UI;
 
 namespace {
 constexpr float RulerHeight = 34.0f, StatusHeight = 8.0f;
+// The editor's bar (it is built with the editor's regions, one at a time).
+Engine::Handle<UITimeBar> s_bar;
 
 void band(Engine::SceneObject* o, float top, float height, float left) {
     RectTransform* r = RectOf(o);
@@ -54,14 +55,12 @@ void band(Engine::SceneObject* o, float top, float height, float left) {
 bool isPortrait() { return Config::Instance().Orientation() != EOrientation::Landscape; }
 } // namespace
 
-UITimeBar* UITimeBar::Instance() {
-    UICanvasApp* app = UICanvasApp::Instance();
-    return app ? app->TimeBarPanel() : nullptr;
-}
+UITimeBar* UITimeBar::Instance() { return s_bar.Get(); }
 
 UITimeBar* UITimeBar::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = CreateUiObject("TimeBar", parent);
     auto* bar = o->AddComponent<UITimeBar>();
+    s_bar = Engine::Handle<UITimeBar>(bar);
     bar->Bkg = o->AddComponent<Image>();
     bar->Bkg->color = UIStyle::Instance().Bkg(1);
     bar->TimeScale = UITimeScale::Create(o);
@@ -142,7 +141,7 @@ void UITimeBar::OnExpand() {
     expanded_ = !expanded_;
     RefreshExpand();
     SyncScroll();
-    if (UILayout* layout = UILayout::Instance()) layout->Refresh(true);
+    EditorEvents::Get().PanelResized.Invoke();
 }
 
 void UITimeBar::Activate(const NodePtr& node) {
@@ -184,7 +183,7 @@ void UITimeBar::SyncScroll() {
     if (node_) TimeLine->UpdateIndicatorPos(node_->GetLocalTimeP(), true);
     TimeLine->RefreshKeyFrames();
     if (OnScrolled) OnScrolled();
-    if (UICanvasApp* app = UICanvasApp::Instance()) app->SyncScrollWithTimebar();
+    EditorEvents::Get().TimeBarScrolled.Invoke();
 }
 
 void UITimeBar::ShowPlayIndicator(bool active, float p) {

@@ -17,17 +17,16 @@
 #include "ops/DataUpdater.h"
 #include "ops/OPManager.h"
 #include "ops/OPMoveTimeLine.h"
-#include "ui/editor/UILayout.h"
 #include "ui/kit/UIPopMenu.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/canvas/UICanvasApp.h"
-#include "ui/editor/panels/UITipManager.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditorHeader.h"
 #include "ui/timeline/UITimeEditorHierarchyPreview.h"
 #include "ui/timeline/UITimeEditorItem.h"
 #include "ui/timeline/UITimeLine.h"
+#include "engine/scene/Handle.h"
+#include "ui/kit/PanelFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +37,9 @@ using namespace Engine::UI;
 using Logic::NodeGroup;
 
 namespace {
+// The editor's clip editor (it is built with the editor's regions, one at a time).
+Engine::Handle<UITimeEditor> s_editor;
+
 Image* marker(Engine::SceneObject* parent, const std::string& name, glm::vec4 color, float width) {
     Engine::SceneObject* o = CreateUiObject(name, parent);
     RectTransform* r = RectOf(o);
@@ -49,18 +51,16 @@ Image* marker(Engine::SceneObject* parent, const std::string& name, glm::vec4 co
     return img;
 }
 
-float rowHeight() { return UILayout::Instance() ? UILayout::Instance()->TimeItemHeight : 70.0f; }
+float rowHeight() { return PanelFrame::Metrics().TimeItemHeight; }
 } // namespace
 
-UITimeEditor* UITimeEditor::Instance() {
-    UICanvasApp* app = UICanvasApp::Instance();
-    return app ? app->ClipEditorPanel() : nullptr;
-}
+UITimeEditor* UITimeEditor::Instance() { return s_editor.Get(); }
 
 UITimeEditor* UITimeEditor::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = CreateUiObject("TimeEditor", parent);
     RectOf(o)->StretchToParent();
     auto* ed = o->AddComponent<UITimeEditor>();
+    s_editor = Engine::Handle<UITimeEditor>(ed);
     ed->Bkg = o->AddComponent<Image>();
     ed->Bkg->color = UIStyle::Instance().DarkColor();
     ed->Header = UITimeEditorHeader::Create(o, ed);
@@ -130,9 +130,7 @@ void UITimeEditor::Activate(const NodePtr& node, const std::shared_ptr<Context>&
     if (toSelect) OnClick(toSelect);
     if (app) app->TimeEditorOpened = true;
     Layout();
-    auto tutorial = [] {
-        if (UITipManager* tips = UITipManager::Instance()) tips->ShowTutorial(3);
-    };
+    auto tutorial = [] { EditorEvents::Get().TutorialAsked.Invoke(3); };
     if (auto* d = Dispatcher::Main()) d->Enqueue(tutorial, 10);
     else tutorial();
 }
@@ -147,11 +145,11 @@ void UITimeEditor::Deactivate() {
 // Landscape: down to the bottom band of the pane (above the time bar's upper area while the bar
 // is expanded); portrait: one to four rows under the header.
 float UITimeEditor::GetHeight() const {
-    UILayout* layout = UILayout::Instance();
     if (Config::Instance().Orientation() == EOrientation::Landscape) {
-        UICanvasApp* app = UICanvasApp::Instance();
-        const float paneHeight = app && app->Portrait ? app->Portrait->Height() : 0.0f;
-        float h = paneHeight + RectOf(Owner())->AnchoredPosition().y - (layout ? layout->BottomHeight() : 0.0f);
+        const RectTransform* pane = PanelFrame::Get().Portrait.Get();
+        const float paneHeight = pane ? pane->Height() : 0.0f;
+        const float bottom = PanelFrame::HasLayout() ? PanelFrame::Metrics().BottomHeight() : 0.0f;
+        float h = paneHeight + RectOf(Owner())->AnchoredPosition().y - bottom;
         if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Expanded()) h -= bar->UpperHeight;
         return std::max(h, 0.0f);
     }
@@ -168,8 +166,7 @@ void UITimeEditor::Layout() {
     const float h = GetHeight();
     if (std::abs(r->Height() - h) < 0.01f) return;
     r->SetHeight(h);
-    if (Config::Instance().Orientation() != EOrientation::Landscape)
-        if (UILayout* layout = UILayout::Instance()) layout->Refresh(true);
+    if (Config::Instance().Orientation() != EOrientation::Landscape) EditorEvents::Get().PanelResized.Invoke();
 }
 
 void UITimeEditor::SyncScrollWithTimebar() {
@@ -315,9 +312,9 @@ void UITimeEditor::Align(EAlign how, float p) {
 
 namespace {
 UIPopMenu* openMenu(const Engine::UI::Button* at, UIPopMenuList entries) {
-    UICanvasApp* app = UICanvasApp::Instance();
-    if (!app || !at) return nullptr;
-    UIPopMenu* menu = UIPopMenu::Open(app->Helper->Owner());
+    RectTransform* layer = PanelFrame::Get().Helper.Get();
+    if (!layer || !at) return nullptr;
+    UIPopMenu* menu = UIPopMenu::Open(layer->Owner());
     if (!menu) return nullptr;
     const auto c = RectOf(at->Owner())->WorldRect();
     const Image* icon = nullptr;

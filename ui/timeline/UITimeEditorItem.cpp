@@ -19,7 +19,7 @@
 #include "model/nodes/media/NodeMedia.h"
 #include "ops/DataUpdater.h"
 #include "ops/OPSelectNode.h"
-#include "ui/editor/UILayout.h"
+#include "ui/kit/PanelFrame.h"
 #include "ui/hooks/EditorEvents.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/timeline/LayerName.h"
@@ -80,7 +80,7 @@ bool hasChildren(const Node& n) { return !n.Children().empty(); }
 
 void UITimeEditorItem::RegisterTemplate() {
     Engine::Templates::Register(std::string("Prefab/UI/") + Prefab, [](Engine::SceneObject& root) {
-        const float h = UILayout::Instance() ? UILayout::Instance()->TimeItemHeight : 70.0f;
+        const float h = PanelFrame::Metrics().TimeItemHeight;
         RectOf(&root)->SetSizeDelta(glm::vec2(400.0f, h));
         root.AddComponent<LayoutElement>()->preferredHeight = h;
         root.AddComponent<RectMask2D>();

@@ -20,13 +20,12 @@
 #include "model/playback/Frame.h"
 #include "model/tracking/TrackingServices.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/bars/UIToolBar.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/timeline/TimeAxis.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditorHeader.h"
 #include "ui/timeline/UITimeEditorItem.h"
+#include "ui/hooks/EditorEvents.h"
 
 namespace Quorvel::UI {
 
@@ -118,7 +117,7 @@ void UITimeLine::Activate(const NodePtr& node) {
             [node] { return PlayHeadTime(*node); }, node->GetTimeLinePos(), node->GetTimeLineDuration(), false);
         Time->Enable();
     }
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->ToolBar) app->ToolBar->ActivateTime();
+    EditorEvents::Get().TimeLineOpened.Invoke();
     UpdateInfo();
     Dragging = false;
     ResetKeyFrames();
@@ -180,9 +179,7 @@ void UITimeLine::OnTimeScrollBarChanged(float value) {
 
 void UITimeLine::UpdateInfo(float) {
     Time->Refresh();
-    if (UICanvasApp* app = UICanvasApp::Instance();
-        app && app->ToolBar && app->ToolBar->Time && Config::Instance().Orientation() == EOrientation::Landscape)
-        app->ToolBar->Time->Refresh();
+    EditorEvents::Get().TimeLineMoved.Invoke();
 }
 
 float UITimeLine::PlayHeadTime(const Logic::Node& node) {
@@ -260,19 +257,18 @@ float UITimeLine::CheckBookMarkHover(float p, std::shared_ptr<Data::BookMark>* h
     const float S = r.trimmed ? r.Shown() : D;
     const float t = p * D;
     const float tol = TimeAxis::BookmarkTolerance(S, UIStyle::Instance().TimeLineZoom, ProjectConfig::Instance().FPS());
-    UIToolBar* toolBar = UICanvasApp::Instance() ? UICanvasApp::Instance()->ToolBar : nullptr;
     for (UIBookMark* m : bookmarks_) {
         if (!m->BookMark || D <= 0.0f) continue;
         const float d = n->ToLocalTime(m->BookMark->WTime());
         if (std::fabs(t - d) <= tol) {
             m->Image->color = UIStyle::Instance().PaletteColor(7);
             Indicator->color = UIStyle::Instance().PaletteColor(7);
-            if (toolBar) toolBar->RefreshBookMark(true);
+            EditorEvents::Get().BookmarkHovered.Invoke(true);
             if (hovered) *hovered = m->BookMark;
             return d / D;
         }
     }
-    if (toolBar) toolBar->RefreshBookMark(false);
+    EditorEvents::Get().BookmarkHovered.Invoke(false);
     Indicator->color = glm::vec4(1.0f);
     return -1.0f;
 }

@@ -19,7 +19,6 @@
 #include "model/params/NData.h"
 #include "model/playback/Playback.h"
 #include "project/ProjectHooks.h"
-#include "ui/editor/UILayout.h"
 #include "ui/explorer/ExplorerData.h"
 #include "ui/explorer/UIExplorer.h"
 #include "ui/kit/ShellWidgets.h"

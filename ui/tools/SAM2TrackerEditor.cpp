@@ -15,7 +15,6 @@
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/playback/FetchManager.h"
 #include "props/shapes/DataAISAM2.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/kit/UIStyle.h"
@@ -83,8 +82,8 @@ float SAM2TrackerEditor::GetHeight() {
 }
 
 UISAM2* SAM2TrackerEditor::Tool() {
-    UICanvasApp* app = UICanvasApp::Instance();
-    return app && app->View() ? dynamic_cast<UISAM2*>(app->View()->SAM2) : nullptr;
+    UIViewContainer* view = UIViewContainer::Shown();
+    return view ? dynamic_cast<UISAM2*>(view->SAM2) : nullptr;
 }
 
 bool SAM2TrackerEditor::IsImageLayer() const {

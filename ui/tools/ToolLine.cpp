@@ -4,9 +4,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiLineRenderer.h"
 #include "ui/curves/CurveLines.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/kit/UILineContainer.h"
+#include "ui/kit/PanelFrame.h"
 
 namespace Quorvel::UI {
 
@@ -18,8 +18,7 @@ ToolLine ToolLine::Create(const Style& style, Engine::SceneObject* fallback) {
     const UIViewContainer* region = fallback ? fallback->GetComponentInParent<UIViewContainer>() : nullptr;
     UILineContainer* lines = region ? region->Lines() : nullptr;
     if (lines) parent = lines->Owner();
-    else if (UICanvasApp* app = UICanvasApp::Instance(); app && app->LineContainerRight)
-        parent = app->LineContainerRight->Owner();
+    else if (Engine::UI::RectTransform* right = PanelFrame::Get().LineContainerRight.Get()) parent = right->Owner();
     ToolLine line;
     line.points_ = std::max(2, style.points);
     Engine::SceneObject* o = Engine::UI::CreateUiObject(style.name, parent);

@@ -26,7 +26,6 @@
 #include "ops/OPNewNode.h"
 #include "render/GlobalCamera.h"
 #include "render/RenderManager.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/viewport/UISelectionBox.h"
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/kit/ShellWidgets.h"
@@ -37,6 +36,7 @@
 #include "vision/tracking/SFMUpdater.h"
 #include "vision/tracking/SfmData.h"
 #include "vision/tracking/TrackerServices.h"
+#include "ui/kit/PanelFrame.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -85,8 +85,7 @@ SceneObject* Overlay(SceneObject* parent, const char* name, const char* key, glm
 }
 
 UICameraTracker* RegionTool() {
-    UICanvasApp* app = UICanvasApp::Instance();
-    UIViewContainer* view = app ? app->View() : nullptr;
+    UIViewContainer* view = UIViewContainer::Shown();
     return view ? dynamic_cast<UICameraTracker*>(view->CameraTracker) : nullptr;
 }
 
@@ -351,8 +350,8 @@ void UICameraTracker::openMenu() {
     anchor_ = sum / float(hittedIdxs_.size());
     glm::vec2 at = ToolSpace::ViewCenter();
     Project(anchor_, at);
-    UICanvasApp* app = UICanvasApp::Instance();
-    SceneObject* parent = app && app->Helper ? app->Helper->Owner() : Owner();
+    Engine::UI::RectTransform* layer = PanelFrame::Get().Helper.Get();
+    SceneObject* parent = layer ? layer->Owner() : Owner();
     if (menu_) menu_->Deactivate();
     menu_ = UIPopMenu::Open(parent);
     if (!menu_) return;

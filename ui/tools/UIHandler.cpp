@@ -3,7 +3,6 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/viewport/UIViewport.h"
 
@@ -23,8 +22,8 @@ void PlaceOnScreen(Widget& w, glm::vec2 screen) {
 
 namespace {
 UIViewport* EditorViewport() {
-    UICanvasApp* app = UICanvasApp::Instance();
-    return app && app->View() ? app->View()->Viewport : nullptr;
+    UIViewContainer* view = UIViewContainer::Shown();
+    return view ? view->Viewport : nullptr;
 }
 } // namespace
 

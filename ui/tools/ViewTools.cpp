@@ -37,7 +37,6 @@
 #include "ui/tools/ToolSpace.h"
 #include "props/mesh/MeshWarpToolHooks.h"
 #include "props/shapes/DataAISAM2.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 
 #include <algorithm>
 #include <utility>
@@ -140,8 +139,8 @@ void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
 namespace {
 // The editor's mesh-warp tool while it shows `prop`.
 UIMeshWarp* WarpToolOf(const Data::DataMeshWarp& prop) {
-    UICanvasApp* app = UICanvasApp::Instance();
-    UIMeshWarp* tool = app && app->View() ? app->View()->MeshWarp : nullptr;
+    UIViewContainer* view = UIViewContainer::Shown();
+    UIMeshWarp* tool = view ? view->MeshWarp : nullptr;
     return tool && tool->IsOn() && tool->Warp() == &prop ? tool : nullptr;
 }
 } // namespace
@@ -149,9 +148,9 @@ UIMeshWarp* WarpToolOf(const Data::DataMeshWarp& prop) {
 void ViewTools::InstallHooks() {
     // The 3D tool draws into the group's picture through the 3D camera, after its 3D layers.
     Logic::NodeServices::Get().DrawGizmos = [](Logic::Node& group) {
-        UICanvasApp* app = UICanvasApp::Instance();
-        UITransform3D* tool = app && app->View() ? app->View()->Trans3D : nullptr;
-        auto* tracker = app && app->View() ? dynamic_cast<UICameraTracker*>(app->View()->CameraTracker) : nullptr;
+        UIViewContainer* view = UIViewContainer::Shown();
+        UITransform3D* tool = view ? view->Trans3D : nullptr;
+        auto* tracker = view ? dynamic_cast<UICameraTracker*>(view->CameraTracker) : nullptr;
         auto sfm = tracker && tracker->IsOn() ? tracker->SolveData() : nullptr;
         const auto& ctx = OpenProject::Current().Context;
         if (sfm && ctx && ctx->UIState() == EUIState::Export) sfm.reset();
@@ -172,8 +171,8 @@ void ViewTools::InstallHooks() {
     };
     UICameraTracker::InstallHooks();
     Data::DataAISAM2::DropToolPoints = [](Data::DataAISAM2& prop) {
-        UICanvasApp* app = UICanvasApp::Instance();
-        UIViewTool* tool = app && app->View() ? app->View()->SAM2 : nullptr;
+        UIViewContainer* view = UIViewContainer::Shown();
+        UIViewTool* tool = view ? view->SAM2 : nullptr;
         if (auto* sam = dynamic_cast<UISAM2*>(tool); sam && sam->Data().get() == &prop) sam->DestroyHandlers();
     };
     auto& hooks = Data::MeshWarpToolHooks::Get();

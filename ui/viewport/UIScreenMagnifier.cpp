@@ -14,8 +14,8 @@
 #include "engine/ui/RectTransform.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/ShellWidgets.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/viewport/UIViewContainer.h"
+#include "ui/kit/PanelFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,9 +100,10 @@ void UIScreenMagnifier::place(glm::vec2 screenPos, bool fromTex) {
     const bool landscape = Config::Instance().Orientation() == EOrientation::Landscape;
     float paneCenterX = screen.x / 2.0f;
     bool fullScreen = false;
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->LandscapeRight) {
-        paneCenterX = app->LandscapeRight->WorldRect().Center().x;
-        fullScreen = app->View() && app->View()->IsFullScreen();
+    if (const RectTransform* pane = PanelFrame::Get().LandscapeRight.Get()) {
+        paneCenterX = pane->WorldRect().Center().x;
+        const UIViewContainer* view = UIViewContainer::Shown();
+        fullScreen = view && view->IsFullScreen();
     }
     const glm::vec2 loupe = glm::vec2(LoupeSize) * CanvasScaleOf(Owner());
     PlaceAtScreen(RectOf(Owner()), Place(screenPos, screen, loupe, landscape, fullScreen, paneCenterX, fromTex));

@@ -8,7 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiLineRenderer.h"
 #include "ui/kit/UILineContainer.h"
-#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/kit/PanelFrame.h"
 
 #include <cmath>
 
@@ -17,20 +17,22 @@ namespace Quorvel::UI {
 using namespace Engine::UI;
 using Engine::SceneObject;
 
-UISelectionBox* UISelectionBox::Existing() {
-    UICanvasApp* app = UICanvasApp::Instance();
-    return app ? app->SelectionBox.Get() : nullptr;
-}
+namespace {
+// The editor canvas's box, made over its regions on first use.
+Engine::Handle<UISelectionBox> s_box;
+} // namespace
+
+UISelectionBox* UISelectionBox::Existing() { return s_box.Get(); }
 
 UISelectionBox* UISelectionBox::Instance() {
-    UICanvasApp* app = UICanvasApp::Instance();
-    if (!app) return nullptr;
-    if (UISelectionBox* b = app->SelectionBox.Get()) return b;
-    SceneObject* root = CreateUiObject("SelectionBox", app->Owner());
+    SceneObject* editor = PanelFrame::Get().Root.Get();
+    if (!editor) return nullptr;
+    if (UISelectionBox* b = s_box.Get()) return b;
+    SceneObject* root = CreateUiObject("SelectionBox", editor);
     RectOf(root)->StretchToParent();
     auto* box = root->AddComponent<UISelectionBox>();
     box->container_ = root->AddComponent<UILineContainer>();
-    app->SelectionBox = Engine::Handle<UISelectionBox>(box);
+    s_box = Engine::Handle<UISelectionBox>(box);
     box->ResetLine();
     return box;
 }

@@ -9,10 +9,10 @@
 #include "model/OpenProject.h"
 #include "ops/OPManager.h"
 #include "ui/curves/UIParamEditor.h"
-#include "ui/editor/UILayout.h"
+#include "ui/hooks/EditorEvents.h"
+#include "ui/kit/PanelFrame.h"
 #include "ui/kit/UILineContainer.h"
 #include "ui/kit/ShellWidgets.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/viewport/UISelectionBox.h"
 #include "ui/viewport/UIViewport.h"
 #include "ui/viewport/UIZoom.h"
@@ -34,7 +34,16 @@ void placeRight(SceneObject* object, bool top, float x, float inset, float width
     r->SetSizeDelta(glm::vec2(width, height));
     r->SetAnchoredPosition(glm::vec2(-x, top ? -inset : inset));
 }
+
+std::function<UIViewContainer*()>& ShownRegion() {
+    static std::function<UIViewContainer*()> shown;
+    return shown;
+}
 } // namespace
+
+UIViewContainer* UIViewContainer::Shown() { return ShownRegion() ? ShownRegion()() : nullptr; }
+
+void UIViewContainer::SetShown(std::function<UIViewContainer*()> shown) { ShownRegion() = std::move(shown); }
 
 UIViewContainer* UIViewContainer::Create(SceneObject* parent) {
     SceneObject* region = CreateUiObject("View", parent);
@@ -73,37 +82,34 @@ UIViewContainer* UIViewContainer::Create(SceneObject* parent) {
 }
 
 bool UIViewContainer::IsFullScreen() const {
-    UICanvasApp* app = UICanvasApp::Instance();
-    return app && app->LandscapeFull && RectOf(Owner())->ParentRect() == app->LandscapeFull;
+    const RectTransform* full = PanelFrame::Get().LandscapeFull.Get();
+    return full && RectOf(Owner())->ParentRect() == full;
 }
 
 void UIViewContainer::OnFullScreen() {
-    UICanvasApp* app = UICanvasApp::Instance();
-    if (!app || Config::Instance().Orientation() != EOrientation::Landscape) return;
+    const PanelFrame& frame = PanelFrame::Get();
+    if (!frame.Root.Get() || Config::Instance().Orientation() != EOrientation::Landscape) return;
     RectTransform* r = RectOf(Owner());
     const bool enter = !IsFullScreen();
     if (enter) {
         ZoomIcon->SetIcon("SVG/close");
-        r->SetParent(app->LandscapeFull, false);
+        r->SetParent(frame.LandscapeFull.Get(), false);
         r->StretchToParent();
-        app->EnableLineMasks(false);
         if (UIParamEditor* editor = UIParamEditor::Instance(); editor && UIParamEditor::IsShown())
             editor->Deactivate(false, true);
     } else {
         ZoomIcon->SetIcon("SVG/zoom");
         const float width = r->Width();
-        r->SetParent(app->LandscapeRight, false);
+        r->SetParent(frame.LandscapeRight.Get(), false);
         r->SetAsFirstSibling();
         r->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(0.0f, 1.0f));
         r->SetSizeDelta(glm::vec2(width, CurHeight));
-        app->EnableLineMasks(true);
     }
     refreshButtons();
-    if (app->Layout) app->Layout->Refresh(true);
+    EditorEvents::Get().FullScreenChanged.Invoke(enter);
     auto relayLines = [] {
-        UICanvasApp* a = UICanvasApp::Instance();
-        if (!a) return;
-        for (RectTransform* c : {a->LineContainerLeft, a->LineContainerRight})
+        const PanelFrame& f = PanelFrame::Get();
+        for (RectTransform* c : {f.LineContainerLeft.Get(), f.LineContainerRight.Get()})
             if (auto* lines = c ? c->Owner()->GetComponent<UILineContainer>() : nullptr) lines->LayoutLines();
     };
     if (auto* d = Dispatcher::Main()) d->Enqueue(relayLines, 2);
@@ -142,8 +148,7 @@ UIViewTool* UIViewContainer::Tool(const std::string& name) const { return ViewTo
 UILineContainer* UIViewContainer::Lines() const {
     SceneObject* o = LineContainer;
     if (!o)
-        if (UICanvasApp* app = UICanvasApp::Instance(); app && app->LineContainerRight)
-            o = app->LineContainerRight->Owner();
+        if (RectTransform* lines = PanelFrame::Get().LineContainerRight.Get()) o = lines->Owner();
     return o ? o->GetComponent<UILineContainer>() : nullptr;
 }
 

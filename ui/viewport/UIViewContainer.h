@@ -4,6 +4,7 @@
 // full screen (the region moves over the whole editor, with its own undo and redo buttons).
 #include "engine/scene/Component.h"
 
+#include <functional>
 #include <string>
 
 namespace Engine::UI {
@@ -39,6 +40,11 @@ class UILineContainer;
 class UIViewContainer : public Engine::Behaviour {
 public:
     static constexpr float ButtonSize = 48.0f, ButtonInset = 12.0f;
+
+    // The view region the editor shows now (the MINI screen's while MINI shows), as the editor
+    // root tells it; null without a root.
+    static UIViewContainer* Shown();
+    static void SetShown(std::function<UIViewContainer*()> shown);
 
     Engine::UI::Image* Bkg = nullptr;
     UIViewport* Viewport = nullptr;

@@ -13,7 +13,6 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/params/GroupParam.h"
 #include "model/playback/FetchManager.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/viewport/UIScreenMagnifier.h"
 
@@ -59,10 +58,10 @@ void UIViewport::Reset() {
         d->Enqueue(
             [h = Engine::Handle<UIViewport>(this)] {
                 UIViewport* self = h.Get();
-                UICanvasApp* ui = UICanvasApp::Instance();
-                if (!self || !ui || !ui->View() || ui->View()->Viewport != self) return;
+                UIViewContainer* view = UIViewContainer::Shown();
+                if (!self || !view || view->Viewport != self) return;
                 self->RefreshCorners();
-                ui->View()->RefreshTool(-1.0f);
+                view->RefreshTool(-1.0f);
             },
             2);
 }
@@ -145,7 +144,7 @@ void UIViewport::HideMagnifier() {
 }
 
 void UIViewport::redraw() {
-    if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->RefreshTool(-1.0f);
+    if (UIViewContainer* view = UIViewContainer::Shown()) view->RefreshTool(-1.0f);
     if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().Context &&
         Quorvel::OpenProject::Current().Context->Node && !Quorvel::OpenProject::Current().FetchMgr->IsPlaying())
         Quorvel::OpenProject::Current().FetchMgr->DoSeekImmediately(Quorvel::OpenProject::Current().Context->Node);

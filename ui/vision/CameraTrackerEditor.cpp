@@ -19,7 +19,7 @@
 #include "model/playback/Playback.h"
 #include "ops/EditorHooks.h"
 #include "ops/OPManager.h"
-#include "ui/editor/UILayout.h"
+#include "ui/kit/PanelFrame.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/explorer/UIExplorer.h"
 #include "ui/props/UIWarningBox.h"
@@ -380,7 +380,7 @@ std::vector<std::shared_ptr<Logic::Node>> CameraTrackerEditor::CameraTargets() {
 void CameraTrackerEditor::ShowPicker(const std::string& title, const std::vector<std::string>& leaves,
                                      void (CameraTrackerEditor::*handler)(const std::string&)) {
     if (curExp_) return;
-    SceneObject* where = UILayout::PropPopupParent(Owner());
+    SceneObject* where = PanelFrame::PropPopupParent(Owner());
     curExp_ = UIExplorer::Load(where);
     if (!curExp_) return;
     auto page = std::make_shared<ExplorerData>();

@@ -16,7 +16,6 @@
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/OPManager.h"
-#include "ui/editor/UILayout.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/explorer/ExplorerData.h"

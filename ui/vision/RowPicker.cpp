@@ -1,6 +1,6 @@
 #include "ui/vision/RowPicker.h"
 
-#include "ui/editor/UILayout.h"
+#include "ui/kit/PanelFrame.h"
 #include "ui/explorer/ExplorerData.h"
 #include "ui/explorer/UIExplorer.h"
 
@@ -13,7 +13,7 @@ void RowPicker::Forget() { exp_ = nullptr; }
 void RowPicker::Show(Engine::SceneObject* row, std::shared_ptr<ExplorerData> page,
                      std::function<void(const std::string& path)> onPick) {
     if (IsOpen() || !page) return;
-    UIExplorer* exp = UIExplorer::Load(UILayout::PropPopupParent(row));
+    UIExplorer* exp = UIExplorer::Load(PanelFrame::PropPopupParent(row));
     if (!exp) return;
     exp_ = exp;
     page_ = std::move(page);

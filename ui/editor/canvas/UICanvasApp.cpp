@@ -39,6 +39,7 @@
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
 #include "ui/kit/ModalStack.h"
+#include "ui/kit/PanelFrame.h"
 #include "engine/ui/EventSystem.h"
 #include "ui/export/UIExportEditor.h"
 #include "ui/editor/UIAdjust.h"
@@ -60,6 +61,8 @@
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeLine.h"
+#include "ui/editor/canvas/PanelRequests.h"
+#include "ui/timeline/layers/UINodeContainer.h"
 
 #include <algorithm>
 
@@ -119,12 +122,6 @@ bool isMediaPath(const std::string& path) {
 
 UICanvasApp* UICanvasApp::Instance() { return g_instance; }
 
-SceneObject* UICanvasApp::PopupLayer(SceneObject* from) {
-    if (UICanvasApp* app = Instance(); app && app->Helper && app->IsShown()) return app->Helper->Owner();
-    while (from && from->Parent()) from = from->Parent();
-    return from;
-}
-
 UICanvasApp* UICanvasApp::Create() {
     SceneObject* root = CreateUiObject("EditorCanvas", nullptr);
     auto* canvas = root->AddComponent<Canvas>();
@@ -180,6 +177,21 @@ UICanvasApp* UICanvasApp::Create() {
         app->events_.Get()->AddShortcut(Engine::Key::C, true, false, [app] { app->OnCopyKey(); }));
     app->shortcuts_.push_back(
         app->events_.Get()->AddShortcut(Engine::Key::V, true, false, [app] { app->OnPasteKey(); }));
+    PanelRequests::Follow();
+    UIViewContainer::SetShown([] {
+        UICanvasApp* ui = Instance();
+        return ui ? ui->View() : nullptr;
+    });
+    // The layers the panels open their pop-ups over and draw their lines into.
+    PanelFrame& frame = PanelFrame::Get();
+    frame.Root = root;
+    frame.Helper = app->Helper;
+    frame.Portrait = app->Portrait;
+    frame.LandscapeLeft = app->LandscapeLeft;
+    frame.LandscapeRight = app->LandscapeRight;
+    frame.LandscapeFull = app->LandscapeFull;
+    frame.LineContainerLeft = app->LineContainerLeft;
+    frame.LineContainerRight = app->LineContainerRight;
     root->SetActive(false);
     g_instance = app;
     return app;
@@ -350,6 +362,7 @@ void UICanvasApp::buildRegions() {
     Status = UIStatus::Create(right);
     NodeContainer = placeholderRegion(right, "Node", ShellColors::Pane());
     TimelinePanels::BuildNodeStrip(NodeContainer, 16.0f);
+    if (UINodeContainer* strip = UINodeContainer::Instance()) strip->OpenNodeMenu = [this] { return OpenNodeMenu(); };
     SceneObject* bar = nullptr;
     TimelinePanels::BuildTimePanels(right, bar, TimeEditor);
     TimeBar = bar;
@@ -359,6 +372,9 @@ void UICanvasApp::buildRegions() {
     // The parameter editor is placed on the whole canvas (over the property panel and, in portrait,
     // the strips below the status bar), under the pop-up menus.
     ParamEditor = UIParamEditor::Create(Owner());
+    ParamEditor->PropRegion = PropContainer;
+    ParamEditor->NodeStrip = NodeContainer;
+    ParamEditor->ShowAgain = [this](const std::shared_ptr<Context>& context) { ResetUI(context, true); };
     RectOf(ParamEditor->Owner())->SetSiblingIndex(RectOf(Helper->Owner())->SiblingIndex());
     RectOf(ToolBar->Owner())->SetParent(RectOf(right), false);
     SceneObject* split = CreateUiObject("Split", right);

@@ -46,14 +46,11 @@ public:
     static constexpr float RefPortraitW = 850.0f, RefLandscapeW = 1800.0f, RefH = 600.0f;
     static constexpr float ViewHeightPortrait = 0.3333f, ViewHeightLandscape = 0.4f;
     // The tool bar and the time bar share the bottom band (UILayout.BottomHeight).
-    static constexpr float StatusHeight = 60.0f, ToolBarHeight = 80.0f, NodeHeight = 100.0f;
+    static constexpr float StatusHeight = 60.0f, ToolBarHeight = 80.0f;
     // The landscape split: the width of the right pane in 1/1800 of the canvas width.
     static constexpr float DefaultSplit = 1050.0f;
 
     static UICanvasApp* Instance();
-    // Where a pop-up over `from` opens: the editor's helper layer while the editor shows, else
-    // the root of `from`'s canvas.
-    static Engine::SceneObject* PopupLayer(Engine::SceneObject* from);
 
     Engine::UI::CanvasScaler* AppCanvasScaler = nullptr;
     Engine::UI::Canvas* _Canvas = nullptr;

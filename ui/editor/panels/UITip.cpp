@@ -12,7 +12,7 @@
 #include "ui/kit/UIFrame.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/editor/panels/UITipManager.h"
-#include "ui/editor/panels/UITutorialVideo.h"
+#include "ui/kit/UITutorialVideo.h"
 
 namespace Quorvel::UI {
 

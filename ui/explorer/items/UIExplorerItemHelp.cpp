@@ -11,7 +11,7 @@
 #include "ui/kit/MarkdownFont.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/panels/UITutorialVideo.h"
+#include "ui/kit/UITutorialVideo.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
 

@@ -17,7 +17,7 @@
 #include "ui/kit/Widget.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/ShellWidgets.h"
-#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/kit/PanelFrame.h"
 
 #include <algorithm>
 #include <cctype>
@@ -186,10 +186,9 @@ std::function<Engine::SceneObject*()>& UIFileChooser::Host() {
 void UIFileChooser::InstallAsPicker() {
     Native::QVUI::SetPicker([](const Native::QVUI::PickRequest& request, Native::QVUI::Picked done) {
         // Over the editor while it shows, else over the screen that shows instead (home).
-        UICanvasApp* app = UICanvasApp::Instance();
-        Engine::SceneObject* parent = app && app->IsShown() ? app->Owner() : nullptr;
+        Engine::SceneObject* parent = PanelFrame::ShownRoot();
         if (!parent && Host()) parent = Host()();
-        if (!parent && app) parent = app->Owner();
+        if (!parent) parent = PanelFrame::Get().Root.Get();
         if (!parent) {
             if (done) done({});
             return;

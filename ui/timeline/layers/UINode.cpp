@@ -10,7 +10,6 @@
 #include "model/nodes/media/NodeMediaAudio.h"
 #include "ops/OPSelectNode.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeEditorItem.h"
 #include "ui/timeline/layers/UINodeContainer.h"
@@ -135,8 +134,7 @@ void UINode::Tap(Engine::UI::PointerEventData* e) {
     const auto ctx = OpenProject::Current().Context;
     if (!Node || !ctx) return;
     if (IsTail()) {
-        auto* app = UICanvasApp::Instance();
-        if (app && app->OpenNodeMenu())
+        if (strip && strip->OpenNodeMenu && strip->OpenNodeMenu())
             if (UINode* h = Holder()) ctx->AddForGroup = h->Node;
         return;
     }

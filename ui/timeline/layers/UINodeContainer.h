@@ -31,6 +31,9 @@ public:
 
     TimeScroll* Scroll = nullptr;
     UIPropNode* MyNode = nullptr;
+    // The new-layer menu the tail box opens, true when it opened: the editor root hands it as it
+    // builds the strip.
+    std::function<bool()> OpenNodeMenu;
 
     static UINodeContainer* Instance();
 

@@ -16,13 +16,12 @@
 #include "model/nodes/NodeKinds.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/playback/PrefetchManager.h"
-#include "ui/editor/UILayout.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/ShellWidgets.h"
-#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/timeline/LayerName.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/layers/UINodeContainer.h"
+#include "ui/kit/PanelFrame.h"
 
 #include <algorithm>
 
@@ -73,8 +72,8 @@ float UIPropNode::NodeHeight() {
     // it whichever placement made it.
     if (auto* strip = UINodeContainer::Instance(); strip && strip->Scroll && strip->Scroll->viewport->Height() > 1.0f)
         return strip->Scroll->viewport->Height();
-    if (UILayout* l = UILayout::Instance()) return static_cast<float>(l->NodeHeight);
-    return UICanvasApp::NodeHeight;
+    if (PanelFrame::HasLayout()) return static_cast<float>(PanelFrame::Metrics().NodeHeight);
+    return DefaultNodeHeight;
 }
 
 void UIPropNode::RegisterTemplate() {

@@ -21,6 +21,8 @@ public:
     static void RegisterTemplate();
     // The node height N the sizes derive from (the strip region's height).
     static float NodeHeight();
+    // The strip's height before any layout is made.
+    static constexpr float DefaultNodeHeight = 100.0f;
 
     Engine::SceneObject* Frame = nullptr;
     Engine::UI::Image* IconBkg = nullptr;

@@ -8,13 +8,13 @@
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "ops/OPSelectNode.h"
-#include "ui/editor/UILayout.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeEditorHeader.h"
 #include "ui/timeline/layers/UIPropNode.h"
+#include "ui/hooks/EditorEvents.h"
 
 namespace Quorvel::UI {
 
@@ -63,7 +63,7 @@ void UIPropNodeContainer::Expand(bool flag) {
         editor->Deactivate();
     }
     // The panels below the strip move with the clip editor.
-    if (UILayout* layout = UILayout::Instance()) layout->Refresh(true);
+    EditorEvents::Get().PanelResized.Invoke();
 }
 
 void UIPropNodeContainer::ResetTimeEditor(const NodePtr& node) {

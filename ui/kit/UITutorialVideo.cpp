@@ -1,4 +1,4 @@
-#include "ui/editor/panels/UITutorialVideo.h"
+#include "ui/kit/UITutorialVideo.h"
 
 #include "engine/app/Time.h"
 #include "engine/gpu/Texture.h"
