@@ -23,7 +23,6 @@
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
-#include "model/nodes/NodeTree.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/Playback.h"
@@ -35,7 +34,6 @@
 #include "vision/segment/SAM2.h"
 #include "vision/segment/SAM2MaskFileProxy.h"
 
-#include <mutex>
 
 namespace Quorvel {
 
@@ -152,18 +150,7 @@ void App::OnApplicationQuit() {
     Data::SAM2MaskFileProxy::DisposeAllInstances();
     Data::SAM2::Destroy();
 
-    std::shared_ptr<Logic::NodeGroup> output;
-    {
-        std::lock_guard lock(Logic::NodeTree::Lock());
-        output = std::move(OpenProject::Current().Output);
-        OpenProject::Current().Output.reset();
-        OpenProject::Current().Root.reset();
-    }
-    if (output) output->Destroy();
-    if (OpenProject::Current().Context) {
-        OpenProject::Current().Context->Node.reset();
-        OpenProject::Current().Context->AddForGroup.reset();
-    }
+    OpenProject::Current().DestroyTree();
 }
 
 void App::OnDestroy() {

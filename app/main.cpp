@@ -119,14 +119,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvel: --frames needs a GL context to play the project, and none could be made\n");
         return 1;
     }
-    // Without a GL context only the shell's calls; the program starts on the home screen, which
-    // a headless playing run has no one to use.
+    // A headless run that plays the project in the editor has no one to see the editor's screens:
+    // it draws the project alone (building and laying out the editor's UI was half its start).
+    // Without a GL context only the shell's calls; the program starts on the home screen, which a
+    // headless playing run has no one to use.
+    const bool playingHeadless = Engine::Application::IsHeadless() && options.frames >= 0;
     Quorvel::ProgramParts parts;
-    parts.editor = gfx != nullptr;
+    parts.editor = gfx && !(playingHeadless && options.screen == Quorvel::App::EStartupScreen::Editor);
     if (gfx)
         parts.preview = AppHost::PreviewOptions{Engine::Application::IsHeadless(), options.projectPath, options.frames};
     parts.shell = true;
-    parts.home = gfx && !(Engine::Application::IsHeadless() && options.frames >= 0);
+    parts.home = gfx && !playingHeadless;
     Quorvel::InstallProgram(parts);
     Quorvel::App::StartupScreen = options.screen;
     Quorvel::App::CreateMainScene(options.projectPath);

@@ -1,12 +1,15 @@
 // Full-frame GPU costs on the headless context: a plain blit (copy) and the alpha blend of one
 // layer into another, at preview and full HD sizes. Each iteration waits for the GPU (glFinish).
 // BM_OpticalFlow1280x720 times one flow between two 1280 x 720 frames at the flow size of a
-// motion-blurred video layer, on the GPU (counter gpu_ms) and by the native solver (cpu_ms).
+// motion-blurred video layer, on the GPU (counter gpu_ms) and by the native solver (cpu_ms), and
+// the solver chosen for this device for a layer that asks for the GPU flow (chosen_gpu, chosen_ms,
+// gpu_over_chosen = gpu_ms / chosen_ms).
 #include "engine/gpu/GL.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Graphics.h"
 #include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
+#include "media/FlowSolverChoice.h"
 #include "media/native/QVVision.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
@@ -129,6 +132,13 @@ void BM_OpticalFlow1280x720(benchmark::State& state) {
     state.counters["gpu_ms"] = gpu / n * 1000.0;
     state.counters["cpu_ms"] = cpu / n * 1000.0;
     state.counters["cpu_over_gpu"] = gpu > 0 ? cpu / gpu : 0.0;
+    // The solver a layer asking for the GPU flow runs on here (1: the GPU flow), and how much
+    // faster that is than the GPU flow alone.
+    const bool onGpu = Quorvel::Native::FlowSolverChoice::GpuIsFaster();
+    const double chosen = onGpu ? gpu : cpu;
+    state.counters["chosen_gpu"] = onGpu ? 1.0 : 0.0;
+    state.counters["chosen_ms"] = chosen / n * 1000.0;
+    state.counters["gpu_over_chosen"] = chosen > 0 ? gpu / chosen : 0.0;
     state.SetLabel("1280x720 frames, flow at 356x200");
     of.Release();
     RenderManager::Stop();

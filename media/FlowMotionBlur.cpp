@@ -31,10 +31,10 @@ float FlowMotionBlur::ReachOf(float length, int flowW, int flowH) {
 }
 
 bool FlowMotionBlur::Run(const Logic::NodeMediaVideo& layer, const std::uint8_t* last, const std::uint8_t* current,
-                         int w, int h, bool newPair, float weight, const std::vector<float>& cpuFlow, int fw, int fh,
-                         std::vector<std::uint8_t>& out) {
+                         int w, int h, bool newPair, float weight, bool gpuFlow, const std::vector<float>& cpuFlow,
+                         int fw, int fh, std::vector<std::uint8_t>& out) {
     if (!Engine::GfxContext::Current() || !last || !current || w <= 0 || h <= 0) return false;
-    const bool gpu = layer.IsGPUAccelerated();
+    const bool gpu = gpuFlow;
     int flowW = fw, flowH = fh;
     if (newPair || !flow_ || flowOnGpu_ != gpu) {
         flowOnGpu_ = gpu;

@@ -1,8 +1,8 @@
 #pragma once
 // The optical-flow motion blur of a video layer: the current frame (or, when the layer asks for
 // it, the frame mixed along the flow at the in-between weight) blurred along the flow between
-// the kept pair of frames, on the GPU. The flow comes from the GPU flow when the layer computes
-// it there, else from the native solver's field.
+// the kept pair of frames, on the GPU. The flow comes from the GPU flow when the caller says so
+// (FlowSolverChoice), else from the native solver's field.
 #include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
 #include "render/flow/GPUOF.h"
@@ -26,11 +26,12 @@ public:
     static float ReachOf(float length, int flowW, int flowH);
 
     // `last` and `current` (RGB24, w x h, row 0 on top) into `out` (the same form). `newPair`:
-    // the pair changed since the last call, so the flow is made again. `cpuFlow` (fw x fh pairs
-    // in flow pixels, a to b) is used when the layer does not compute its flow on the GPU. False
-    // without a GL context or when the GPU flow cannot be prepared (nothing written then).
+    // the pair changed since the last call, so the flow is made again. With `gpuFlow` the flow is
+    // made on the GPU for the layer's settings, else `cpuFlow` (fw x fh pairs in flow pixels, a to
+    // b) is used. False without a GL context or when the GPU flow cannot be prepared (nothing
+    // written then).
     bool Run(const Logic::NodeMediaVideo& layer, const std::uint8_t* last, const std::uint8_t* current, int w, int h,
-             bool newPair, float weight, const std::vector<float>& cpuFlow, int fw, int fh,
+             bool newPair, float weight, bool gpuFlow, const std::vector<float>& cpuFlow, int fw, int fh,
              std::vector<std::uint8_t>& out);
     // Frees the GPU flow and every texture.
     void Release();

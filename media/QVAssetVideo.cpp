@@ -1,5 +1,7 @@
 #include "media/QVAssetVideo.h"
 
+#include "media/FlowSolverChoice.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -250,30 +252,34 @@ qv_of_params FlowParams(const OFParams& p, int width, int height) {
 void QVAssetVideo::FlowMix(float w) {
     const bool blur = Node->OFUsage == Logic::EOpticalFlowUsage::MotionBlur;
     const std::uint64_t serial = frameSerial_.load();
-    if (blur && Node->IsGPUAccelerated()) {
-        if (motionBlur_.Run(*Node, lastFrame_.data(), data_, Width, Height, blurSerial_ != serial, w, flowAB_, 0, 0,
-                            blend_)) {
+    if (blur && FlowSolverChoice::FlowOnGpu(*Node)) {
+        if (motionBlur_.Run(*Node, lastFrame_.data(), data_, Width, Height, blurSerial_ != serial, w, true, flowAB_, 0,
+                            0, blend_)) {
             blurSerial_ = serial;
             return;
         }
         blurSerial_ = 0; // the native flow stands in below
     }
     // A new flow only for a new decoded frame.
+    const qv_of_params p = FlowParams(Node->GetOFParams(), Width, Height);
     const bool fresh = flowSerial_ != serial || flowAB_.empty();
     if (fresh) {
-        const qv_of_params p = FlowParams(Node->GetOFParams(), Width, Height);
         flowW_ = p.w;
         flowH_ = p.h;
         flowAB_.resize(size_t(p.w) * size_t(p.h) * 2);
-        flowBA_.resize(flowAB_.size());
         qv_of_compute(&p, lastFrame_.data(), data_, Width, Height, flowAB_.data());
-        qv_of_compute(&p, data_, lastFrame_.data(), Width, Height, flowBA_.data());
         flowSerial_ = serial;
     }
     // Without a GL context the blur cannot run: the in-between frame is shown instead.
-    if (blur &&
-        motionBlur_.Run(*Node, lastFrame_.data(), data_, Width, Height, fresh, w, flowAB_, flowW_, flowH_, blend_))
+    if (blur && motionBlur_.Run(*Node, lastFrame_.data(), data_, Width, Height, fresh, w, false, flowAB_, flowW_,
+                                flowH_, blend_))
         return;
+    // The in-between frame needs the flow back as well; the blur only the flow forward.
+    if (backSerial_ != serial || flowBA_.size() != flowAB_.size()) {
+        flowBA_.resize(flowAB_.size());
+        qv_of_compute(&p, data_, lastFrame_.data(), Width, Height, flowBA_.data());
+        backSerial_ = serial;
+    }
     qv_of_interpolate(lastFrame_.data(), data_, Width, Height, flowAB_.data(), flowBA_.data(), flowW_, flowH_, w,
                       blend_.data());
 }
@@ -285,7 +291,10 @@ bool QVAssetVideo::InitGPUFlow() {
 
 float QVAssetVideo::EstimateGPUOpticalFlowTime() {
     ReleaseGPUFlow();
-    return Node ? motionBlur_.TimeOneFlow(*Node, dataPtr(), Width, Height) : 0.0f;
+    if (!Node) return 0.0f;
+    // Where the native solver is the faster, it makes the flow the layer asks of the GPU.
+    if (!FlowSolverChoice::GpuIsFaster()) return EstimateOpticalFlowTime();
+    return motionBlur_.TimeOneFlow(*Node, dataPtr(), Width, Height);
 }
 
 void QVAssetVideo::ReleaseGPUFlow() {

@@ -129,7 +129,8 @@ private:
     void FlowMix(float w);
     std::vector<float> flowAB_, flowBA_;
     int flowW_ = 0, flowH_ = 0;
-    std::uint64_t flowSerial_ = 0; // the frame the flows were computed for
+    std::uint64_t flowSerial_ = 0; // the frame the flow forward was computed for
+    std::uint64_t backSerial_ = 0; // the frame the flow back was computed for
     FlowMotionBlur motionBlur_;
     std::uint64_t blurSerial_ = 0; // the frame the GPU flow of the blur was computed for
     bool keepPair_ = false;        // KeepsPair when the decode was asked for (read by the task)

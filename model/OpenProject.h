@@ -26,6 +26,10 @@ public:
     std::shared_ptr<Logic::FetchManager> FetchMgr;
 
     static OpenProject& Current();
+
+    // The quit's end of the tree: the output group taken out under the tree lock, then destroyed
+    // with every layer below it (the targets go back); the context forgets its layers.
+    void DestroyTree();
 };
 
 } // namespace Quorvel

@@ -65,17 +65,20 @@ void DataUpdater::UpdateParam(const Modifier& modifier, bool) {
 }
 
 void DataUpdater::EndParam(bool clear) {
+    bool recorded = false;
     if (paramOp_) {
         paramOp_->SaveModified();
         // A drag that ended where it began, or a value set to what it was, is no step to undo.
-        manager_.Close(paramOp_, paramOp_->Changed());
+        recorded = paramOp_->Changed();
+        manager_.Close(paramOp_, recorded);
     }
     paramOp_.reset();
     auto& hooks = EditorHooks::Get();
     if (clear) Logic::Playback::ClearFrameCache();
     const EUIState s = CurrentState();
     const bool batch = OpenProject::Current().Context && OpenProject::Current().Context->IsBatchExporting();
-    if (s != EUIState::MINI && s != EUIState::TP && !batch) hooks.RefreshText();
+    // A recorded step re-shows the panels once it finishes; only an edit without one refreshes here.
+    if (!recorded && s != EUIState::MINI && s != EUIState::TP && !batch) hooks.RefreshText();
 }
 
 void DataUpdater::UpdateParamImmediately(const ParamPtr& param, const Modifier& modifier, bool rerender, bool clear) {

@@ -285,21 +285,27 @@ namespace {
 // rows the property panel shows open are stored with the project but are no edit: opening a
 // project opens its selected layer's rows, and that alone must not make the quit write it.
 std::uint64_t Fingerprint(std::string_view text) {
-    static constexpr std::string_view kOpenRow = "\"Expanded\":true,";      // followed by more members
-    static constexpr std::string_view kLastOpenRow = ",\"Expanded\":true}"; // the object's last member
+    static constexpr std::string_view kOpen = "\"Expanded\":true"; // then ',' (more members) or '}' (the last)
     std::uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] == '"' && text.compare(i, kOpenRow.size(), kOpenRow) == 0) {
-            i += kOpenRow.size();
-            continue;
+    const auto hash = [&h](std::string_view part) {
+        for (const char c : part) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    };
+    // The text between the open rows is hashed as it is; the search is what keeps this quick.
+    size_t from = 0;
+    for (size_t at = text.find(kOpen); at != std::string_view::npos; at = text.find(kOpen, at + 1)) {
+        const size_t end = at + kOpen.size();
+        if (end >= text.size()) break;
+        if (text[end] == ',') { // "Expanded":true, left out
+            hash(text.substr(from, at - from));
+            from = end + 1;
+            at = end;
+        } else if (text[end] == '}' && at > from && text[at - 1] == ',') { // ,"Expanded":true left out
+            hash(text.substr(from, at - 1 - from));
+            from = end;
+            at = end - 1;
         }
-        if (text[i] == ',' && text.compare(i, kLastOpenRow.size(), kLastOpenRow) == 0) {
-            i += kLastOpenRow.size() - 1; // the brace is hashed
-            continue;
-        }
-        h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
-        ++i;
     }
+    hash(text.substr(from));
     return h;
 }
 } // namespace

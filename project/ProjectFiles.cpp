@@ -39,7 +39,19 @@ bool ProjectFiles::WriteAtomic(const fs::path& path, std::string_view bytes, std
 bool ProjectFiles::ReadAll(const fs::path& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), {});
+    // One read of the whole file where its size is known (a byte-wise copy costs as much as the parse).
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || !in) {
+        in.clear();
+        in.seekg(0, std::ios::beg);
+        out.assign(std::istreambuf_iterator<char>(in), {});
+        return !in.bad();
+    }
+    out.resize(static_cast<size_t>(size));
+    in.read(out.data(), size);
+    out.resize(static_cast<size_t>(in.gcount()));
     return !in.bad();
 }
 

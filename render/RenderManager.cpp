@@ -74,7 +74,9 @@ std::shared_ptr<RenderTexture> RenderManager::CreateRT(int width, int height, bo
     d.format = hdr ? TextureFormat::RGBA32F : TextureFormat::RGBA8;
     d.depthBits = useDepth ? 24 : 0;
     d.msaaSamples = useDepth ? 4 : 1;
-    auto rt = RenderTexture::Create(d);
+    // A layer's target holds memory only once something draws into it or reads it: most layers
+    // are drawn straight into their parents.
+    auto rt = RenderTexture::CreateOnFirstUse(d);
     if (!rt)
         Log::Error("RenderManager.CreateRT: cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
                    " target");

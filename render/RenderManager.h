@@ -33,6 +33,7 @@ public:
 
     // A new target without mipmaps, owned by the caller: 8-bit RGBA, or 32-bit float RGBA when hdr;
     // 24-bit depth and 4x multisampling when useDepth. aa is not read. Null when it cannot be made.
+    // Its GPU memory is taken at its first use.
     static std::shared_ptr<Engine::RenderTexture> CreateRT(int width, int height, bool useDepth = false,
                                                            bool hdr = false, int aa = 0);
     // Drops the caller's target (set to none); commands already recorded keep it until they ran.

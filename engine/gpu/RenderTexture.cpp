@@ -52,9 +52,9 @@ std::string RenderTextureDesc::ToString() const {
     return s.str();
 }
 
-RenderTexture::RenderTexture(const RenderTextureDesc& desc)
+RenderTexture::RenderTexture(const RenderTextureDesc& desc, bool deferStorage)
     : Texture(desc.width, desc.height, desc.dimension == TextureDimension::Tex2D ? 1 : desc.volumeDepth, desc.dimension,
-              desc.format),
+              desc.format, deferStorage),
       desc_(desc) {
     filter_ = desc.filter;
     wrap_ = desc.wrap;
@@ -70,11 +70,11 @@ RenderTexture::~RenderTexture() {
     if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
 }
 
-std::shared_ptr<RenderTexture> RenderTexture::Create(const RenderTextureDesc& in) {
+std::optional<RenderTextureDesc> RenderTexture::Checked(const RenderTextureDesc& in) {
     RenderTextureDesc desc = in;
     if (!GfxContext::Current()) {
         Log::Error("RenderTexture: no GL context");
-        return nullptr;
+        return std::nullopt;
     }
     GLint maxSize = 0, maxSamples = 1;
     glGetIntegerv(desc.dimension == TextureDimension::Tex3D ? GL_MAX_3D_TEXTURE_SIZE : GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -82,15 +82,33 @@ std::shared_ptr<RenderTexture> RenderTexture::Create(const RenderTextureDesc& in
     if (desc.width <= 0 || desc.height <= 0 || desc.width > maxSize || desc.height > maxSize ||
         (desc.dimension != TextureDimension::Tex2D && desc.volumeDepth <= 0)) {
         Log::Error("RenderTexture: invalid size " + desc.ToString());
-        return nullptr;
+        return std::nullopt;
     }
     if (desc.dimension != TextureDimension::Tex2D) desc.msaaSamples = 1; // layered targets are never multisampled
     desc.msaaSamples = std::clamp(desc.msaaSamples, 1, std::max(1, maxSamples));
     if (desc.randomWrite) desc.msaaSamples = 1;
     if (desc.depthBits != 0) desc.depthBits = desc.depthBits <= 16 ? 16 : 24;
-    std::shared_ptr<RenderTexture> rt(new RenderTexture(desc));
+    return desc;
+}
+
+std::shared_ptr<RenderTexture> RenderTexture::Create(const RenderTextureDesc& in) {
+    const auto desc = Checked(in);
+    if (!desc) return nullptr;
+    std::shared_ptr<RenderTexture> rt(new RenderTexture(*desc, false));
     if (!rt->Allocate()) return nullptr;
     return rt;
+}
+
+std::shared_ptr<RenderTexture> RenderTexture::CreateOnFirstUse(const RenderTextureDesc& in) {
+    const auto desc = Checked(in);
+    if (!desc) return nullptr;
+    return std::shared_ptr<RenderTexture>(new RenderTexture(*desc, true));
+}
+
+void RenderTexture::MakeStorage() {
+    if (!deferred_) return;
+    deferred_ = false;
+    if (!EnsureStorage() || !Allocate()) Log::Error("RenderTexture: cannot make the storage of " + desc_.ToString());
 }
 
 std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height, int depthBits, TextureFormat format,
@@ -126,6 +144,7 @@ bool RenderTexture::Allocate() {
 }
 
 void RenderTexture::EnsureDepth() {
+    MakeStorage();
     if (!tex_ || !desc_.depthBits || depthRb_) return;
     glGenRenderbuffers(1, &depthRb_);
     glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
@@ -143,6 +162,7 @@ void RenderTexture::EnsureDepth() {
 }
 
 GLuint RenderTexture::DrawFramebuffer(int slice) {
+    MakeStorage();
     if (!tex_) return 0;
     RunHeldClear();
     slice = std::clamp(slice, 0, depth_ - 1);
@@ -219,6 +239,7 @@ void RenderTexture::RunHeldClear() {
 }
 
 GLuint RenderTexture::SampleName() {
+    MakeStorage();
     RunHeldClear();
     Resolve();
     return tex_;
@@ -234,6 +255,7 @@ GLuint BindReadFramebuffer(Texture& tex, int slice) {
 }
 
 bool RenderTexture::ReadPixels(int x, int y, int w, int h, TextureFormat as, void* out, int slice) {
+    MakeStorage();
     if (!tex_ || !out || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > width_ || y + h > height_ || slice < 0 ||
         slice >= depth_) {
         Log::Error("RenderTexture.ReadPixels: the rectangle is outside the target");

@@ -45,6 +45,10 @@ public:
     static std::shared_ptr<RenderTexture> Create(const RenderTextureDesc& desc);
     static std::shared_ptr<RenderTexture> Create(int width, int height, int depthBits = 0,
                                                  TextureFormat format = TextureFormat::RGBA8, int msaaSamples = 1);
+    // The same target whose GPU memory is taken only at its first use (a draw, clear, copy, sample
+    // or read): a layer's target that nothing draws costs nothing. A first use that cannot make the
+    // storage logs why and leaves the target empty.
+    static std::shared_ptr<RenderTexture> CreateOnFirstUse(const RenderTextureDesc& desc);
     ~RenderTexture() override;
 
     const RenderTextureDesc& Desc() const { return desc_; }
@@ -102,8 +106,11 @@ public:
     static std::shared_ptr<RenderTexture> Active();
 
 private:
-    explicit RenderTexture(const RenderTextureDesc& desc);
+    RenderTexture(const RenderTextureDesc& desc, bool deferStorage);
+    // The description as this context can make it, or none (with the reason logged).
+    static std::optional<RenderTextureDesc> Checked(const RenderTextureDesc& in);
     bool Allocate();
+    void MakeStorage() override;
 
     RenderTextureDesc desc_;
     GLuint msaaColor_ = 0;

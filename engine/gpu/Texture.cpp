@@ -15,9 +15,10 @@ namespace {
 std::atomic<std::uint64_t> g_serial{0};
 }
 
-Texture::Texture(int width, int height, int depth, TextureDimension dimension, TextureFormat format)
-    : width_(width), height_(height), depth_(depth), dimension_(dimension), format_(format), serial_(++g_serial) {
-    EnsureStorage();
+Texture::Texture(int width, int height, int depth, TextureDimension dimension, TextureFormat format, bool deferStorage)
+    : width_(width), height_(height), depth_(depth), dimension_(dimension), format_(format), serial_(++g_serial),
+      deferred_(deferStorage) {
+    if (!deferred_) EnsureStorage();
 }
 
 bool Texture::EnsureStorage() {

@@ -37,17 +37,27 @@ public:
     std::uint64_t Serial() const { return serial_; }
     std::string Label() const;
 
-    GLuint GLName() const { return tex_; }
+    // The GL texture; a target whose storage waits for its first use makes it now.
+    GLuint GLName() const {
+        if (deferred_) const_cast<Texture*>(this)->MakeStorage();
+        return tex_;
+    }
     GLenum GLTarget() const { return ToGLTarget(dimension_); }
     // The texture to sample: for a multisampled target this resolves first.
     virtual GLuint SampleName() { return tex_; }
-    bool Valid() const { return tex_ != 0; }
+    bool Valid() const { return tex_ != 0 || deferred_; }
+    // Whether the GPU memory is taken (false for a target whose storage waits for its first use).
+    bool HasStorage() const { return tex_ != 0 && !deferred_; }
     // The GL texture exists in the current context (false after the context was lost and remade).
     bool IsCreated() const;
 
 protected:
-    Texture(int width, int height, int depth, TextureDimension dimension, TextureFormat format);
+    // `deferStorage`: no GL texture until MakeStorage (a render target made before it is needed).
+    Texture(int width, int height, int depth, TextureDimension dimension, TextureFormat format,
+            bool deferStorage = false);
     void ApplySamplerState();
+    // Makes the storage of a texture that deferred it (the render target's framebuffer with it).
+    virtual void MakeStorage() {}
     // Makes the GL texture when it does not exist in the current context yet; false without a context.
     bool EnsureStorage();
 
@@ -60,6 +70,7 @@ protected:
     std::uint64_t serial_ = 0;
     GLuint tex_ = 0;
     unsigned generation_ = 0;
+    bool deferred_ = false;
 };
 
 // A 2D texture with a CPU copy of its pixels: callers fill the copy (LoadRawData, RawData, SetPixel)

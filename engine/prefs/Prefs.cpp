@@ -170,6 +170,11 @@ Check openFile(Store& s, std::string& why) {
         why = sqlError(handle);
         return Check::Damaged;
     }
+    // Each setting is written as it changes, many at start: committed to a write-ahead log without
+    // waiting for the disk, where a busy disk made every commit wait for the others' writes. A
+    // crash of the program keeps every commit; a power cut may lose the last ones, never the file.
+    run(handle, "PRAGMA journal_mode=WAL");
+    run(handle, "PRAGMA synchronous=NORMAL");
     // Busy: the table is made with the first write that gets through.
     return Check::Ok;
 }

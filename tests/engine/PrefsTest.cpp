@@ -271,9 +271,10 @@ TEST_F(PrefsTest, ABusyStoreIsNotWaitedForAndGetsTheWritesLater) {
     EXPECT_TRUE(Prefs::Save());
     Prefs::Close();
 
-    // Opened while the other process holds it: defaults at first, the stored values once it lets go.
+    // Opened while the other process writes: the stored values at once (a reader of the write-ahead
+    // log never waits for a writer), and a write made meanwhile goes in once it lets go.
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_EQ(Prefs::GetInt("b", -1), -1);
+    EXPECT_EQ(Prefs::GetInt("b", -1), 24);
     Prefs::SetInt("c", 3);
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);

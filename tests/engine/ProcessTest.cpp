@@ -87,6 +87,30 @@ TEST(PrefsAcrossProcesses, ChildWrites) {
     Prefs::SetFloat("ratio", 0.1f);
 }
 
+// Writes, then dies without closing anything (as a crash or a kill would end it).
+TEST(PrefsAcrossProcesses, ChildWritesAndIsKilled) {
+    const char* dir = std::getenv("QUORVEL_TEST_PREFS_KILLED_CHILD");
+    if (!dir) GTEST_SKIP() << "runs only as a child process";
+    Platform::SetPersistentDataPath(dir);
+    Prefs::SetInt("count", 7);
+    Prefs::SetString("writer", "killed child");
+    raise(SIGKILL);
+}
+
+TEST(PrefsAcrossProcesses, ValuesWrittenByAKilledProcessAreKept) {
+    if (std::getenv("QUORVEL_TEST_PREFS_KILLED_CHILD")) GTEST_SKIP();
+    const std::string dataDir = scratch("killed-data");
+    auto child = Spawn("/proc/self/exe", {"--gtest_filter=PrefsAcrossProcesses.ChildWritesAndIsKilled"},
+                       {"QUORVEL_TEST_PREFS_KILLED_CHILD=" + dataDir}, scratch("killed-child.log"));
+    ASSERT_GT(child.pid, 0);
+    ASSERT_EQ(child.Wait(), 128 + SIGKILL) << child.Output();
+    Platform::SetPersistentDataPath(dataDir);
+    EXPECT_EQ(Prefs::GetInt("count"), 7);
+    EXPECT_EQ(Prefs::GetString("writer"), "killed child");
+    EXPECT_EQ(Prefs::TakeProblem().kind, Prefs::Problem::Kind::None);
+    Platform::SetPersistentDataPath("");
+}
+
 TEST(PrefsAcrossProcesses, ValuesWrittenByOneProcessAreReadByTheNext) {
     if (std::getenv("QUORVEL_TEST_PREFS_CHILD")) GTEST_SKIP();
     const std::string dataDir = scratch("shared-data");

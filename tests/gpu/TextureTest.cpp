@@ -104,3 +104,48 @@ TEST_F(GpuTest, RenderTextureRefusesBadSizesAndClampsSamples) {
     EXPECT_LE(rt->Samples(), maxSamples);
     EXPECT_GT(rt->Samples(), 1);
 }
+
+// A target made for its first use takes no memory until then, and then behaves as one made at once:
+// a clear, a draw, a copy into it, a sample or a read back each make it.
+TEST_F(GpuTest, ATargetMadeOnFirstUseTakesItsStorageThenAndActsAsAnyTarget) {
+    RenderTextureDesc d;
+    d.width = 6;
+    d.height = 4;
+    EXPECT_EQ(RenderTexture::CreateOnFirstUse({}), nullptr) << "a bad size is refused at once";
+
+    auto cleared = RenderTexture::CreateOnFirstUse(d);
+    ASSERT_NE(cleared, nullptr);
+    EXPECT_FALSE(cleared->HasStorage());
+    EXPECT_TRUE(cleared->Valid());
+    EXPECT_EQ(cleared->Width(), 6);
+    EXPECT_EQ(cleared->Height(), 4);
+    Graphics::SetRenderTarget(cleared);
+    Graphics::ClearRenderTarget(false, true, {0.2f, 0.4f, 0.6f, 1.0f});
+    EXPECT_TRUE(cleared->HasStorage());
+    QvTest::ExpectPixelNear(QvTest::PixelAt(cleared->ReadRGBA8(), 6, 5, 3), {51, 102, 153, 255});
+
+    // Copied into, and a copy read from one never drawn: transparent black, as a new target.
+    auto copied = RenderTexture::CreateOnFirstUse(d);
+    Graphics::Blit(cleared, copied);
+    EXPECT_TRUE(copied->HasStorage());
+    EXPECT_EQ(copied->ReadRGBA8(), cleared->ReadRGBA8());
+    auto unused = RenderTexture::CreateOnFirstUse(d);
+    auto out = RenderTexture::Create(6, 4);
+    Graphics::Blit(unused, out);
+    EXPECT_TRUE(unused->HasStorage());
+    EXPECT_EQ(QvTest::PixelAt(out->ReadRGBA8(), 6, 2, 2), (std::vector<int>{0, 0, 0, 0}));
+
+    // Two unmade targets are two textures, never one name (a draw that reads its own target is
+    // told apart by the names).
+    auto a = RenderTexture::CreateOnFirstUse(d), b = RenderTexture::CreateOnFirstUse(d);
+    EXPECT_NE(a->GLName(), b->GLName());
+    EXPECT_NE(a->GLName(), 0u);
+
+    // A multisampled one with depth resolves as one made at once.
+    d.msaaSamples = 4;
+    d.depthBits = 24;
+    auto aa = RenderTexture::CreateOnFirstUse(d);
+    Graphics::SetRenderTarget(aa);
+    Graphics::ClearRenderTarget(true, true, {1, 0, 0, 1});
+    QvTest::ExpectPixelNear(QvTest::PixelAt(aa->ReadRGBA8(), 6, 1, 1), {255, 0, 0, 255});
+}

@@ -103,7 +103,7 @@ TEST_F(FlowMotionBlurTest, TheFrameIsBlurredAlongTheFlowOverTheShutter) {
         ASSERT_EQ(layer->IsGPUAccelerated(), c.gpu);
         FlowMotionBlur blur;
         std::vector<std::uint8_t> out;
-        ASSERT_TRUE(blur.Run(*layer, last.data(), current.data(), kW, kH, true, 1.0f, field, kW, kH, out));
+        ASSERT_TRUE(blur.Run(*layer, last.data(), current.data(), kW, kH, true, 1.0f, c.gpu, field, kW, kH, out));
         ASSERT_EQ(out.size(), current.size());
         // Backward the trail shows where the pattern came from, forward where it goes.
         const auto truth = c.forward ? Shutter(6.0f, 6.0f + reach) : Shutter(6.0f - reach, 6.0f);

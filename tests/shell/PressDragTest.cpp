@@ -167,4 +167,30 @@ TEST_F(PressDragTest, APressDragWithoutDragGesturesLetsTheDragGoToTheObjectAbove
     EXPECT_EQ(events, Events({"press", "release"})) << "no click after the drag";
 }
 
+// A control that composes its press-drag keeps the toolkit's drag through its object hidden and
+// shown again mid-drag (a canvas tool the panels re-show); a plain value drag ends there.
+TEST_F(PressDragTest, AComposedDragOutlastsItsObjectHiddenAndShownAgain) {
+    for (const bool outlasts : {true, false}) {
+        SCOPED_TRACE(outlasts ? "composed" : "plain");
+        DragToValue* control = MakeControl<DragToValue>("Control");
+        control->DragOutlastsHiding = outlasts;
+        events.clear();
+        const glm::vec2 at = Centre();
+        ui->Press(at);
+        ui->Step();
+        ui->Move(at + glm::vec2(30, 0));
+        ui->Step();
+        control_->SetActive(false);
+        control_->SetActive(true);
+        events.clear();
+        ui->Move(at + glm::vec2(60, 0));
+        ui->Step();
+        ui->Release();
+        ui->Step();
+        EXPECT_EQ(events, outlasts ? Events({"drag", "release", "end"}) : Events({"release"}));
+        EXPECT_FALSE(control->Dragging());
+        Engine::SceneObject::DestroyImmediate(control_);
+    }
+}
+
 } // namespace

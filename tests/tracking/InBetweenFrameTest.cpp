@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include "media/QVAssetAudio.h"
+#include "engine/prefs/Prefs.h"
 #include "media/FlowMotionBlur.h"
+#include "media/FlowSolverChoice.h"
 #include "media/QVAssetVideo.h"
 #include "media/native/QVNative.h"
 #include "model/nodes/media/NodeMediaVideo.h"
@@ -98,6 +100,21 @@ void DecodeFramesFiveAndSix(QVAssetVideo& video) {
     video.RefreshNativeTex(0.6f);
 }
 
+// Frame 6 of `layer` blurred along the flow (a full-length, even trail); `gpuSwitch` asks for the
+// GPU flow or not.
+std::vector<std::uint8_t> MotionBlurred(QVAssetVideo& video, Logic::NodeMediaVideo& layer, Logic::ESwitch gpuSwitch) {
+    layer.OFPreview = Logic::ESwitch::On;
+    layer.OFUsage = Logic::EOpticalFlowUsage::MotionBlur;
+    layer.OFGPU = gpuSwitch;
+    layer.OFLength = 1.0f;
+    layer.OFDispersion = 1.0f;
+    layer.TimeInterp = Logic::NodeMediaVideo::ETimeInterpolation::OpticalFlow;
+    video.TimeInterp = QVAssetVideo::ETimeInterpolation::OpticalFlow;
+    DecodeFramesFiveAndSix(video);
+    EXPECT_TRUE(layer.TimeInterpolation(0.6f));
+    return Shown(video);
+}
+
 } // namespace
 
 // Half way between frames 5 and 6: the frame made along the flow is much closer to the true
@@ -137,20 +154,13 @@ TEST(InBetweenFrames, OpticalFlowBeatsTheBlendOfTheNeighbours) {
 // estimate times one GPU flow.
 TEST(InBetweenFrames, TheGPUMotionBlurShowsTheShutterOfTheFrame) {
     ASSERT_NE(QvTest::SharedGfx(), nullptr) << "no headless GL context";
+    // The GPU flow, even where the native solver is the faster.
+    Engine::Prefs::SetString(Native::FlowSolverChoice::Key, "gpu|" + Native::FlowSolverChoice::Device());
     auto root = QvTest::ProjectTree::Open();
     auto video = std::make_shared<QVAssetVideo>();
     ASSERT_TRUE(video->Init(SlidingClip().string()));
     auto layer = SlidingLayer(video, *root);
-    layer->OFPreview = Logic::ESwitch::On;
-    layer->OFUsage = Logic::EOpticalFlowUsage::MotionBlur;
-    layer->OFGPU = Logic::ESwitch::On;
-    layer->OFLength = 1.0f;
-    layer->OFDispersion = 1.0f;
-    layer->TimeInterp = Logic::NodeMediaVideo::ETimeInterpolation::OpticalFlow;
-    video->TimeInterp = QVAssetVideo::ETimeInterpolation::OpticalFlow;
-    DecodeFramesFiveAndSix(*video);
-    ASSERT_TRUE(layer->TimeInterpolation(0.6f));
-    const auto shown = Shown(*video);
+    const auto shown = MotionBlurred(*video, *layer, Logic::ESwitch::On);
     ASSERT_EQ(shown.size(), size_t(kW) * kH * 3);
 
     int fw = 0, fh = 0;
@@ -171,4 +181,31 @@ TEST(InBetweenFrames, TheGPUMotionBlurShowsTheShutterOfTheFrame) {
     EXPECT_LT(blurError, 0.6 * sharpError);
     EXPECT_GT(video->EstimateGPUOpticalFlowTime(), 0.0f);
     QvTest::ProjectTree::Close();
+    Engine::Prefs::DeleteKey(Native::FlowSolverChoice::Key);
+}
+
+// A layer that asks for the GPU flow gets the solver chosen for the device: with the native one
+// chosen it shows the very picture of a layer that asks for the native solver, with the GPU one
+// another (the GPU flow's).
+TEST(InBetweenFrames, TheMotionBlurAskedOfTheGPURunsOnTheChosenSolver) {
+    ASSERT_NE(QvTest::SharedGfx(), nullptr) << "no headless GL context";
+    auto root = QvTest::ProjectTree::Open();
+    auto video = std::make_shared<QVAssetVideo>();
+    ASSERT_TRUE(video->Init(SlidingClip().string()));
+    auto layer = SlidingLayer(video, *root);
+    const std::string device = Native::FlowSolverChoice::Device();
+    const auto native = MotionBlurred(*video, *layer, Logic::ESwitch::Off);
+    Engine::Prefs::SetString(Native::FlowSolverChoice::Key, "cpu|" + device);
+    const auto chosenNative = MotionBlurred(*video, *layer, Logic::ESwitch::On);
+    Engine::Prefs::SetString(Native::FlowSolverChoice::Key, "gpu|" + device);
+    const auto chosenGpu = MotionBlurred(*video, *layer, Logic::ESwitch::On);
+    ASSERT_EQ(native.size(), size_t(kW) * kH * 3);
+    EXPECT_EQ(chosenNative, native);
+    ASSERT_EQ(chosenGpu.size(), native.size());
+    EXPECT_NE(chosenGpu, native);
+    // Where the native solver is chosen, the layer's estimate times the native solver.
+    Engine::Prefs::SetString(Native::FlowSolverChoice::Key, "cpu|" + device);
+    EXPECT_GT(video->EstimateGPUOpticalFlowTime(), 0.0f);
+    QvTest::ProjectTree::Close();
+    Engine::Prefs::DeleteKey(Native::FlowSolverChoice::Key);
 }

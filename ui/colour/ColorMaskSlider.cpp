@@ -7,10 +7,10 @@
 #include "model/params/GroupParam.h"
 #include "model/params/NData.h"
 #include "model/params/expr/ColorConversion.h"
-#include "ops/DataUpdater.h"
 #include "ui/colour/ColorMaskEditor.h"
 #include "ui/colour/ColourPanelCalls.h"
 #include "ui/props/TemplateParts.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +52,11 @@ Engine::SceneObject* Handle(Engine::SceneObject* parent, const char* name, glm::
     return o;
 }
 } // namespace
+
+void ColorMaskSlider::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 ColorMaskSlider* ColorMaskSlider::Build(Engine::SceneObject& root) {
     auto* s = root.AddComponent<ColorMaskSlider>();
@@ -174,7 +179,7 @@ void ColorMaskSlider::BeginDrag(EPart part, Engine::UI::PointerEventData& e) {
     dragPart_ = part;
     startMovePos_ = barX(e.pressPosition); // the band follows the pointer from where it was pressed
     startRange_ = range->EvalVec3();
-    Ops::DataUpdater::Main().BeginParam(range, true);
+    edit_.Begin(range);
 }
 
 void ColorMaskSlider::Drag(EPart, Engine::UI::PointerEventData& e) {
@@ -182,7 +187,7 @@ void ColorMaskSlider::Drag(EPart, Engine::UI::PointerEventData& e) {
     if (!range || !dragging_) return;
     const EPart part = dragPart_;
     const glm::vec3 v = Dragged(part, type_, startRange_, (barX(e.position) - startMovePos_) / barWidth());
-    Ops::DataUpdater::Main().UpdateParam([range, v] { range->Set(v); }, true);
+    edit_.Step([range, v] { range->Set(v); });
     // The feather handle's move can change what the other sliders show of the band.
     if (part == EPart::Feather && mask_) mask_->Refresh();
     else Refresh();
@@ -192,7 +197,12 @@ void ColorMaskSlider::Drag(EPart, Engine::UI::PointerEventData& e) {
 void ColorMaskSlider::EndDrag(EPart) {
     if (!dragging_) return;
     dragging_ = false;
-    Ops::DataUpdater::Main().EndParam(true);
+    edit_.End();
+}
+
+void ColorMaskHandle::Awake() {
+    ComposePressDrag(this);
+    Engine::Behaviour::Awake();
 }
 
 } // namespace Quorvel::UI

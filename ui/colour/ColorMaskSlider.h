@@ -4,6 +4,7 @@
 // its soft edge. The handles sit on the side of the band with more room. Each drag is one undo step.
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
+#include "ui/props/ParamEdit.h"
 
 #include <glm/vec3.hpp>
 
@@ -25,13 +26,10 @@ namespace Quorvel::UI {
 
 class ColorMaskEditor;
 
-class ColorMaskSlider : public Widget,
-                        public Engine::UI::IPointerClickHandler,
-                        public Engine::UI::IPointerDownHandler,
-                        public Engine::UI::IBeginDragHandler,
-                        public Engine::UI::IDragHandler,
-                        public Engine::UI::IEndDragHandler {
+class ColorMaskSlider : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     enum class EType { H = 0, S = 1, L = 2 };
     enum class EPart { Bar, Range, Feather };
 
@@ -57,11 +55,9 @@ public:
     void Drag(EPart part, Engine::UI::PointerEventData& e);
     void EndDrag(EPart part);
 
-    void OnPointerClick(Engine::UI::PointerEventData&) override {}
-    void OnPointerDown(Engine::UI::PointerEventData&) override {}
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override { BeginDrag(EPart::Bar, e); }
-    void OnDrag(Engine::UI::PointerEventData& e) override { Drag(EPart::Bar, e); }
-    void OnEndDrag(Engine::UI::PointerEventData&) override { EndDrag(EPart::Bar); }
+    void OnBeginDrag(Engine::UI::PointerEventData& e) { BeginDrag(EPart::Bar, e); }
+    void OnDrag(Engine::UI::PointerEventData& e) { Drag(EPart::Bar, e); }
+    void OnEndDrag(Engine::UI::PointerEventData&) { EndDrag(EPart::Bar); }
 
 private:
     float barWidth() const;
@@ -76,22 +72,20 @@ private:
     glm::vec3 startRange_{0.0f};
     bool dragging_ = false;
     EPart dragPart_ = EPart::Bar;
+    ParamEdit edit_;
 };
 
 // A handle of a colour-range slider: its drags move the range or the feather.
-class ColorMaskHandle : public Engine::Behaviour,
-                        public Engine::UI::IPointerDownHandler,
-                        public Engine::UI::IBeginDragHandler,
-                        public Engine::UI::IDragHandler,
-                        public Engine::UI::IEndDragHandler {
+class ColorMaskHandle : public Engine::Behaviour {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     ColorMaskSlider* Slider = nullptr;
     ColorMaskSlider::EPart Part = ColorMaskSlider::EPart::Range;
 
-    void OnPointerDown(Engine::UI::PointerEventData&) override {}
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override { Slider->BeginDrag(Part, e); }
-    void OnDrag(Engine::UI::PointerEventData& e) override { Slider->Drag(Part, e); }
-    void OnEndDrag(Engine::UI::PointerEventData&) override { Slider->EndDrag(Part); }
+    void OnBeginDrag(Engine::UI::PointerEventData& e) { Slider->BeginDrag(Part, e); }
+    void OnDrag(Engine::UI::PointerEventData& e) { Slider->Drag(Part, e); }
+    void OnEndDrag(Engine::UI::PointerEventData&) { Slider->EndDrag(Part); }
 };
 
 } // namespace Quorvel::UI

@@ -19,6 +19,7 @@
 #include "ui/colour/CustomLutEditor2.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 
@@ -65,6 +66,11 @@ std::shared_ptr<Engine::Texture> LayerPicture(Logic::NodeBase* node) {
     return picture ? picture : SamplePicture();
 }
 } // namespace
+
+void CustomLutItem::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void CustomLutItem::Build(Engine::SceneObject& root) {
     Place(&root, {0, 1}, {0, 1}, {0, 1}, {0, 0}, {kPreview + 8.0f, kPreview + 8.0f + kLabel});

@@ -21,8 +21,10 @@ namespace Quorvel::UI {
 
 class CustomLutEditor2;
 
-class CustomLutItem : public Widget, public Engine::UI::IPointerDownHandler, public Engine::UI::IPointerClickHandler {
+class CustomLutItem : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     using EType = Colour::CustomLutBrowser::EType;
     static constexpr int kPreview = 128;
 
@@ -42,8 +44,8 @@ public:
     void Release();
 
     // The press is the tile's own, so that the release over it is its click (not the row's).
-    void OnPointerDown(Engine::UI::PointerEventData&) override {}
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData&) {}
+    void OnPointerClick(Engine::UI::PointerEventData& e);
     void OnDestroy() override { Release(); }
 
 private:

@@ -8,8 +8,8 @@
 #include "model/params/NData.h"
 #include "model/params/PEnum.h"
 #include "model/params/PList.h"
-#include "ops/DataUpdater.h"
 #include "props/colour/ColourCurveProp.h"
+#include "ui/props/ParamEdit.h"
 
 #include <algorithm>
 #include <array>
@@ -106,7 +106,7 @@ void GradingCurve::OnReset() {
     auto points = Points();
     if (!points) return;
     const float y = channelCurve() ? 0.0f : 0.5f;
-    Ops::DataUpdater::Main().UpdateParamImmediately(points, [this, points, y] {
+    ParamEdit::Apply(points, [this, points, y] {
         points->List.clear();
         points->Add(Data::ColourCurveProp::MakeUnitPoint("point1", {0, y}, data_.get()));
         points->Add(Data::ColourCurveProp::MakeUnitPoint("point2", {1, channelCurve() ? 1.0f : 0.5f}, data_.get()));

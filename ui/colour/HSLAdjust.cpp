@@ -9,7 +9,6 @@
 #include "model/params/NData.h"
 #include "model/params/PFloat.h"
 #include "model/params/expr/ColorConversion.h"
-#include "ops/DataUpdater.h"
 #include "ui/colour/ColourPanelCalls.h"
 #include "ui/colour/ColourPanelParts.h"
 
@@ -87,7 +86,7 @@ void HSLAdjust::OnBeginDrag(Engine::UI::PointerEventData&) {
     auto colour = Colour();
     if (!colour) return;
     dragging_ = true;
-    Ops::DataUpdater::Main().BeginParam(colour, true);
+    edit_.Begin(colour);
 }
 
 void HSLAdjust::OnDrag(Engine::UI::PointerEventData& e) {
@@ -97,7 +96,7 @@ void HSLAdjust::OnDrag(Engine::UI::PointerEventData& e) {
     glm::vec2 p = Polar2XY(e.position);
     p.y = std::clamp(p.y, BL().y, TL().y); // the saturation never exceeds 1
     const glm::vec2 value = Normalize(p);
-    Ops::DataUpdater::Main().UpdateParam([colour, value] { colour->Set(value, true); }, true);
+    edit_.Step([colour, value] { colour->Set(value, true); });
     if (ColourPanelCalls::IsMINI()) Refresh();
     else ColourPanelCalls::RefreshRow(editor_);
     ColourPanelCalls::RefreshTool();
@@ -106,7 +105,7 @@ void HSLAdjust::OnDrag(Engine::UI::PointerEventData& e) {
 void HSLAdjust::OnEndDrag(Engine::UI::PointerEventData&) {
     if (!dragging_) return;
     dragging_ = false;
-    Ops::DataUpdater::Main().EndParam(true);
+    edit_.End();
 }
 
 } // namespace Quorvel::UI

@@ -3,6 +3,7 @@
 // the tone's colour (hue fraction, saturation) under the pointer, as one undo step; the slider sets
 // the tonal range the colour reaches, written directly.
 #include "ui/colour/MRWidget.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 
@@ -48,6 +49,7 @@ private:
     std::shared_ptr<Data::NData> data_;
     std::shared_ptr<Engine::Texture2D> disc_;
     bool dragging_ = false;
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

@@ -5,11 +5,11 @@
 #include "model/params/PFloat.h"
 #include "model/params/PList.h"
 #include "model/params/expr/ColorConversion.h"
-#include "ops/DataUpdater.h"
 #include "engine/gpu/Texture.h"
 #include "engine/ui/Image.h"
 #include "ui/colour/ColourPanelParts.h"
 #include "ui/curves/CurveLines.h"
+#include "ui/props/ParamEdit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,7 +111,7 @@ bool HSLCurve::AddPointAt(glm::vec2 screen) {
     const glm::vec2 at(Polar2XY(screen).x, BL().y + kNeutral * size_.y);
     for (MRHandler* h : PointList)
         if (glm::distance(DeNormalize(h->Data->EvalVec2()), at) < kNearPoint * size_.x) return false;
-    Ops::DataUpdater::Main().UpdateParamImmediately(points, [this, points, at] {
+    ParamEdit::Apply(points, [this, points, at] {
         auto pv = HuePoint("point" + std::to_string(points->Count() + 1), Normalize(at), data_.get());
         points->Add(pv);
         AddPoint(pv);

@@ -3,6 +3,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
+#include "ui/kit/PressDrag.h"
 
 #include <cmath>
 #include <numbers>
@@ -12,6 +13,11 @@ namespace Quorvel::UI {
 
 namespace {
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+}
+
+void MRWidget::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
 }
 
 glm::vec2 MRWidget::Normalize(glm::vec2 pos) const { return (pos - BL()) / size_; }

@@ -22,23 +22,20 @@ namespace Quorvel::UI {
 
 class MRHandler;
 
-class MRWidget : public Widget,
-                 public Engine::UI::IPointerClickHandler,
-                 public Engine::UI::IPointerDownHandler,
-                 public Engine::UI::IBeginDragHandler,
-                 public Engine::UI::IDragHandler,
-                 public Engine::UI::IEndDragHandler {
+class MRWidget : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     glm::vec2 Normalize(glm::vec2 pos) const;
     glm::vec2 DeNormalize(glm::vec2 pos) const;
     glm::vec2 XY2Polar(glm::vec2 coord) const;
     glm::vec2 Polar2XY(glm::vec2 polar) const;
 
-    void OnPointerClick(Engine::UI::PointerEventData&) override {}
-    void OnPointerDown(Engine::UI::PointerEventData&) override {}
-    void OnBeginDrag(Engine::UI::PointerEventData&) override {}
-    void OnDrag(Engine::UI::PointerEventData&) override {}
-    void OnEndDrag(Engine::UI::PointerEventData&) override {}
+    virtual void OnPointerClick(Engine::UI::PointerEventData&) {}
+    virtual void OnPointerDown(Engine::UI::PointerEventData&) {}
+    virtual void OnBeginDrag(Engine::UI::PointerEventData&) {}
+    virtual void OnDrag(Engine::UI::PointerEventData&) {}
+    virtual void OnEndDrag(Engine::UI::PointerEventData&) {}
 
     // What a handle owned by this widget reports.
     virtual void _OnItemDrag(MRHandler&, Engine::UI::PointerEventData&) {}

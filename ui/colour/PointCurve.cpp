@@ -6,9 +6,9 @@
 #include "engine/ui/UiLineRenderer.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PList.h"
-#include "ops/DataUpdater.h"
 #include "ui/colour/ColourPanelCalls.h"
 #include "ui/curves/CurveLines.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/kit/UIpropEditor.h"
@@ -76,7 +76,7 @@ void PointCurve::ReorderPoints(Data::PList& points) {
 }
 
 void PointCurve::removePoint(const std::shared_ptr<Data::PList>& points, const std::shared_ptr<Data::PVector2>& point) {
-    Ops::DataUpdater::Main().UpdateParamImmediately(points, [this, points, point] {
+    ParamEdit::Apply(points, [this, points, point] {
         auto& list = points->List;
         list.erase(std::remove(list.begin(), list.end(), point), list.end());
         RefreshCurve(true); // the handles no longer match: rebuilt from the list
@@ -128,7 +128,7 @@ void PointCurve::OnEndDrag(Engine::UI::PointerEventData& e) {
 
 void PointCurve::_OnItemDragBegin(MRHandler& handle) {
     if (!handle.Data) return;
-    Ops::DataUpdater::Main().BeginParam(handle.Data, true);
+    edit_.Begin(handle.Data);
     if (ColourPanelCalls::IsMINI() || !editor_ || !editor_->PropItem()) return;
     if (UIParamItem* row = editor_->PropItem()->FindParam(handle.Data))
         row->Highlight(true, false, 1.0f, 0.0f, UIParamItem::EHighlight::Info);
@@ -137,7 +137,7 @@ void PointCurve::_OnItemDragBegin(MRHandler& handle) {
 void PointCurve::dragStep(MRHandler& handle, glm::vec2 screen, glm::vec2 value) {
     PlaceAtScreen(RectOf(handle.Owner()), screen);
     auto point = handle.Data;
-    Ops::DataUpdater::Main().UpdateParam([point, value] { point->Set(value, true); }, true);
+    edit_.Step([point, value] { point->Set(value, true); });
     if (ColourPanelCalls::IsMINI()) RefreshCurve(false);
     else ColourPanelCalls::RefreshRow(editor_);
     ColourPanelCalls::RefreshTool();
@@ -145,7 +145,7 @@ void PointCurve::dragStep(MRHandler& handle, glm::vec2 screen, glm::vec2 value) 
 
 void PointCurve::_OnItemDragEnd(MRHandler&) {
     beforeDragEnd();
-    Ops::DataUpdater::Main().EndParam(true);
+    edit_.End();
 }
 
 void PointCurve::afterListEdit() { ColourPanelCalls::ResetUI(); }

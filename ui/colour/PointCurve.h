@@ -4,6 +4,7 @@
 // that starts off the handles handed to the property list so that the panel scrolls.
 #include "engine/scene/Handle.h"
 #include "ui/colour/MRWidget.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 #include <vector>
@@ -73,6 +74,7 @@ protected:
 
 private:
     Engine::Handle<Engine::SceneObject> lineObject_;
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

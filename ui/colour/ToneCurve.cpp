@@ -6,10 +6,10 @@
 #include "model/params/GroupParam.h"
 #include "model/params/NData.h"
 #include "model/params/PList.h"
-#include "ops/DataUpdater.h"
 #include "props/colour/ColourCurveProp.h"
 #include "props/colour/GIMPCurve.h"
 #include "ui/colour/ColourPanelCalls.h"
+#include "ui/props/ParamEdit.h"
 
 #include <algorithm>
 #include <string>
@@ -107,7 +107,7 @@ bool ToneCurve::AddPointAt(float x) {
     const glm::vec2 at(x, LineYAt(x));
     for (MRHandler* h : PointList)
         if (glm::distance(DeNormalize(h->Data->EvalVec2()), at) < kNearPoint * size_.x) return false;
-    Ops::DataUpdater::Main().UpdateParamImmediately(points, [this, points, at] {
+    ParamEdit::Apply(points, [this, points, at] {
         auto pv = Data::ColourCurveProp::MakeUnitPoint("point" + std::to_string(points->Count() + 1), Normalize(at),
                                                        data_.get());
         points->Add(pv);

@@ -10,11 +10,11 @@
 #include "model/params/NodeBase.h"
 #include "model/params/PColor.h"
 #include "model/params/expr/ColorConversion.h"
-#include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
 #include "ui/colour/ColourPanelCalls.h"
 #include "ui/colour/ColourPanelParts.h"
 #include "ui/kit/UIpropEditor.h"
+#include "ui/props/ParamEdit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,34 +142,32 @@ std::string Trackball::DisplayText() const {
 void Trackball::OnReset() {
     auto color = MyColor();
     if (!color) return;
-    Ops::DataUpdater::Main().UpdateParamImmediately(color, [color] { color->Reset(); });
+    ParamEdit::Apply(color, [color] { color->Reset(); });
 }
 
 void Trackball::OnBeginDrag(Engine::UI::PointerEventData&) {
     auto color = MyColor();
     if (!color) return;
     dragging_ = true;
-    Ops::DataUpdater::Main().BeginParam(color, true);
+    edit_.Begin(color);
     RefreshCorners();
 }
 
 void Trackball::OnDrag(Engine::UI::PointerEventData& e) {
     auto color = MyColor();
     if (!color || !dragging_) return;
-    Ops::DataUpdater::Main().UpdateParam(
-        [this, color, delta = e.delta] {
-            setHandle(handle_ + delta * kFollow);
-            const glm::vec2 d = handle_ - Center();
-            const auto [hue, saturation] = GetWheelHueSaturation(d.x, d.y, Radius());
-            const Data::Rgb rgb = Data::HsvToRgb({hue, saturation, 1.0f});
-            Data::Color c = color->EvalColor();
-            c.r = std::clamp(rgb.r, 0.0f, 1.0f), c.g = std::clamp(rgb.g, 0.0f, 1.0f);
-            c.b = std::clamp(rgb.b, 0.0f, 1.0f), c.a = std::clamp(c.a, 0.0f, 1.0f);
-            color->Color = c;
-            keyIfAnimated(*color);
-            if (ColourPanelCalls::IsMINI()) Refresh();
-        },
-        true);
+    edit_.Step([this, color, delta = e.delta] {
+        setHandle(handle_ + delta * kFollow);
+        const glm::vec2 d = handle_ - Center();
+        const auto [hue, saturation] = GetWheelHueSaturation(d.x, d.y, Radius());
+        const Data::Rgb rgb = Data::HsvToRgb({hue, saturation, 1.0f});
+        Data::Color c = color->EvalColor();
+        c.r = std::clamp(rgb.r, 0.0f, 1.0f), c.g = std::clamp(rgb.g, 0.0f, 1.0f);
+        c.b = std::clamp(rgb.b, 0.0f, 1.0f), c.a = std::clamp(c.a, 0.0f, 1.0f);
+        color->Color = c;
+        keyIfAnimated(*color);
+        if (ColourPanelCalls::IsMINI()) Refresh();
+    });
     // The row's refresh puts the handle back on the stored colour (never outside the disc).
     ColourPanelCalls::RefreshRow(editor_);
     ColourPanelCalls::RefreshTool();
@@ -178,7 +176,7 @@ void Trackball::OnDrag(Engine::UI::PointerEventData& e) {
 void Trackball::OnEndDrag(Engine::UI::PointerEventData&) {
     if (!dragging_) return;
     dragging_ = false;
-    Ops::DataUpdater::Main().EndParam(true);
+    edit_.End();
 }
 
 } // namespace Quorvel::UI

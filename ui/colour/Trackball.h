@@ -5,6 +5,7 @@
 // offset (0.5 neutral), directly without an undo entry. The display shows the three resulting
 // channel values.
 #include "ui/colour/MRWidget.h"
+#include "ui/props/ParamEdit.h"
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -73,6 +74,7 @@ private:
     std::shared_ptr<Engine::Texture2D> disc_;
     glm::vec2 handle_{0.0f};
     bool dragging_ = false;
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

@@ -14,11 +14,12 @@
 #include "model/params/PBool.h"
 #include "model/params/PFloat.h"
 #include "model/params/ParamServices.h"
-#include "ops/DataUpdater.h"
 #include "ui/curves/CurveTime.h"
 #include "ui/curves/CurveWidgets.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/props/ParamEdit.h"
+#include "ui/kit/PressDrag.h"
 #include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
@@ -52,6 +53,11 @@ void UIBand::Select(bool flag) {
 }
 
 bool UIBand::Selected() const { return Frame->Owner()->ActiveSelf(); }
+
+void UIBands::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 UIBands* UIBands::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = Engine::UI::CreateUiObject("Bands", parent);
@@ -175,9 +181,9 @@ void UIBands::SelectIndex(int index, bool dragging) {
     if (!channel) return;
     auto write = [channel, index] { channel->Set(static_cast<float>(index) + 0.1f, true); };
     if (dragging) {
-        Ops::DataUpdater::Main().UpdateParam(write);
+        edit_.Step(write);
     } else if (auto owner = ChannelOf(*param_)) {
-        Ops::DataUpdater::Main().UpdateParamImmediately(owner, write, true, true);
+        ParamEdit::Apply(owner, write);
     }
 }
 
@@ -192,7 +198,7 @@ void UIBands::OnBeginDrag(Engine::UI::PointerEventData&) {
     if (auto channel = ChannelOf(*param_)) {
         dragging_ = true;
         UIParamEditor::BeginGesture();
-        Ops::DataUpdater::Main().BeginParam(channel, true);
+        edit_.Begin(channel);
     }
 }
 
@@ -205,7 +211,7 @@ void UIBands::OnDrag(Engine::UI::PointerEventData& e) {
 void UIBands::OnEndDrag(Engine::UI::PointerEventData&) {
     if (!dragging_) return;
     dragging_ = false;
-    Ops::DataUpdater::Main().EndParam(true);
+    edit_.End();
     UIParamEditor::EndGesture();
 }
 

@@ -4,6 +4,7 @@
 // drag is one undoable edit). Without a parameter it only shows a layer's spectrum.
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 #include <vector>
@@ -31,12 +32,10 @@ public:
     bool Selected() const;
 };
 
-class UIBands : public Widget,
-                public Engine::UI::IPointerClickHandler,
-                public Engine::UI::IDragHandler,
-                public Engine::UI::IBeginDragHandler,
-                public Engine::UI::IEndDragHandler {
+class UIBands : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static constexpr int BandCount = 31;
     Engine::UI::Label* NoAudio = nullptr;
     std::vector<UIBand*> Bars;
@@ -52,10 +51,10 @@ public:
     int CurIndex() const { return curIndex_; }
     int IndexAt(float screenX);
 
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     void reset(int nBand);
@@ -68,6 +67,7 @@ private:
     std::shared_ptr<Logic::Node> node_;
     int curIndex_ = -1;
     bool dragging_ = false;
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

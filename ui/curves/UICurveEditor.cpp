@@ -13,7 +13,6 @@
 #include "model/nodes/Node.h"
 #include "model/params/GroupParam.h"
 #include "model/params/SetParam.h"
-#include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/curves/CurveTime.h"
@@ -24,6 +23,7 @@
 #include "ui/curves/UIParamKey.h"
 #include "ui/kit/UIPopMenu.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/PressDrag.h"
 #include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
@@ -51,6 +51,11 @@ Image* VLine(Engine::SceneObject* parent, const char* name, glm::vec4 color) {
 
 float FrameTime() { return 1.0f / 60.0f; }
 } // namespace
+
+void UICurveEditor::Awake() {
+    ComposePressDrag(this);
+    UICurveEditorBase::Awake();
+}
 
 UICurveEditor* UICurveEditor::Create(Engine::SceneObject* parent) {
     const UIStyle& style = UIStyle::Instance();
@@ -281,7 +286,7 @@ void UICurveEditor::build() {
 void UICurveEditor::Deactivate() {
     if (!live_) return;
     if (inDragHandler_ || inDragCP_) {
-        Ops::DataUpdater::Main().EndParam(true);
+        edit_.End();
         UIParamEditor::EndGesture();
     }
     inDragHandler_ = inDragCP_ = false;

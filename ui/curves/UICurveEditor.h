@@ -8,6 +8,7 @@
 #include "ui/curves/UICurveEditorBase.h"
 
 #include "engine/ui/UiRect.h"
+#include "ui/props/ParamEdit.h"
 
 #include <array>
 #include <optional>
@@ -26,13 +27,10 @@ class UICurveCP;
 class UICurveHandler;
 class UICurveSeg;
 
-class UICurveEditor : public UICurveEditorBase,
-                      public Engine::UI::IPointerClickHandler,
-                      public Engine::UI::IScrollHandler,
-                      public Engine::UI::IBeginDragHandler,
-                      public Engine::UI::IDragHandler,
-                      public Engine::UI::IEndDragHandler {
+class UICurveEditor : public UICurveEditorBase, public Engine::UI::IScrollHandler {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     Engine::UI::RectTransform* Viewport = nullptr;
     Engine::UI::RectTransform* Content = nullptr;
     Engine::SceneObject* LineRoot = nullptr; // the graph's screen-space lines
@@ -85,9 +83,9 @@ public:
     void OnClickCurveMenu(int type);
     // Over the graph: the wheel zooms the values, a drag on the background pans them.
     void OnScroll(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
     void RefreshCurveMenu();
 
     // Selection and edits.
@@ -119,7 +117,7 @@ public:
     void SetDragPointer(glm::vec2 pos) { pointer_ = pos; }
     bool Live() const { return live_; }
 
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e);
     void Update() override;
     void LateUpdate() override;
 
@@ -157,6 +155,7 @@ private:
     glm::vec2 pointer_{0.0f};
     float panStart_ = 0;                        // the value offset when a pan began
     float indicatorP_ = 0, playIndicatorP_ = 0; // the play-head lines' layer fractions
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

@@ -11,13 +11,13 @@
 #include "model/params/PList.h"
 #include "model/params/SetParam.h"
 #include "model/playback/PlaybackServices.h"
-#include "ops/DataUpdater.h"
 #include "ui/curves/ParamNotify.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
 #include "ui/kit/UIPopMenu.h"
 #include "ui/curves/CurveWidgets.h"
 #include "ui/hooks/EditorEvents.h"
+#include "ui/props/ParamEdit.h"
 
 #include <cfloat>
 #include <cmath>
@@ -159,7 +159,7 @@ void UICurveEditorBase::BuildHeader(UIParamEditor* owner, const char* editorKey)
 
 void UICurveEditorBase::Edit(const std::function<void()>& change) {
     if (!param_) return;
-    Ops::DataUpdater::Main().UpdateParamImmediately(param_, change, true, true);
+    ParamEdit::Apply(param_, change);
     // The handles over the preview show the value the new shape gives at the play head.
     Logic::PlaybackServices::Get().RefreshTool(-1.0f);
 }

@@ -12,7 +12,6 @@
 #include "model/params/SetParam.h"
 #include "model/playback/Playback.h"
 #include "model/playback/PlaybackServices.h"
-#include "ops/DataUpdater.h"
 #include "ui/timeline/TimelinePanels.h"
 #include "ui/curves/CurveTime.h"
 #include "ui/curves/CurveWidgets.h"
@@ -263,7 +262,7 @@ void UICurveEditor::BeginMoveHandler(int pointerId, UICurveHandler* handler, glm
     for (UICurveHandler* h : synedHandlers_)
         if (h != handler) h->StartDragPos = h->ScreenPos();
     UIParamEditor::BeginGesture();
-    Ops::DataUpdater::Main().BeginParam(param_, true);
+    edit_.Begin(param_);
     if (Viewport) TimelinePanels::EnableTimeBarEdgeScroll(Viewport->WorldRect());
 }
 
@@ -275,7 +274,7 @@ void UICurveEditor::EndMoveHandler(UICurveHandler*) {
     RefreshBound(min_, max_, true);
     RefreshView();
     inDragHandler_ = false;
-    Ops::DataUpdater::Main().EndParam(true);
+    edit_.End();
     UIParamEditor::EndGesture();
     CurveWidgets::HideToast();
     TimelinePanels::EnableTimeBarEdgeScroll(std::nullopt);
@@ -288,7 +287,7 @@ void UICurveEditor::BeginMoveCP(int pointerId, UICurveCP* cp, glm::vec2 pos) {
     pointer_ = pos;
     curHandler_ = cp->Handler;
     UIParamEditor::BeginGesture();
-    Ops::DataUpdater::Main().BeginParam(param_, true);
+    edit_.Begin(param_);
     selectedHandlers_ = GetSelectedHandlers();
     synedHandlers_ = GetSynedHandlers(curHandler_);
 }
@@ -303,7 +302,7 @@ void UICurveEditor::EndMoveCP(UICurveCP*) {
     RefreshBound(min_, max_, true);
     SyncScroll();
     inDragCP_ = false;
-    Ops::DataUpdater::Main().EndParam(true);
+    edit_.End();
     UIParamEditor::EndGesture();
     if (auto* set = dynamic_cast<Data::SetParam*>(param_.get())) set->SyncCurveX();
 }
@@ -324,14 +323,14 @@ void UICurveEditor::stepDrag() {
             h->KeyFrame->SetX(curHandler_->KeyFrame->X());
             h->KeyFrame->SetY(curHandler_->KeyFrame->Y());
         }
-        Ops::DataUpdater::Main().UpdateParam([&] { updateData(curHandler_, pointer_); });
+        edit_.Step([&] { updateData(curHandler_, pointer_); });
         Logic::PlaybackServices::Get().RefreshTool(-1.0f);
         CurveWidgets::KeyToast(pointer_, *curHandler_->KeyFrame);
         if (header_) header_->RefreshKeyFrames();
         checkMove(pointer_);
         RefreshCurve();
     } else if (inDragCP_ && curCP_) {
-        Ops::DataUpdater::Main().UpdateParam([&] { updateCP(); });
+        edit_.Step([&] { updateCP(); });
         Logic::PlaybackServices::Get().RefreshTool(-1.0f);
         checkMove(pointer_);
         RefreshCurve();

@@ -13,7 +13,6 @@
 #include "model/nodes/Node.h"
 #include "model/params/GroupParam.h"
 #include "model/params/SetParam.h"
-#include "ops/DataUpdater.h"
 #include "ui/curves/ParamNotify.h"
 #include "ui/curves/CurveLines.h"
 #include "ui/curves/CurveWidgets.h"
@@ -23,6 +22,7 @@
 #include "ui/curves/UIParamTimeLine.h"
 #include "ui/kit/UIPopMenu.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/PressDrag.h"
 #include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
@@ -65,6 +65,11 @@ std::string Value2(float v) {
 } // namespace
 
 // --- handle ---
+
+void UICurveCPSimple::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UICurveCPSimple::Init(UICurveEditorSimple* editor, int type) {
     editor_ = editor;
@@ -109,7 +114,7 @@ void UICurveCPSimple::OnBeginDrag(Engine::UI::PointerEventData&) {
     if (!editor_ || !editor_->Param()) return;
     dragging_ = true;
     UIParamEditor::BeginGesture();
-    Ops::DataUpdater::Main().BeginParam(editor_->Param(), true);
+    editor_->HandleEdit().Begin(editor_->Param());
 }
 
 void UICurveCPSimple::OnDrag(Engine::UI::PointerEventData& e) {
@@ -119,7 +124,7 @@ void UICurveCPSimple::OnDrag(Engine::UI::PointerEventData& e) {
 void UICurveCPSimple::OnEndDrag(Engine::UI::PointerEventData&) {
     if (!editor_ || !editor_->Param() || !dragging_) return;
     dragging_ = false;
-    Ops::DataUpdater::Main().EndParam(true);
+    editor_->HandleEdit().End();
     UIParamEditor::EndGesture();
     editor_->HighlightFrame(false);
     NotifyKeyChanged(*editor_->Param());
@@ -491,7 +496,7 @@ void UICurveEditorSimple::DragHandle(int type, glm::vec2 pos) {
         y = a.w;
         HighlightFrame(true);
     }
-    Ops::DataUpdater::Main().UpdateParam([&] {
+    edit_.Step([&] {
         if (type == 1) next_->CP0 = {dx * (x - a.z) / w, dy * (y - a.w) / h};
         else if (Shaped(*cur_)) cur_->CP2 = {(x - a.x) / w * 0.5f, (y - a.y) / h};
         else cur_->CP1 = {dx * (x - a.x) / w, dy * (y - a.y) / h};

@@ -5,6 +5,7 @@
 // and a menu to copy and paste segment shapes. Every choice is one undoable edit.
 #include "engine/ui/EventHandlers.h"
 #include "ui/curves/UICurveEditorBase.h"
+#include "ui/props/ParamEdit.h"
 
 #include <array>
 #include <vector>
@@ -21,12 +22,10 @@ namespace Quorvel::UI {
 class UICurveEditorSimple;
 class UIParamKey;
 
-class UICurveCPSimple : public Widget,
-                        public Engine::UI::IPointerClickHandler,
-                        public Engine::UI::IDragHandler,
-                        public Engine::UI::IBeginDragHandler,
-                        public Engine::UI::IEndDragHandler {
+class UICurveCPSimple : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     void Init(UICurveEditorSimple* editor, int type);
     void SetActive(bool flag);
     void Draw();
@@ -35,10 +34,10 @@ public:
     glm::vec2 Position() const;
     Engine::UI::UiLineRenderer* Line() const { return line_; }
 
-    void OnPointerClick(Engine::UI::PointerEventData& e) override { e.Use(); }
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e) { e.Use(); }
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     Engine::UI::UiLineRenderer* line_ = nullptr;
@@ -116,6 +115,13 @@ private:
     void destroyLines();
     int buildIn_ = -1;
     bool live_ = false;
+
+public:
+    // The edit that the drags of its handles step, one undo step each.
+    ParamEdit& HandleEdit() { return edit_; }
+
+private:
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

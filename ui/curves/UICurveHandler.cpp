@@ -13,6 +13,7 @@
 #include "ui/timeline/TimelinePanels.h"
 #include "ui/curves/UICurveEditor.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -58,6 +59,11 @@ Image* Dot(Engine::SceneObject* parent, const char* name, float size, glm::vec4 
 } // namespace
 
 // --- tangent handle ---
+
+void UICurveCP::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 int UICurveCP::Dir() const { return Handler && Handler->CP0 == this ? 0 : 1; }
 glm::vec2 UICurveCP::CP() const {
@@ -112,6 +118,11 @@ void UICurveCP::OnEndDrag(Engine::UI::PointerEventData&) {
 }
 
 // --- key handle ---
+
+void UICurveHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UICurveHandler::Build(Engine::SceneObject& root) {
     RectOf(&root)->SetSizeDelta(glm::vec2(Size));

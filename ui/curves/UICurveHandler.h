@@ -21,12 +21,10 @@ namespace Quorvel::UI {
 class UICurveEditor;
 class UICurveHandler;
 
-class UICurveCP : public Widget,
-                  public Engine::UI::IPointerClickHandler,
-                  public Engine::UI::IDragHandler,
-                  public Engine::UI::IBeginDragHandler,
-                  public Engine::UI::IEndDragHandler {
+class UICurveCP : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     UICurveHandler* Handler = nullptr;
     Engine::UI::UiLineRenderer* Line = nullptr;
 
@@ -41,24 +39,20 @@ public:
     void Destroy();
 
     // A tap on a tangent handle is not a tap on the graph.
-    void OnPointerClick(Engine::UI::PointerEventData& e) override { e.Use(); }
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e) { e.Use(); }
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     // The line's object as long as it exists (the editor's tree may be torn down first).
     Engine::Handle<Engine::SceneObject> lineObject_;
 };
 
-class UICurveHandler : public Widget,
-                       public Engine::UI::IPointerClickHandler,
-                       public Engine::UI::IPointerDownHandler,
-                       public Engine::UI::IPointerUpHandler,
-                       public Engine::UI::IDragHandler,
-                       public Engine::UI::IBeginDragHandler,
-                       public Engine::UI::IEndDragHandler {
+class UICurveHandler : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static constexpr const char* Template = "UI/Curve/Handler";
     static constexpr float Size = 16.0f;
 
@@ -92,12 +86,12 @@ public:
     bool IsShown() const;
 
     // A tap on a handle selects its key on release; it is not a tap on the graph.
-    void OnPointerClick(Engine::UI::PointerEventData& e) override { e.Use(); }
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e) { e.Use(); }
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnPointerUp(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
     void OnDestroy() override;
 
 private:

@@ -8,11 +8,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "model/params/GroupParam.h"
-#include "ops/DataUpdater.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamTimeLine.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,11 @@
 namespace Quorvel::UI {
 
 using Engine::UI::RectOf;
+
+void UIHeaderValue::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIHeaderValue::RefreshText() {
     if (!Text || !Param) return;
@@ -45,8 +51,7 @@ void UIHeaderValue::OnPointerClick(Engine::UI::PointerEventData& e) {
     if (!Param || !Param->ForceHold()) return;
     const std::shared_ptr<Data::AnimParam> p = Param;
     const float next = p->Value + 1.0f > p->Max ? p->Min : p->Value + 1.0f; // a switch flips, a choice steps
-    Ops::DataUpdater::Main().UpdateParamImmediately(
-        p, [p, next] { p->Set(next, true); }, true, true);
+    ParamEdit::Apply(p, [p, next] { p->Set(next, true); });
     RefreshText();
 }
 
@@ -56,7 +61,7 @@ void UIHeaderValue::OnBeginDrag(Engine::UI::PointerEventData& e) {
     startValue_ = Param->Value;
     startX_ = e.position.x;
     UIParamEditor::BeginGesture();
-    Ops::DataUpdater::Main().BeginParam(Param, true);
+    edit_.Begin(Param);
 }
 
 void UIHeaderValue::OnDrag(Engine::UI::PointerEventData& e) {
@@ -65,14 +70,14 @@ void UIHeaderValue::OnDrag(Engine::UI::PointerEventData& e) {
     float v = startValue_ + (e.position.x - startX_) / (DragSpan * CanvasScaleOf(Owner())) * p->Range();
     v = std::clamp(v, p->Min, p->Max);
     if (p->SnapToInt) v = std::nearbyint(v);
-    Ops::DataUpdater::Main().UpdateParam([p, v] { p->Set(v, true); });
+    edit_.Step([p, v] { p->Set(v, true); });
     RefreshText();
 }
 
 void UIHeaderValue::OnEndDrag(Engine::UI::PointerEventData&) {
     if (!dragging_) return;
     dragging_ = false;
-    Ops::DataUpdater::Main().EndParam(true);
+    edit_.End();
     UIParamEditor::EndGesture();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
+#include "ui/props/ParamEdit.h"
 
 #include <functional>
 #include <memory>
@@ -26,12 +27,10 @@ class UIParamTimeLine;
 // One value of the header (the whole parameter, or one component of a vector). With a select
 // callback a tap picks it; without one a tap steps a switch or a choice. A horizontal drag changes
 // a number across its range in 400 units, as one undoable edit.
-class UIHeaderValue : public Widget,
-                      public Engine::UI::IPointerClickHandler,
-                      public Engine::UI::IBeginDragHandler,
-                      public Engine::UI::IDragHandler,
-                      public Engine::UI::IEndDragHandler {
+class UIHeaderValue : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static constexpr float DragSpan = 400.0f;
 
     std::shared_ptr<Data::AnimParam> Param;
@@ -40,15 +39,16 @@ public:
     std::function<void(UIHeaderValue*)> OnSelect;
 
     void RefreshText();
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     bool dragging_ = false;
     float startValue_ = 0;
     float startX_ = 0;
+    ParamEdit edit_;
 };
 
 class UIParamHeader : public Widget {

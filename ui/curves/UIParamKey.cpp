@@ -17,6 +17,7 @@
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamTimeLine.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,11 @@ Image* Part(Engine::SceneObject& root, const char* name, glm::vec2 size, glm::ve
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 } // namespace
+
+void UIParamKey::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 const std::vector<UIParamKey*>& UIParamKey::Shown() { return Registry(); }
 

@@ -22,14 +22,10 @@ namespace Quorvel::UI {
 
 class UIParamTimeLine;
 
-class UIParamKey : public Widget,
-                   public Engine::UI::IPointerDownHandler,
-                   public Engine::UI::IPointerUpHandler,
-                   public Engine::UI::IDragHandler,
-                   public Engine::UI::IBeginDragHandler,
-                   public Engine::UI::IEndDragHandler,
-                   public Engine::UI::IPoolable {
+class UIParamKey : public Widget, public Engine::UI::IPoolable {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     enum class EType { Editable = 0, TimeLineSubPreview = 1 };
     static constexpr const char* Template = "UI/Prop/Param/ParamKey";
     static constexpr float Size = 18.0f;
@@ -62,11 +58,11 @@ public:
     float Snaped(glm::vec2 delta);
     void Move(glm::vec2 delta);
 
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnPointerUp(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
     void OnRelease() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -15,7 +15,6 @@
 #include "model/params/PColor.h"
 #include "model/params/SetParam.h"
 #include "model/playback/PlaybackServices.h"
-#include "ops/DataUpdater.h"
 #include "ui/curves/ParamNotify.h"
 #include "ui/curves/CurveTime.h"
 #include "ui/curves/CurveWidgets.h"
@@ -24,6 +23,7 @@
 #include "ui/curves/UIParamKey.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/props/UIPropContainer.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 
@@ -56,6 +56,11 @@ void SortKeys(Data::AnimParam& param) {
 
 bool Same(const std::shared_ptr<Logic::Node>& a, const Logic::NodeBase* b) { return a && a.get() == b; }
 } // namespace
+
+void UIParamTimeLine::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 UIParamTimeLine* UIParamTimeLine::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = Engine::UI::CreateUiObject("TimeLine", parent);
@@ -302,9 +307,9 @@ void UIParamTimeLine::BeginMove(glm::vec2 pos) {
         if (k->PK && k->PK->Selected()) k->BeginMove(pos);
     UIParamEditor::BeginGesture();
     if (auto* set = dynamic_cast<Data::SetParam*>(param_.get())) {
-        Ops::DataUpdater::Main().BeginParam(set->GetAllParamsForUndo(), true);
+        edit_.Begin(set->GetAllParamsForUndo());
     } else {
-        Ops::DataUpdater::Main().BeginParam(param_, true);
+        edit_.Begin(param_);
     }
     moving_ = true;
 }
@@ -312,7 +317,7 @@ void UIParamTimeLine::BeginMove(glm::vec2 pos) {
 void UIParamTimeLine::Move(glm::vec2 pos) {
     if (!moving_ || !param_) return;
     const glm::vec2 delta = pos - startMovePos_;
-    Ops::DataUpdater::Main().UpdateParam([&] {
+    edit_.Step([&] {
         std::vector<UIParamKey*> selected;
         for (UIParamKey* k : dopeList_)
             if (k->PK && k->PK->Selected()) selected.push_back(k);
@@ -357,7 +362,7 @@ void UIParamTimeLine::Move(glm::vec2 pos) {
 void UIParamTimeLine::EndMove() {
     if (!moving_) return;
     moving_ = false;
-    Ops::DataUpdater::Main().EndParam(true);
+    edit_.End();
     UIParamEditor::EndGesture();
     CurveWidgets::HideToast();
 }

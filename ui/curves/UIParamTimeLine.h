@@ -5,6 +5,7 @@
 // keys as one undoable edit with frame snapping. A collapsed row shows a thin preview.
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 #include <vector>
@@ -21,12 +22,10 @@ namespace Quorvel::UI {
 
 class UIParamKey;
 
-class UIParamTimeLine : public Widget,
-                        public Engine::UI::IPointerDownHandler,
-                        public Engine::UI::IDragHandler,
-                        public Engine::UI::IBeginDragHandler,
-                        public Engine::UI::IEndDragHandler {
+class UIParamTimeLine : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     Engine::UI::RectTransform* Content = nullptr;
     Engine::UI::Image* Indicator = nullptr;
     Engine::UI::Image* PlayIndicator = nullptr;
@@ -65,10 +64,10 @@ public:
     float FromStrip(float q) const;
     float ContentWidth() const;
 
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override {}
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e) {}
+    void OnEndDrag(Engine::UI::PointerEventData& e);
     void OnDisable() override;
 
 private:
@@ -81,6 +80,7 @@ private:
     glm::vec2 startDragPos_{0.0f};
     glm::vec2 startMovePos_{0.0f};
     bool moving_ = false;
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

@@ -96,7 +96,7 @@ void PressDrag::Update() {
 
 void PressDrag::OnDisable() {
     longPressDue_ = -1;
-    dragging_ = false;
+    if (!DragOutlastsHiding) dragging_ = false;
 }
 
 } // namespace Quorvel::UI

@@ -48,6 +48,9 @@ public:
     double LongPressSeconds = -1;
     // Pixels beyond the toolkit's drag start before a value drag begins.
     float DragThreshold = 0;
+    // A value drag lasts until the release even when its object is hidden and shown again on the
+    // way (a canvas tool re-shown by the panels mid-drag); otherwise hiding the object ends it.
+    bool DragOutlastsHiding = false;
 
     // Sends press, release, exit and click on to `control`'s OnPointerDown, OnPointerUp,
     // OnPointerExit and OnPointerClick.
@@ -100,5 +103,34 @@ public:
     void OnDrag(Engine::UI::PointerEventData& e) override;
     void OnEndDrag(Engine::UI::PointerEventData& e) override;
 };
+
+// Composes the press-and-drag behaviour on `control`'s object and sends the gestures on to the
+// control's own OnPointerDown, OnPointerUp, OnPointerClick, OnBeginDrag, OnDrag and OnEndDrag,
+// whichever of them it has (public): a DragToValue when it drags, else a PressDrag, so a control
+// that only taps leaves a drag to the list it sits in. A control calls it once, from its Awake;
+// the press-drag's click stays a left click that no drag followed.
+template <class Control>
+PressDrag* ComposePressDrag(Control* control) {
+    using Event = Engine::UI::PointerEventData;
+    constexpr bool begins = requires(Control * c, Event & e) { c->OnBeginDrag(e); };
+    constexpr bool drags = requires(Control * c, Event & e) { c->OnDrag(e); };
+    constexpr bool ends = requires(Control * c, Event & e) { c->OnEndDrag(e); };
+    PressDrag* press = nullptr;
+    if constexpr (begins || drags || ends) press = control->Owner()->template AddComponent<DragToValue>();
+    else press = control->Owner()->template AddComponent<PressDrag>();
+    // The toolkit's drag, which the control took before, lasts through a hide.
+    press->DragOutlastsHiding = true;
+    PressDrag::Reactions& on = press->On;
+    if constexpr (requires(Control * c, Event & e) { c->OnPointerDown(e); })
+        on.press = [control](Event& e) { control->OnPointerDown(e); };
+    if constexpr (requires(Control * c, Event & e) { c->OnPointerUp(e); })
+        on.release = [control](Event& e) { control->OnPointerUp(e); };
+    if constexpr (requires(Control * c, Event & e) { c->OnPointerClick(e); })
+        on.click = [control](Event& e) { control->OnPointerClick(e); };
+    if constexpr (begins) on.beginDrag = [control](Event& e) { control->OnBeginDrag(e); };
+    if constexpr (drags) on.drag = [control](Event& e) { control->OnDrag(e); };
+    if constexpr (ends) on.endDrag = [control](Event& e) { control->OnEndDrag(e); };
+    return press;
+}
 
 } // namespace Quorvel::UI

@@ -25,9 +25,9 @@
 #include "model/params/GroupParam.h"
 #include "model/params/NData.h"
 #include "model/nodes/Node.h"
-#include "ops/DataUpdater.h"
 #include "ui/mini/UIMINIParamScroll.h"
 #include "ui/mini/UIMINIParamUp.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/props/UIColorPicker.h"
 #include "ui/props/UIPropItemInstance.h"
 #include "ui/tools/UIPointViewers.h"
@@ -59,7 +59,7 @@ void Later(std::function<void()> fn) {
 
 // One undoable edit of `param` through the data updater, the layer redrawn.
 void Edit(const std::shared_ptr<BaseParam>& param, const std::function<void()>& modifier) {
-    Ops::DataUpdater::Main().UpdateParamImmediately(param, modifier, true, true);
+    ParamEdit::Apply(param, modifier);
 }
 
 // A button placed in a row at x, `width` wide.

@@ -11,6 +11,7 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
 #include "ui/kit/ShellWidgets.h"
+#include "ui/kit/PressDrag.h"
 
 #include <cmath>
 
@@ -18,6 +19,11 @@ namespace Quorvel::UI {
 
 using namespace Engine::UI;
 using MINI::MINIScroll;
+
+void UIMINIParamScroll::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 UIMINIParamScroll* UIMINIParamScroll::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* root = CreateUiObject("MINIParamScroll", parent);

@@ -23,14 +23,10 @@ class MINIParamFloat;
 
 namespace Quorvel::UI {
 
-class UIMINIParamScroll : public Widget,
-                          public Engine::UI::IPointerDownHandler,
-                          public Engine::UI::IPointerClickHandler,
-                          public Engine::UI::IBeginDragHandler,
-                          public Engine::UI::IDragHandler,
-                          public Engine::UI::IEndDragHandler,
-                          public Engine::UI::IScrollHandler {
+class UIMINIParamScroll : public Widget, public Engine::UI::IScrollHandler {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static constexpr float Height = 120.0f;
 
     // A hidden wheel under `parent`, as wide as it, `Height` high.
@@ -50,11 +46,11 @@ public:
     int TickCount() const { return static_cast<int>(units_.size()); }
     const MINI::MINIParamFloat* Float() const { return minifloat_.get(); }
 
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnPointerClick(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
     void OnScroll(Engine::UI::PointerEventData& e) override;
     void LateUpdate() override;
 

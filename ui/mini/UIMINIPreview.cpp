@@ -17,6 +17,7 @@
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "ui/kit/ShellWidgets.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,11 @@ bool IsAV(const Logic::Node* n) {
 
 // ----------------------------------------------------------------------------------- handle
 
+void UIMINIPreviewTrim::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
+
 void UIMINIPreviewTrim::OnDrag(PointerEventData& e) {
     if (!Preview) return;
     if (Type == EType::Right) Preview->TrimRight(e.position);
@@ -46,6 +52,11 @@ void UIMINIPreviewTrim::OnEndDrag(PointerEventData&) {
 }
 
 // ------------------------------------------------------------------------------------ strip
+
+void UIMINIPreview::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 UIMINIPreview* UIMINIPreview::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* root = CreateUiObject("Preview", parent);

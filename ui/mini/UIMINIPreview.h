@@ -26,20 +26,21 @@ namespace Quorvel::UI {
 class UIMINIPreview;
 
 // One trim handle: a drag moves the kept start (Left) or end (Right).
-class UIMINIPreviewTrim : public Widget, public Engine::UI::IDragHandler, public Engine::UI::IEndDragHandler {
+class UIMINIPreviewTrim : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     enum class EType { Left = 0, Right = 1 };
     EType Type = EType::Left;
     UIMINIPreview* Preview = nullptr;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 };
 
-class UIMINIPreview : public Widget,
-                      public Engine::UI::IPointerClickHandler,
-                      public Engine::UI::IDragHandler,
-                      public Engine::UI::IEndDragHandler {
+class UIMINIPreview : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static constexpr float Height = 100.0f;
     static constexpr float TrimIconWidth = 24.0f; // canvas units
 
@@ -83,9 +84,9 @@ public:
     static int GetPreviewCount(float stripWidth, float stripHeight, float w, float h);
     const Data::DataTimeLine* OriTimeLine() const { return ori_.get(); }
 
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
     void Update() override;
 
 private:

@@ -28,6 +28,7 @@
 #include "ui/mini/TPAssetItem.h"
 #include "ui/mini/UITP.h"
 #include "ui/kit/ShellWidgets.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -44,6 +45,11 @@ std::vector<std::shared_ptr<Data::PKeyFrame>> Copies(const Logic::Node& n) {
     return out;
 }
 } // namespace
+
+void UIMediaReplaceItem::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 UIMediaReplaceItem* UIMediaReplaceItem::Create(Engine::SceneObject* parent, UITP* tp) {
     Engine::SceneObject* root = CreateUiObject("MediaReplace", parent);

@@ -30,12 +30,10 @@ namespace Quorvel::UI {
 struct TPAssetItemData;
 class UITP;
 
-class UIMediaReplaceItem : public Widget,
-                           public Engine::UI::IPointerClickHandler,
-                           public Engine::UI::IBeginDragHandler,
-                           public Engine::UI::IDragHandler,
-                           public Engine::UI::IEndDragHandler {
+class UIMediaReplaceItem : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static constexpr float Height = 110.0f;
     static UIMediaReplaceItem* Create(Engine::SceneObject* parent, UITP* tp);
 
@@ -75,10 +73,10 @@ public:
     void RefreshPreviews();
     void Update() override;
 
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     void PlaceWindow();

@@ -40,7 +40,6 @@
 #include "props/effects/DataEffect.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/Frame.h"
-#include "ops/DataUpdater.h"
 #include "ops/OPManager.h"
 #include "ops/OPReplaceMedia.h"
 #include "model/nodes/DataTimeLine.h"
@@ -64,6 +63,7 @@
 #include "ui/kit/ShellWidgets.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/viewport/UIViewport.h"
@@ -496,7 +496,7 @@ void UITP::SelectItem(TPAssetItem* item) {
             TextReplace->onEndEdit.RemoveAllListeners();
             TextReplace->onEndEdit.AddListener([text](const std::string& typed) {
                 if (typed == text->Text) return;
-                Ops::DataUpdater::Main().UpdateParamImmediately(text, [text, typed] {
+                ParamEdit::Apply(text, [text, typed] {
                     text->Text = typed;
                     text->Set(1.0f, true);
                 });

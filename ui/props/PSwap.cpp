@@ -2,8 +2,15 @@
 
 #include "model/params/ConstParams.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/PressDrag.h"
+#include "engine/scene/SceneObject.h"
 
 namespace Quorvel::UI {
+
+void PSwap::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void PSwap::Activate(std::shared_ptr<Data::PResConst> res, std::function<void()> clickCB) {
     res_ = std::move(res);

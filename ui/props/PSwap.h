@@ -14,13 +14,15 @@ class PResConst;
 
 namespace Quorvel::UI {
 
-class PSwap : public Widget, public Engine::UI::IPointerClickHandler {
+class PSwap : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     Engine::UI::Image* Icon = nullptr;
 
     void Activate(std::shared_ptr<Data::PResConst> res, std::function<void()> clickCB);
     void OnClick();
-    void OnPointerClick(Engine::UI::PointerEventData&) override { OnClick(); }
+    void OnPointerClick(Engine::UI::PointerEventData&) { OnClick(); }
 
 private:
     std::shared_ptr<Data::PResConst> res_;

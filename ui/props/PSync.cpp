@@ -6,8 +6,15 @@
 #include "engine/log/Log.h"
 #include "model/params/GroupParam.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/PressDrag.h"
+#include "engine/scene/SceneObject.h"
 
 namespace Quorvel::UI {
+
+void PSync::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void PSync::Activate(std::shared_ptr<Data::GroupParam> param) {
     param_ = std::move(param);

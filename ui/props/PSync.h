@@ -13,14 +13,16 @@ class GroupParam;
 
 namespace Quorvel::UI {
 
-class PSync : public Widget, public Engine::UI::IPointerClickHandler {
+class PSync : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     Engine::UI::Image* Icon = nullptr;
 
     void Activate(std::shared_ptr<Data::GroupParam> param);
     void RefreshIcon();
     void OnClick();
-    void OnPointerClick(Engine::UI::PointerEventData&) override { OnClick(); }
+    void OnPointerClick(Engine::UI::PointerEventData&) { OnClick(); }
 
     const std::shared_ptr<Data::GroupParam>& Param() const { return param_; }
 

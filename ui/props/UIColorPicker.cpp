@@ -6,11 +6,11 @@
 #include "engine/ui/Image.h"
 #include "model/OpenProject.h"
 #include "model/params/PColor.h"
-#include "ops/DataUpdater.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/props/UIColorTexPicker.h"
 #include "ui/props/UIColorWheel.h"
 #include "ui/props/UIParamColor.h"
+#include "ui/props/UIPropContainer.h"
 #include "ui/kit/ModalStack.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/PanelFrame.h"
@@ -72,7 +72,7 @@ bool UIColorPicker::IsShown() {
 void UIColorPicker::OnDestroy() {
     if (gPicker.Get() == this || !gPicker.Get()) gPicker = nullptr;
     ModalStack::Remove(this);
-    if (Owner()->ActiveSelf() && color_) Ops::DataUpdater::Main().EndParam(true); // never leave the edit open
+    edit_.End(); // never leave the edit open
 }
 
 void UIColorPicker::Activate(EMode mode, const std::shared_ptr<Data::PColor>& color, UIParamColor* uiParam) {
@@ -83,7 +83,7 @@ void UIColorPicker::Activate(EMode mode, const std::shared_ptr<Data::PColor>& co
     curMode_ = mode;
     Owner()->SetActive(true);
     RectOf(Owner())->SetAsLastSibling();
-    Ops::DataUpdater::Main().BeginParam(color, true);
+    edit_.Begin(color);
     const auto& ctx = OpenProject::Current().Context;
     CloseArea->SetActive(!(ctx && ctx->IsMINI()));
     // Escape closes it like a dialog.
@@ -106,6 +106,10 @@ void UIColorPicker::openMode() {
     }
 }
 
+void UIColorPicker::refreshPanel() {
+    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->RefreshText();
+}
+
 void UIColorPicker::OnClickPicker() {
     curMode_ = curMode_ == EMode::ColorWheel ? EMode::TexturePicker : EMode::ColorWheel;
     openMode();
@@ -118,7 +122,7 @@ void UIColorPicker::Deactivate() {
     if (color_) color_->UpdateColor();
     if (UIParamColor* row = uiParam_.Get()) row->RefreshText();
     TexPicker->Deactivate();
-    Ops::DataUpdater::Main().EndParam(true);
+    edit_.End();
     color_.reset();
     uiParam_ = nullptr;
 }

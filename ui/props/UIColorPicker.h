@@ -4,6 +4,7 @@
 // shows, the colour renders as picked instead of from its keys.
 #include "engine/scene/Handle.h"
 #include "ui/kit/Widget.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 
@@ -39,15 +40,20 @@ public:
     void Deactivate();
     EMode Mode() const { return curMode_; }
     const std::shared_ptr<Data::PColor>& Color() const { return color_; }
+    // The edit of the colour, open while the picker shows: one undo step per opening.
+    ParamEdit& Edit() { return edit_; }
 
     void OnDestroy() override;
 
 private:
     void openMode();
+    // The property panel's rows show the colour as it is picked.
+    static void refreshPanel();
 
     std::shared_ptr<Data::PColor> color_;
     Engine::Handle<UIParamColor> uiParam_;
     EMode curMode_ = EMode::ColorWheel;
+    ParamEdit edit_{{true, false, [] { refreshPanel(); }}};
 };
 
 } // namespace Quorvel::UI

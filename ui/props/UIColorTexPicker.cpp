@@ -16,6 +16,7 @@
 #include "ui/props/TemplateParts.h"
 #include "ui/props/UIColorWheel.h"
 #include "ui/viewport/UIScreenMagnifier.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 
@@ -33,6 +34,11 @@ glm::vec4 ToVec(const Data::Color& c) { return {c.r, c.g, c.b, c.a}; }
 // The layer whose prop holds the colour.
 Logic::NodeBase* LayerOf(const Data::PColor& color) { return color.Node(); }
 } // namespace
+
+void UIColorTexPicker::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 UIColorTexPicker* UIColorTexPicker::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = Child(parent, "TexPicker");

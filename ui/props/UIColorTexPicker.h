@@ -21,12 +21,10 @@ class PColor;
 
 namespace Quorvel::UI {
 
-class UIColorTexPicker : public Widget,
-                         public Engine::UI::IPointerClickHandler,
-                         public Engine::UI::IBeginDragHandler,
-                         public Engine::UI::IDragHandler,
-                         public Engine::UI::IEndDragHandler {
+class UIColorTexPicker : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     Engine::UI::RawImage* Image = nullptr;
     Engine::UI::Image* CurColor = nullptr;
     Engine::UI::Image* PrevColor = nullptr;
@@ -41,10 +39,10 @@ public:
     const std::shared_ptr<Engine::Texture2D>& Picture() const { return tex_; }
     bool PictureMadeHere() const { return texCreated_; }
 
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     void showIndicator(glm::vec2 pos);

@@ -11,11 +11,10 @@
 #include "model/params/NodeBase.h"
 #include "model/params/PColor.h"
 #include "model/params/expr/ColorConversion.h"
-#include "model/playback/PlaybackServices.h"
-#include "ops/DataUpdater.h"
 #include "ui/props/TemplateParts.h"
+#include "ui/props/UIColorPicker.h"
 #include "ui/props/UIColorSlider.h"
-#include "ui/props/UIPropContainer.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +61,11 @@ std::shared_ptr<Engine::Texture2D> MakeRing() {
     return t;
 }
 } // namespace
+
+void UIColorWheel::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 UIColorWheel* UIColorWheel::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = Child(parent, "ColorWheel");
@@ -254,9 +258,10 @@ void WriteColorEdit(const std::shared_ptr<Data::PColor>& color) {
     const Logic::NodeBase* node = color->Node();
     const float p = node ? node->GetLocalTimeP() : 0.0f;
     // The colour field holds the new colour: setting keys it at the play head when it is keyed.
-    Ops::DataUpdater::Main().UpdateParam([color, p] { color->Set(p, true); }, true);
-    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
-    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->RefreshText();
+    auto change = [color, p] { color->Set(p, true); };
+    UIColorPicker* picker = UIColorPicker::Existing();
+    if (picker && picker->Edit().Open()) picker->Edit().Step(change);
+    else ParamEdit::Apply(color, change);
 }
 
 void UIColorWheel::ReRender() {

@@ -27,12 +27,10 @@ namespace Quorvel::UI {
 
 class UIColorSlider;
 
-class UIColorWheel : public Widget,
-                     public Engine::UI::IPointerClickHandler,
-                     public Engine::UI::IBeginDragHandler,
-                     public Engine::UI::IDragHandler,
-                     public Engine::UI::IEndDragHandler {
+class UIColorWheel : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     enum class EType { HSB = 0, RGB = 1 };
     static constexpr float WHEEL_DIST = 0.86f;
 
@@ -66,10 +64,10 @@ public:
     static glm::vec2 Polar2XY(glm::vec2 polar, Engine::UI::RectTransform* rect);
     static glm::vec2 XY2Polar(glm::vec2 coord, Engine::UI::RectTransform* rect);
 
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     float sliderAlpha() const;

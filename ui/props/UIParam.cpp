@@ -1,6 +1,7 @@
 #include "ui/props/UIParam.h"
 
 #include "model/params/GroupParam.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/kit/UIStyle.h"
 
@@ -41,12 +42,6 @@ void UIParam::OnPointerUp(Engine::UI::PointerEventData&) {
     if (owner_) owner_->Highlight(false);
 }
 
-void UIParam::ExpandRowWhenKeyed() {
-    auto* anim = dynamic_cast<Data::AnimParam*>(param_.get());
-    if (!anim || !owner_) return;
-    // A component of a vector is keyed through its vector, whose row this is.
-    auto* keyed = anim->Group ? static_cast<Data::AnimParam*>(anim->Group) : anim;
-    if (!owner_->Expanded() && !keyed->GetKeyFrames(false).empty()) owner_->Expand(true);
-}
+void UIParam::ExpandRowWhenKeyed() { ParamEdit::ExpandWhenKeyed(owner_, param_.get()); }
 
 } // namespace Quorvel::UI

@@ -4,8 +4,6 @@
 #include "model/nodes/Node.h"
 #include "model/params/ConstParams.h"
 #include "model/params/PBool.h"
-#include "model/playback/PlaybackServices.h"
-#include "ops/DataUpdater.h"
 
 namespace Quorvel::UI {
 
@@ -34,10 +32,7 @@ void UIParamBool::OnPointerClick(Engine::UI::PointerEventData& e) {
     }
     const bool on = Value();
     const auto param = param_;
-    Ops::DataUpdater::Main().UpdateParamImmediately(
-        param, [param, on] { param->Set(on ? 0.0f : 1.0f, true); }, true, true);
-    RefreshText();
-    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
+    edit_.Once(param, [param, on] { param->Set(on ? 0.0f : 1.0f, true); });
 }
 
 } // namespace Quorvel::UI

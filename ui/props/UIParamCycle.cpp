@@ -6,8 +6,6 @@
 #include "engine/ui/EventSystem.h"
 #include "model/nodes/Node.h"
 #include "model/params/AnimParam.h"
-#include "model/playback/PlaybackServices.h"
-#include "ops/DataUpdater.h"
 #include "ui/props/UIParamFloat.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/kit/UIStyle.h"
@@ -92,10 +90,7 @@ void UIParamCycle::hide(Engine::UI::InputField* input) {
 void UIParamCycle::store(float value, Engine::UI::InputField* input) {
     hide(input);
     const auto param = param_;
-    Ops::DataUpdater::Main().UpdateParamImmediately(
-        param, [param, value] { param->Set(value, true); }, true, true);
-    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
-    RefreshText();
+    edit_.Once(param, [param, value] { param->Set(value, true); });
 }
 
 void UIParamCycle::OnSetLeft(const std::string& text) {
@@ -123,15 +118,10 @@ void UIParamCycle::OnBeginDrag(Engine::UI::PointerEventData& e) {
     Select(true);
     if (owner_) owner_->Highlight(true);
     dragged_ = true;
-    startSnap_ = 0;
-    if (auto* anim = dynamic_cast<AnimParam*>(param_.get())) {
-        anim->UpdateCurValue();
-        if (auto* node = dynamic_cast<Logic::Node*>(anim->Node())) node->ResetTimeData(-1);
-        startSnap_ = anim->Eval() / param_->Cycle;
-        ExpandRowWhenKeyed();
-    }
     dragOnLeft_ = IsPointerLeft(e.position);
-    Ops::DataUpdater::Main().BeginParam(param_, true);
+    edit_.Begin({param_}, param_, owner_);
+    auto* anim = dynamic_cast<AnimParam*>(param_.get());
+    startSnap_ = anim ? anim->Eval() / param_->Cycle : 0;
 }
 
 void UIParamCycle::OnDrag(Engine::UI::PointerEventData& e) {
@@ -145,9 +135,7 @@ void UIParamCycle::OnDrag(Engine::UI::PointerEventData& e) {
         v = param_->Value + d * (param_->Max - param_->Min);
     }
     const auto param = param_;
-    Ops::DataUpdater::Main().UpdateParam([param, v] { param->Set(v, true); });
-    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
-    RefreshText();
+    edit_.Step([param, v] { param->Set(v, true); });
 }
 
 void UIParamCycle::OnEndDrag(Engine::UI::PointerEventData&) {
@@ -155,7 +143,7 @@ void UIParamCycle::OnEndDrag(Engine::UI::PointerEventData&) {
     Select(false);
     if (owner_) owner_->Highlight(false);
     dragged_ = false;
-    Ops::DataUpdater::Main().EndParam(true);
+    edit_.End();
 }
 
 void UIParamCycle::OnPressAnywhere(glm::vec2 screen) {

@@ -2,6 +2,7 @@
 // The number field of a value with a period (an angle with a cycle of 360): whole turns on the
 // left, the remainder on the right, each half draggable and typeable on its own.
 #include "engine/ui/InputField.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/props/UIParam.h"
 
 namespace Quorvel::UI {
@@ -37,6 +38,7 @@ private:
     bool dragOnLeft_ = false;
     float startSnap_ = 0;
     bool closing_ = false;
+    ParamEdit edit_{{true, false, [this] { RefreshText(); }}};
 };
 
 } // namespace Quorvel::UI

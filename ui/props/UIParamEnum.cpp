@@ -1,5 +1,6 @@
 #include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIParamEnum.h"
+#include "ui/props/ParamEdit.h"
 
 #include "core/Context.h"
 #include "core/Dispatcher.h"
@@ -15,7 +16,6 @@
 #include "model/params/ConstParams.h"
 #include "model/params/NData.h"
 #include "model/params/PEnum.h"
-#include "ops/DataUpdater.h"
 #include "model/params/ParamServices.h"
 #include "ui/props/PropKinds.h"
 #include "ui/props/UIParamItem.h"
@@ -202,8 +202,7 @@ void UIParamEnum::store(int index) {
     }
     if (auto* e = dynamic_cast<PEnum*>(param_.get())) e->SetPickedID(index);
     const auto param = param_;
-    Ops::DataUpdater::Main().UpdateParamImmediately(
-        param, [param, index] { param->Set(static_cast<float>(index), true); }, true, true);
+    ParamEdit::Apply(param, [param, index] { param->Set(static_cast<float>(index), true); });
     const auto& context = OpenProject::Current().Context;
     if (context && (context->IsBatchExporting() || context->UIState() == EUIState::Export)) return;
     EditorEvents::RaiseEdited(context, false);

@@ -14,8 +14,6 @@
 #include "model/params/AnimParam.h"
 #include "model/params/GroupParam.h"
 #include "model/params/NData.h"
-#include "model/playback/PlaybackServices.h"
-#include "ops/DataUpdater.h"
 #include "ui/props/ParamLookup.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropItem.h"
@@ -25,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include "ui/timeline/UIKeyMarks.h"
 
 namespace Quorvel::UI {
 
@@ -123,22 +120,10 @@ float UIParamFloat::DragStep(glm::vec2 delta) {
 
 void UIParamFloat::OnBeginDrag(Engine::UI::PointerEventData&) {
     if (!param_) return;
-    auto* anim = dynamic_cast<AnimParam*>(param_.get());
-    if (anim) {
-        oriExpEnabled_ = anim->ExpressionEnabled;
-        anim->ExpressionEnabled = false;
-    }
     Select(true);
     if (owner_) owner_->Highlight(true);
     dragged_ = true;
-    if (anim) {
-        anim->UpdateCurValue();
-        if (Logic::Node* node = NodeOf(anim)) node->ResetTimeData(-1);
-        ExpandRowWhenKeyed();
-    }
-    const auto list = EditList(param_, owner_);
-    if (param_->Group && !(anim && anim->Nested)) param_->Group->UpdateCurValue();
-    Ops::DataUpdater::Main().BeginParam(list, true);
+    edit_.Begin(EditList(param_, owner_), param_, owner_);
 }
 
 void UIParamFloat::OnDrag(Engine::UI::PointerEventData& e) {
@@ -149,12 +134,7 @@ void UIParamFloat::OnDrag(Engine::UI::PointerEventData& e) {
     const float v = std::fabs(param_->OriValue - candidate) <= range * param_->UISensitivity * 0.002f ? param_->OriValue
                                                                                                       : candidate;
     const auto param = param_;
-    Ops::DataUpdater::Main().UpdateParam([param, v] { param->Set(v, true); });
-    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
-    if (owner_)
-        for (UIParam* c : owner_->UIParams) c->RefreshText();
-    else RefreshText();
-    if (owner_ && owner_->PropRow()) owner_->PropRow()->RefreshEditor();
+    edit_.Step([param, v] { param->Set(v, true); });
     // On phones and tablets the value shows at the finger until the drag ends (never on a desktop).
     if (UIOverlay* overlay = UIOverlay::Instance(); overlay && overlay->Info && param_)
         overlay->Info->Activate(e.position, param_->GetUIName() + ":" + (Text ? Text->Text() : std::string()), -1.0f,
@@ -163,14 +143,19 @@ void UIParamFloat::OnDrag(Engine::UI::PointerEventData& e) {
 
 void UIParamFloat::OnEndDrag(Engine::UI::PointerEventData&) {
     if (!dragged_) return;
-    if (auto* anim = dynamic_cast<AnimParam*>(param_.get())) anim->ExpressionEnabled = oriExpEnabled_;
     Select(false);
     if (owner_) owner_->Highlight(false);
     dragged_ = false;
     if (UIOverlay* overlay = UIOverlay::Instance(); overlay && overlay->Info && overlay->Info->Shown())
         overlay->Info->Deactivate();
-    Ops::DataUpdater::Main().EndParam(true);
-    UIKeyMarks::ResetTimeBar();
+    edit_.End();
+}
+
+void UIParamFloat::refreshRow() {
+    if (owner_)
+        for (UIParam* c : owner_->UIParams) c->RefreshText();
+    else RefreshText();
+    if (owner_ && owner_->PropRow()) owner_->PropRow()->RefreshEditor();
 }
 
 void UIParamFloat::OnPointerClick(Engine::UI::PointerEventData& e) {
@@ -243,12 +228,7 @@ void UIParamFloat::OnSet(const std::string& text) {
     }
     const auto param = param_;
     hideInput();
-    Ops::DataUpdater::Main().UpdateParamImmediately(
-        EditList(param_, owner_), [param, value] { param->Set(value, true); }, true, true);
-    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
-    if (owner_)
-        for (UIParam* c : owner_->UIParams) c->RefreshText();
-    else RefreshText();
+    edit_.Once(EditList(param_, owner_), [param, value] { param->Set(value, true); });
     refetch();
 }
 

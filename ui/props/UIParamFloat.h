@@ -4,6 +4,7 @@
 // value shows as a plain number, a percentage (volume) or a time code (time remap).
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/props/UIParam.h"
 
 namespace Quorvel::UI {
@@ -45,9 +46,11 @@ public:
 private:
     void hideInput();
     void refetch();
+    // The row's texts and its prop row's editor.
+    void refreshRow();
     EViewType viewType_ = EViewType::Normal;
     bool dragged_ = false;
-    bool oriExpEnabled_ = false;
+    ParamEdit edit_{{true, true, [this] { refreshRow(); }}};
     bool closing_ = false;
 };
 

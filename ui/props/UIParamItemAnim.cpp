@@ -1,5 +1,6 @@
 #include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIParamItemAnim.h"
+#include "ui/props/ParamEdit.h"
 #include "mini/MINIHooks.h"
 
 #include "core/Context.h"
@@ -15,7 +16,6 @@
 #include "model/params/SetParam.h"
 #include "model/playback/Playback.h"
 #include "model/playback/PlaybackServices.h"
-#include "ops/DataUpdater.h"
 #include "ui/curves/UICurveEditorBase.h"
 #include "ui/curves/UIExpressionEditor.h"
 #include "ui/curves/UIInfluencerEditor.h"
@@ -268,7 +268,7 @@ void UIParamItemAnim::OnAddKey() {
     AnimParam* anim = Anim();
     if (!anim) return;
     UIKeyMarks::ResetTimeBar();
-    Ops::DataUpdater::ParamList params{Param};
+    ParamEdit::ParamList params{Param};
     auto* set = dynamic_cast<SetParam*>(anim);
     if (set) {
         params = set->GetAllParamsForUndo();
@@ -293,7 +293,7 @@ void UIParamItemAnim::OnAddKey() {
         ResetPanelKeyFrames();
         if (UIParamItemAnim* row = self.Get()) row->RefreshTimeIcon();
     };
-    Ops::DataUpdater::Main().UpdateParamImmediately(params, modifier, false, false);
+    ParamEdit::WhilePlaying(params, modifier);
     UIKeyMarks::ResetTimeBar();
 }
 
@@ -309,12 +309,12 @@ void UIParamItemAnim::OnDeleteKey() {
         if (UIParamItemAnim* row = self.Get()) row->RefreshTimeIcon();
     };
     if (auto* set = dynamic_cast<SetParam*>(anim)) {
-        Ops::DataUpdater::Main().UpdateParamImmediately(set->GetAllParamsForUndo(), [set, selected, done] {
+        ParamEdit::Apply(set->GetAllParamsForUndo(), [set, selected, done] {
             set->DeleteKeyFrames(IndicesOf(set->GetKeyFrames(false), selected));
             done();
         });
     } else {
-        Ops::DataUpdater::Main().UpdateParamImmediately(Param, [keep, selected, done] {
+        ParamEdit::Apply(Param, [keep, selected, done] {
             auto* a = static_cast<AnimParam*>(keep.get());
             if (auto* g = dynamic_cast<GroupParam*>(a)) {
                 g->DeleteKeyFrames(IndicesOf(g->GetKeyFrames(false), selected));
@@ -396,7 +396,7 @@ void UIParamItemAnim::OnDuplicateKey() {
         ResetPanelKeyFrames();
         UIKeyMarks::ResetTimeBar();
     };
-    Ops::DataUpdater::Main().UpdateParamImmediately(Param, modifier, true, true);
+    ParamEdit::Apply(Param, modifier);
     FireKeyChanged(*anim);
     RefreshTimeIcon();
     for (const auto& k : anim->GetKeyFrames(false)) k->SetSelected(false);
@@ -412,7 +412,7 @@ void UIParamItemAnim::OnReset() {
     Engine::Handle<UIParamItemAnim> self(this);
     const ParamPtr keep = Param;
     const bool expanded = Expanded();
-    Ops::DataUpdater::Main().UpdateParamImmediately(Param, [keep] { keep->Reset(); });
+    ParamEdit::Apply(Param, [keep] { keep->Reset(); });
     if (expanded)
         if (UIParamItemAnim* row = self.Get()) row->OnAddKey();
     Logic::PlaybackServices::Get().RefreshTool(-1.0f);
@@ -439,7 +439,7 @@ void UIParamItemAnim::OnToolMenu() {
     if (!nested) {
         const ParamPtr keep = Param;
         entries.emplace_back(Extension::LocString("_reset"), "refresh", [keep] {
-            Ops::DataUpdater::Main().UpdateParamImmediately(keep, [keep] { keep->Reset(); });
+            ParamEdit::Apply(keep, [keep] { keep->Reset(); });
             EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
         });
         if (Has(*anim, EParamInfluencer::Band) && anim->Name != "_time_remap")
@@ -475,7 +475,7 @@ void UIParamItemAnim::OnGraph() {
 void UIParamItemAnim::openEditor(int state) {
     auto anim = std::dynamic_pointer_cast<AnimParam>(Param);
     if (!anim) return;
-    Ops::DataUpdater::Main().UpdateParamImmediately(Param, [anim, state] {
+    ParamEdit::Apply(Param, [anim, state] {
         if (UIParamEditor* editor = UIParamEditor::Instance())
             editor->Activate(static_cast<EUIState>(state), anim, true);
     });
@@ -505,7 +505,7 @@ void CancelEditor(const BaseParam* param, EUIState state) {
 // One edit that switches an influence off (on the children of a vector too for band and wiggle).
 void SwitchOff(const std::shared_ptr<BaseParam>& param, bool AnimParam::*flag, bool children, EUIState editor,
                const Engine::Handle<UIParamItemAnim>& self) {
-    Ops::DataUpdater::Main().UpdateParamImmediately(param, [param, flag, children, editor, self] {
+    ParamEdit::Apply(param, [param, flag, children, editor, self] {
         auto* a = static_cast<AnimParam*>(param.get());
         if (!(a->*flag)) return;
         a->*flag = false;

@@ -1,5 +1,6 @@
 #include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIParamItemList.h"
+#include "ui/props/ParamEdit.h"
 
 #include "core/Context.h"
 #include "core/Extension.h"
@@ -16,7 +17,6 @@
 #include "model/params/PPath.h"
 #include "model/playback/Playback.h"
 #include "model/playback/PlaybackServices.h"
-#include "ops/DataUpdater.h"
 #include "ui/props/ParamLookup.h"
 #include "ui/props/PropKinds.h"
 #include "ui/props/PropLinks.h"
@@ -211,15 +211,12 @@ void UIParamItemList::OnClickEnableBtn() {
     if (!sw) return;
     Engine::Handle<UIParamItemList> self(this);
     const std::shared_ptr<PList> list = list_;
-    Ops::DataUpdater::Main().UpdateParamImmediately(
-        sw,
-        [sw, list, self] {
-            sw->Set(list->Enabled() ? 0.0f : 1.0f, true);
-            Redraw(list.get());
-            if (UIParamItemList* row = self.Get()) row->RefreshEnable();
-            Logic::PlaybackServices::Get().RefreshTool(-1.0f);
-        },
-        false, true);
+    ParamEdit::Apply(sw, [sw, list, self] {
+        sw->Set(list->Enabled() ? 0.0f : 1.0f, true);
+        Redraw(list.get());
+        if (UIParamItemList* row = self.Get()) row->RefreshEnable();
+        Logic::PlaybackServices::Get().RefreshTool(-1.0f);
+    });
 }
 
 void UIParamItemList::OnDeleteDynamic() {

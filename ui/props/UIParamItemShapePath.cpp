@@ -1,5 +1,6 @@
 #include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIParamItemShapePath.h"
+#include "ui/props/ParamEdit.h"
 
 #include "core/Context.h"
 #include "core/Extension.h"
@@ -15,7 +16,6 @@
 #include "model/params/PFloat.h"
 #include "model/params/PList.h"
 #include "model/params/PPath.h"
-#include "ops/DataUpdater.h"
 #include "ui/props/ParamLookup.h"
 #include "ui/props/PropTemplates.h"
 #include "ui/kit/files/UIFileChooser.h"
@@ -106,7 +106,7 @@ void UIParamItemShapePath::OnPaste() {
     // The clipboard holds the path itself: the paste takes its state now.
     const std::shared_ptr<PPath> from = context->ClippedPath, to = path_;
     NData* prop = to->Prop;
-    Ops::DataUpdater::Main().UpdateParamImmediately(to, [from, to, prop] {
+    ParamEdit::Apply(to, [from, to, prop] {
         from->AssignTo(*to);
         to->OnFixRef(prop);
         EditorEvents::RaiseEdited(OpenProject::Current().Context, false);

@@ -3,8 +3,8 @@
 #include "model/nodes/Node.h"
 #include "model/params/ConstParams.h"
 #include "model/params/PText.h"
-#include "ops/DataUpdater.h"
 #include "model/nodes/draw/NodeViewKinds.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/props/UITextParam.h"
 
 namespace Quorvel::UI {
@@ -20,7 +20,7 @@ void UIParamText::Activate(UIParamItem* owner, std::shared_ptr<BaseParam> param)
             return text->Text;
         };
         auto setter = [text](const std::string& typed) {
-            Ops::DataUpdater::Main().UpdateParamImmediately(text, [text, typed] {
+            ParamEdit::Apply(text, [text, typed] {
                 text->Text = typed;
                 text->Set(1, true);
                 if (auto* layer = dynamic_cast<Logic::NodeViewText*>(text->Node())) layer->ResetText(true);

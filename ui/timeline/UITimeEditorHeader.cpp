@@ -26,6 +26,7 @@
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeLine.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <charconv>
@@ -68,6 +69,11 @@ void refreshTimeline(UITimeEditor* editor) {
 } // namespace
 
 // ---- time field ----
+
+void UITimeParam::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 UITimeParam* UITimeParam::Create(SceneObject* parent, const std::string& name) {
     SceneObject* o = CreateUiObject(name, parent);

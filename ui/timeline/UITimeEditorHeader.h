@@ -24,14 +24,10 @@ class UITimeEditor;
 
 // A value shown as a time code (or a stretch in percent) that a typed text or a drag changes,
 // optionally as undoable time edits of the selected layer.
-class UITimeParam : public Widget,
-                    public Engine::UI::IPointerClickHandler,
-                    public Engine::UI::IPointerDownHandler,
-                    public Engine::UI::IPointerUpHandler,
-                    public Engine::UI::IBeginDragHandler,
-                    public Engine::UI::IDragHandler,
-                    public Engine::UI::IEndDragHandler {
+class UITimeParam : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     enum class EType { Time = 0, Stretch = 1 };
     Engine::UI::Label* Text = nullptr;
     Engine::UI::InputField* InputField = nullptr;
@@ -46,13 +42,13 @@ public:
     // A typed value: a time code "h:mm:ss:ff" or a stretch factor. Unparsable text changes nothing.
     void OnSet(const std::string& v);
 
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e);
     // Presses belong to the field (so its click arrives); they do nothing themselves.
-    void OnPointerDown(Engine::UI::PointerEventData&) override {}
-    void OnPointerUp(Engine::UI::PointerEventData&) override {}
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData&) {}
+    void OnPointerUp(Engine::UI::PointerEventData&) {}
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
     void Update() override;
 
 private:

@@ -12,12 +12,18 @@
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeEditorItem.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 
 namespace Quorvel::UI {
 
 using namespace Engine::UI;
+
+void UITimeLineTrim::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 float UITimeLineTrim::X() const { return RectOf(Owner())->LocalToScreen(glm::vec2(0.0f)).x; }
 

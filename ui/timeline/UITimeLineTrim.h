@@ -14,14 +14,10 @@ namespace Quorvel::UI {
 
 class UITimeEditorItem;
 
-class UITimeLineTrim : public Widget,
-                       public Engine::UI::IDragHandler,
-                       public Engine::UI::IBeginDragHandler,
-                       public Engine::UI::IEndDragHandler,
-                       public Engine::UI::IPointerDownHandler,
-                       public Engine::UI::IPointerUpHandler,
-                       public Engine::UI::IPointerClickHandler {
+class UITimeLineTrim : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     enum class EType { Left = 0, Right = 1 };
     EType Type = EType::Left;
     UITimeEditorItem* Container = nullptr;
@@ -30,12 +26,12 @@ public:
 
     // Screen x of the handle.
     float X() const;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnPointerClick(Engine::UI::PointerEventData&) override {}
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnPointerUp(Engine::UI::PointerEventData& e);
+    void OnPointerClick(Engine::UI::PointerEventData&) {}
 
 private:
     // x limited by the opposite handle and, for media, the bar.

@@ -1,5 +1,6 @@
 #include "ui/hooks/EditorEvents.h"
 #include "ui/tools/Shape2Editor.h"
+#include "ui/props/ParamEdit.h"
 
 #include "core/Extension.h"
 #include "engine/scene/SceneObject.h"
@@ -11,7 +12,6 @@
 #include "model/OpenProject.h"
 #include "model/params/NData.h"
 #include "model/params/PEnum.h"
-#include "ops/DataUpdater.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/ShellWidgets.h"
 
@@ -168,7 +168,7 @@ void Shape2Editor::buildSubTypes() {
 void Shape2Editor::write(const char* key, int value) {
     auto p = data_ ? data_->GetParam(key) : nullptr;
     if (!p) return;
-    Ops::DataUpdater::Main().UpdateParamImmediately(p, [p, value] { p->Set(static_cast<float>(value), false); });
+    ParamEdit::Apply(p, [p, value] { p->Set(static_cast<float>(value), false); });
     EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
 }
 

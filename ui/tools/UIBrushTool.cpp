@@ -14,6 +14,7 @@
 #include "ui/props/TemplateParts.h"
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/UIHandler.h"
+#include "ui/kit/PressDrag.h"
 
 namespace Quorvel::UI {
 
@@ -27,6 +28,11 @@ int IndexOf(const Logic::Node* node, const Data::NData* prop) {
     return -1;
 }
 } // namespace
+
+void UIBrushTool::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 void UIBrushTool::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);

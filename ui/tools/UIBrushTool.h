@@ -23,22 +23,19 @@ namespace Quorvel::UI {
 
 class UIIcon;
 
-class UIBrushTool : public UIViewTool,
-                    public Engine::UI::IPointerDownHandler,
-                    public Engine::UI::IPointerUpHandler,
-                    public Engine::UI::IBeginDragHandler,
-                    public Engine::UI::IDragHandler,
-                    public Engine::UI::IEndDragHandler {
+class UIBrushTool : public UIViewTool {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
     void Refresh() override {}
     void Deactivate() override;
 
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnPointerUp(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
     // A screen point in the prop's normalised layer space.
     glm::vec2 StrokePoint(glm::vec2 screen) const;

@@ -37,6 +37,7 @@
 #include "vision/tracking/SfmData.h"
 #include "vision/tracking/TrackerServices.h"
 #include "ui/kit/PanelFrame.h"
+#include "ui/kit/PressDrag.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -100,6 +101,11 @@ void Later(int frames, std::function<void()> fn) {
 }
 
 } // namespace
+
+void UICameraTracker::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 void UICameraTracker::Build() {
     SolvingObj = Overlay(Owner(), "Solving", "_solving", glm::vec4(1.0f));

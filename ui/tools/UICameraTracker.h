@@ -30,13 +30,10 @@ namespace Quorvel::UI {
 class UIPathEditor;
 class UIPopMenu;
 
-class UICameraTracker : public UIViewTool,
-                        public Engine::UI::IPointerDownHandler,
-                        public Engine::UI::IPointerUpHandler,
-                        public Engine::UI::IBeginDragHandler,
-                        public Engine::UI::IDragHandler,
-                        public Engine::UI::IEndDragHandler {
+class UICameraTracker : public UIViewTool {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     enum class EState { Solving = 0, Success = 1, Failed = 2 };
     static constexpr float kDefaultFilter = 0.6f;
     static constexpr glm::vec4 kSelectionColor{1.0f, 0.92156863f, 0.015686275f, 1.0f};
@@ -80,11 +77,11 @@ public:
     void CreateNode(const char* key);
     void CopyTransform();
 
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnPointerUp(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
     // The solve driver's and the 3D pass's calls into the region's tool.
     static void InstallHooks();

@@ -10,6 +10,7 @@
 #include "model/nodes/Node.h"
 #include "render/GBK.h"
 #include "render/tasks/RTNode/RTNode.h"
+#include "ui/kit/PressDrag.h"
 
 namespace Quorvel::UI {
 
@@ -33,6 +34,11 @@ Engine::UI::RawImage* Scope(Engine::SceneObject* parent, const char* name, glm::
     return img;
 }
 } // namespace
+
+void UIColorMonitor::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 void UIColorMonitor::Build() {
     HistogramImage = Scope(Owner(), "HistogramImage", {kHistogramW, kHistogramH}, 8);
@@ -82,6 +88,11 @@ void UIColorMonitor::OnDestroy() {
     waveformBuffer_.reset();
     previewHistogram_.reset();
     previewWaveform_.reset();
+}
+
+void UIFaceDIY::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
 }
 
 } // namespace Quorvel::UI

@@ -20,8 +20,10 @@ class RawImage;
 
 namespace Quorvel::UI {
 
-class UIColorMonitor : public UIViewTool, public Engine::UI::IPointerClickHandler {
+class UIColorMonitor : public UIViewTool {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static constexpr float kHistogramW = 200, kHistogramH = 100, kWaveform = 100;
 
     Engine::UI::RawImage* HistogramImage = nullptr;
@@ -33,7 +35,7 @@ public:
     void Refresh() override;
     void Deactivate() override;
     void OnClick();
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e);
     void LateUpdate() override;
     void OnDestroy() override;
 
@@ -49,14 +51,13 @@ private:
     std::uint64_t thumbnailsSeen_ = 0;
 };
 
-class UIFaceDIY : public UIViewTool,
-                  public Engine::UI::IBeginDragHandler,
-                  public Engine::UI::IDragHandler,
-                  public Engine::UI::IEndDragHandler {
+class UIFaceDIY : public UIViewTool {
 public:
-    void OnBeginDrag(Engine::UI::PointerEventData&) override { dragged_ = true; }
-    void OnDrag(Engine::UI::PointerEventData&) override { dragged_ = true; }
-    void OnEndDrag(Engine::UI::PointerEventData&) override { dragged_ = false; }
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
+    void OnBeginDrag(Engine::UI::PointerEventData&) { dragged_ = true; }
+    void OnDrag(Engine::UI::PointerEventData&) { dragged_ = true; }
+    void OnEndDrag(Engine::UI::PointerEventData&) { dragged_ = false; }
 
 private:
     bool dragged_ = false;

@@ -5,6 +5,7 @@
 #include "engine/ui/RectTransform.h"
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/viewport/UIViewport.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 
@@ -33,6 +34,11 @@ void ShowToolMagnifier(glm::vec2 screen) {
 
 void HideToolMagnifier() {
     if (UIViewport* v = EditorViewport()) v->HideMagnifier();
+}
+
+void UIHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
 }
 
 void UIHandler::Activate(IDragListener* listener, bool showScreenMagnifier) {

@@ -29,13 +29,10 @@ void PlaceOnScreen(Widget& w, glm::vec2 screen);
 void ShowToolMagnifier(glm::vec2 screen);
 void HideToolMagnifier();
 
-class UIHandler : public Widget,
-                  public Engine::UI::IPointerDownHandler,
-                  public Engine::UI::IPointerUpHandler,
-                  public Engine::UI::IBeginDragHandler,
-                  public Engine::UI::IDragHandler,
-                  public Engine::UI::IEndDragHandler {
+class UIHandler : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     IDragListener* DragListener = nullptr;
     glm::vec2 StartDragPos{0.0f};
     glm::vec2 LocalPos{0.0f};
@@ -50,11 +47,11 @@ public:
     glm::vec2 Position() { return ScreenPosOf(*this); }
     void Place(glm::vec2 screen) { PlaceOnScreen(*this, screen); }
 
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnPointerDown(Engine::UI::PointerEventData&) override {}
-    void OnPointerUp(Engine::UI::PointerEventData&) override {}
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    virtual void OnDrag(Engine::UI::PointerEventData& e);
+    virtual void OnPointerDown(Engine::UI::PointerEventData&) {}
+    virtual void OnPointerUp(Engine::UI::PointerEventData&) {}
+    virtual void OnBeginDrag(Engine::UI::PointerEventData& e);
+    virtual void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     bool showScreenMagnifier_ = true;

@@ -11,19 +11,18 @@
 #include "model/params/PGrid.h"
 #include "model/params/PList.h"
 #include "model/params/ParamServices.h"
-#include "ops/DataUpdater.h"
 #include "props/mesh/DataMeshWarp.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/ToolTemplates.h"
 #include "ui/tools/UIHandler.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 
 namespace Quorvel::UI {
 
 using Engine::UI::PointerEventData;
-using Ops::DataUpdater;
 namespace TS = ToolSpace;
 
 namespace {
@@ -44,6 +43,11 @@ void Spread(Data::PGrid* grid, const Data::ParamSetResult& r, const Data::PVecto
 } // namespace
 
 // ---------------------------------------------------------------- tangent handle
+
+void UIGridPinCP::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIGridPinCP::Activate(std::shared_ptr<Data::PVector2> point, std::shared_ptr<Data::PVector2> cp, UIMeshWarp* view,
                            bool mirror, UIGridPinCP* opposite) {
@@ -100,23 +104,28 @@ void UIGridPinCP::Deactivate() {
 void UIGridPinCP::DestroyLine() { line_.Destroy(); }
 
 void UIGridPinCP::OnBeginDrag(PointerEventData&) {
-    if (cp_) DataUpdater::Main().BeginParam(cp_, true);
+    if (cp_) edit_.Begin(cp_);
 }
 
 void UIGridPinCP::OnDrag(PointerEventData& e) {
     if (!cp_) return;
     PlaceOnScreen(*this, e.position);
-    DataUpdater::Main().UpdateParam([this] { SetData(); });
+    edit_.Step([this] { SetData(); });
     ShowToolMagnifier(Position());
     if (view_) view_->RefreshLines();
 }
 
 void UIGridPinCP::OnEndDrag(PointerEventData&) {
-    if (cp_) DataUpdater::Main().EndParam(true);
+    if (cp_) edit_.End();
     HideToolMagnifier();
 }
 
 // ---------------------------------------------------------------- point handle
+
+void UIGridPinHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIGridPinHandler::Build(Engine::SceneObject& root) {
     auto* h = root.AddComponent<UIGridPinHandler>();
@@ -191,7 +200,7 @@ void UIGridPinHandler::OnPointerDown(PointerEventData&) { dragged_ = false; }
 
 void UIGridPinHandler::OnBeginDrag(PointerEventData&) {
     if (!point_ || !view_) return;
-    DataUpdater::Main().BeginParam(point_, true);
+    edit_.Begin(point_);
     dragged_ = true;
     view_->DeselectAll();
     Select(true);
@@ -200,13 +209,13 @@ void UIGridPinHandler::OnBeginDrag(PointerEventData&) {
 void UIGridPinHandler::OnDrag(PointerEventData& e) {
     if (!point_ || !view_) return;
     PlaceOnScreen(*this, e.position);
-    DataUpdater::Main().UpdateParam([this] { SetData(); });
+    edit_.Step([this] { SetData(); });
     ShowToolMagnifier(Position());
     view_->RefreshLines();
 }
 
 void UIGridPinHandler::OnEndDrag(PointerEventData&) {
-    if (point_) DataUpdater::Main().EndParam(true);
+    if (point_) edit_.End();
     HideToolMagnifier();
 }
 
@@ -218,6 +227,11 @@ void UIGridPinHandler::OnPointerUp(PointerEventData& e) {
 }
 
 // ---------------------------------------------------------------- the tool
+
+void UIMeshWarp::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 Data::DataMeshWarp* UIMeshWarp::Warp() const { return dynamic_cast<Data::DataMeshWarp*>(data_.get()); }
 Data::PGrid* UIMeshWarp::Grid() const { return Warp() ? Warp()->Grid() : nullptr; }

@@ -6,6 +6,7 @@
 #include "ui/kit/Widget.h"
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <array>
 #include <memory>
@@ -26,13 +27,10 @@ namespace Quorvel::UI {
 class UIMeshWarp;
 class UIGridPinHandler;
 
-class UIGridPinCP : public Widget,
-                    public Engine::UI::IPointerDownHandler,
-                    public Engine::UI::IPointerUpHandler,
-                    public Engine::UI::IBeginDragHandler,
-                    public Engine::UI::IDragHandler,
-                    public Engine::UI::IEndDragHandler {
+class UIGridPinCP : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     void Activate(std::shared_ptr<Data::PVector2> point, std::shared_ptr<Data::PVector2> cp, UIMeshWarp* view,
                   bool mirror, UIGridPinCP* opposite);
     void SetActive(bool flag);
@@ -44,11 +42,11 @@ public:
     glm::vec2 Position();
     const std::shared_ptr<Data::PVector2>& CP() const { return cp_; }
 
-    void OnPointerDown(Engine::UI::PointerEventData&) override {}
-    void OnPointerUp(Engine::UI::PointerEventData&) override {}
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData&) {}
+    void OnPointerUp(Engine::UI::PointerEventData&) {}
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     std::shared_ptr<Data::PVector2> point_, cp_;
@@ -56,15 +54,13 @@ private:
     bool mirror_ = false;
     UIGridPinCP* opposite_ = nullptr;
     ToolLine line_;
+    ParamEdit edit_;
 };
 
-class UIGridPinHandler : public Widget,
-                         public Engine::UI::IPointerDownHandler,
-                         public Engine::UI::IPointerUpHandler,
-                         public Engine::UI::IBeginDragHandler,
-                         public Engine::UI::IDragHandler,
-                         public Engine::UI::IEndDragHandler {
+class UIGridPinHandler : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static void Build(Engine::SceneObject& root);
 
     Engine::UI::Image* Circle = nullptr;
@@ -82,26 +78,24 @@ public:
     glm::vec2 Position();
     int Index() const { return idx_; }
 
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnPointerUp(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     std::shared_ptr<Data::PVector2> point_;
     UIMeshWarp* view_ = nullptr;
     int idx_ = 0;
     bool dragged_ = false;
+    ParamEdit edit_;
 };
 
-class UIMeshWarp : public UIViewTool,
-                   public Engine::UI::IPointerDownHandler,
-                   public Engine::UI::IPointerUpHandler,
-                   public Engine::UI::IBeginDragHandler,
-                   public Engine::UI::IDragHandler,
-                   public Engine::UI::IEndDragHandler {
+class UIMeshWarp : public UIViewTool {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static constexpr int LINE_SEGS = 20;
 
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
@@ -125,11 +119,11 @@ public:
     const std::vector<ToolLine>& RowLines() const { return horiLines_; }
     const std::vector<ToolLine>& ColumnLines() const { return verticalLines_; }
 
-    void OnPointerDown(Engine::UI::PointerEventData&) override { dragged_ = false; }
-    void OnPointerUp(Engine::UI::PointerEventData&) override {}
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData&) { dragged_ = false; }
+    void OnPointerUp(Engine::UI::PointerEventData&) {}
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     void removeHandlers();

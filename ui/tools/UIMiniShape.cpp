@@ -7,9 +7,10 @@
 #include "model/params/PFloat.h"
 #include "model/tracking/DataTracking.h"
 #include "model/tracking/TrackingServices.h"
-#include "ops/DataUpdater.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolSpace.h"
+#include "ui/kit/PressDrag.h"
+#include "engine/scene/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,13 +18,17 @@
 namespace Quorvel::UI {
 
 using Engine::UI::PointerEventData;
-using Ops::DataUpdater;
 namespace TS = ToolSpace;
 
 namespace {
 constexpr float kDegToRad = 0.017453292f, kRadToDeg = 57.29578f;
 const glm::vec4 kRed{1, 0, 0, 1};
 } // namespace
+
+void UIMiniShape::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 bool UIMiniShape::tracking() {
     auto& t = Logic::TrackingServices::Get();
@@ -144,7 +149,7 @@ void UIMiniShape::Deactivate() {
 
 void UIMiniShape::OnBeginDrag(PointerEventData& e) {
     if (tracking() || PassToPan(e, 0) || !center_) return;
-    DataUpdater::Main().BeginParam(center_, true);
+    edit_.Begin(center_);
     startDragPos_ = e.pressPosition;
     startCenter_ = WCenter();
 }
@@ -152,14 +157,14 @@ void UIMiniShape::OnBeginDrag(PointerEventData& e) {
 void UIMiniShape::OnDrag(PointerEventData& e) {
     if (tracking() || PassToPan(e, 1) || !center_) return;
     const glm::vec2 delta = e.position - startDragPos_;
-    DataUpdater::Main().UpdateParam([this, delta] { setWCenter(startCenter_ + delta); });
+    edit_.Step([this, delta] { setWCenter(startCenter_ + delta); });
     Refresh();
     if (centerHandler_) ShowToolMagnifier(centerHandler_->Position());
 }
 
 void UIMiniShape::OnEndDrag(PointerEventData& e) {
     if (tracking() || PassToPan(e, 2) || !center_) return;
-    DataUpdater::Main().EndParam(true);
+    edit_.End();
     HideToolMagnifier();
 }
 
@@ -167,11 +172,10 @@ void UIMiniShape::OnEndDrag(PointerEventData& e) {
 
 void UIMiniShape::OnBeginDragHandler(UIHandler& h, PointerEventData&) {
     if (tracking()) return;
-    auto& updater = DataUpdater::Main();
-    if (&h == centerHandler_) updater.BeginParam(center_, true);
-    else if (&h == rotHandler_) updater.BeginParam(rot_, true);
+    if (&h == centerHandler_) edit_.Begin(center_);
+    else if (&h == rotHandler_) edit_.Begin(rot_);
     else {
-        updater.BeginParam(size_, true);
+        edit_.Begin(size_);
         startSize_ = size_ ? size_->EvalVec2() : glm::vec2(0.0f);
     }
     startDragPos_ = h.StartDragPos;
@@ -180,11 +184,10 @@ void UIMiniShape::OnBeginDragHandler(UIHandler& h, PointerEventData&) {
 void UIMiniShape::OnDragHandler(UIHandler& h, PointerEventData& e) {
     if (tracking() || !size_ || !rot_ || !center_) return;
     h.Place(e.position);
-    auto& updater = DataUpdater::Main();
     if (&h == centerHandler_) {
-        updater.UpdateParam([this, &h] { setPCenter(TS::ToValue(transform_, h.Position())); });
+        edit_.Step([this, &h] { setPCenter(TS::ToValue(transform_, h.Position())); });
     } else if (&h == rotHandler_) {
-        updater.UpdateParam([this, &h] {
+        edit_.Step([this, &h] {
             const glm::vec2 d = h.Position() - WCenter();
             const float layerRot = node_ && node_->Transform() && node_->Transform()->Rot()
                                        ? node_->Transform()->Rot()->Eval()
@@ -202,7 +205,7 @@ void UIMiniShape::OnDragHandler(UIHandler& h, PointerEventData& e) {
         if (&h == sbl_) d = {-d.x, -d.y};
         else if (&h == stl_) d = {-d.x, d.y};
         else if (&h == sbr_) d = {d.x, -d.y};
-        updater.UpdateParam([this, d] {
+        edit_.Step([this, d] {
             float x = startSize_.x + d.x, y = startSize_.y + d.y;
             if (size_->CanSync && size_->Sync && startSize_.x != 0.0f) y = startSize_.y * (x / startSize_.x);
             size_->Set(glm::vec2(std::clamp(x, 0.0f, 1.0f), std::clamp(y, 0.0f, 1.0f)), true);
@@ -213,7 +216,7 @@ void UIMiniShape::OnDragHandler(UIHandler& h, PointerEventData& e) {
 
 void UIMiniShape::OnEndDragHandler(UIHandler&, PointerEventData&) {
     if (tracking()) return;
-    DataUpdater::Main().EndParam(true);
+    edit_.End();
 }
 
 } // namespace Quorvel::UI

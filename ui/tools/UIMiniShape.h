@@ -5,6 +5,7 @@
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <array>
 #include <memory>
@@ -19,12 +20,10 @@ class PVector2;
 
 namespace Quorvel::UI {
 
-class UIMiniShape : public UIViewTool,
-                    public IDragListener,
-                    public Engine::UI::IBeginDragHandler,
-                    public Engine::UI::IDragHandler,
-                    public Engine::UI::IEndDragHandler {
+class UIMiniShape : public UIViewTool, public IDragListener {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     enum class EType { Rect = 0, Circle = 1 };
 
     void SetData(EType type, std::shared_ptr<Data::PVector2> center, std::shared_ptr<Data::PVector2> size,
@@ -45,9 +44,9 @@ public:
     void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
     void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
     void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     glm::vec2 pCenter() const;
@@ -69,6 +68,7 @@ private:
     glm::vec2 startDragPos_{0.0f}, startSize_{0.0f}, startCenter_{0.0f};
     bool activated_ = false;
     EType activatedType_ = EType::Rect;
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

@@ -1,5 +1,6 @@
 #include "ui/hooks/EditorEvents.h"
 #include "ui/tools/UIPathEditor.h"
+#include "ui/props/ParamEdit.h"
 
 #include "core/Config.h"
 #include "model/ProjectConfig.h"
@@ -28,7 +29,6 @@
 #include "model/params/ParamServices.h"
 #include "model/tracking/DataTracking.h"
 #include "model/tracking/TrackingServices.h"
-#include "ops/DataUpdater.h"
 #include "props/shapes/views/ViewShape.h"
 #include "props/shapes/views/ViewVectorGraphics.h"
 #include "ui/props/PropKinds.h"
@@ -39,6 +39,7 @@
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/UIPathHandler.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -68,7 +69,6 @@ UIPathEditor::Setup UIPathEditor::Setup::OnPath(const std::shared_ptr<Data::NDat
 }
 
 using Engine::UI::PointerEventData;
-using Ops::DataUpdater;
 namespace TS = ToolSpace;
 
 namespace {
@@ -85,6 +85,11 @@ glm::vec2 Lerp(glm::vec2 a, glm::vec2 b, float t) { return a + (b - a) * t; }
 } // namespace
 
 // ---------------------------------------------------------------- building
+
+void UIPathEditor::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIPathEditor::Build() {
     auto* area = Owner()->AddComponent<Engine::UI::Image>();
@@ -430,7 +435,7 @@ void UIPathEditor::addVectorPoint(glm::vec2 pos, int index, float t) {
     std::vector<std::shared_ptr<Data::BaseParam>> undo{s_.points, s_.p1s, s_.p2s, s_.vps};
     const auto all = AllPathParams();
     undo.insert(undo.end(), all.begin(), all.end());
-    DataUpdater::Main().UpdateParamImmediately(undo, [this, pos, index, t] {
+    ParamEdit::Apply(undo, [this, pos, index, t] {
         Data::NData* prop = s_.data.get();
         const glm::vec2 value = ScreenToPoint(pos);
         const bool insert = index >= 0;
@@ -474,7 +479,7 @@ void UIPathEditor::addVectorPoint(glm::vec2 pos, int index, float t) {
 }
 
 void UIPathEditor::addPolygonPoint(glm::vec2 pos, int index) {
-    DataUpdater::Main().UpdateParamImmediately(s_.points, [this, pos, index] {
+    ParamEdit::Apply(s_.points, [this, pos, index] {
         const size_t at = std::min(static_cast<size_t>(index + 1), s_.points->List.size());
         auto point = std::make_shared<Data::PVector2>("point" + std::to_string(index + 1), ScreenToPoint(pos),
                                                       glm::vec2(-10.0f), glm::vec2(10.0f), s_.data.get());
@@ -492,7 +497,7 @@ void UIPathEditor::DeletePoint(UIPathHandler& handler) {
 
 void UIPathEditor::ClosePath() {
     if (!s_.pathClosed) return;
-    DataUpdater::Main().UpdateParamImmediately(s_.pathClosed, [this] {
+    ParamEdit::Apply(s_.pathClosed, [this] {
         s_.pathClosed->Set(1.0f, true);
         const size_t n = s_.points->List.size();
         if (n == 0 || !s_.p1s || !s_.p2s) return;
@@ -515,13 +520,12 @@ void UIPathEditor::ClosePath() {
 }
 
 void UIPathEditor::OnClickHandleMenu(int item) {
-    auto& updater = DataUpdater::Main();
     std::vector<UIPathHandler*> selected;
     for (UIPathHandler* h : handlers_)
         if (h->Selected) selected.push_back(h);
     if (item == kMakeCircle || item == kMakeSquare) {
         if (!s_.path) return;
-        updater.UpdateParamImmediately({s_.points, s_.p1s, s_.p2s, s_.vps, s_.pathClosed}, [this, item] {
+        ParamEdit::Apply({s_.points, s_.p1s, s_.p2s, s_.vps, s_.pathClosed}, [this, item] {
             s_.path->Reset();
             if (item == kMakeCircle) s_.path->MakeCircle();
             else s_.path->MakeSquare();
@@ -535,12 +539,12 @@ void UIPathEditor::OnClickHandleMenu(int item) {
         for (UIPathHandler* h : selected) indexes.push_back(h->Index);
         std::sort(indexes.rbegin(), indexes.rend());
         if (!VectorMode()) {
-            updater.UpdateParamImmediately(s_.points, [this, indexes] {
+            ParamEdit::Apply(s_.points, [this, indexes] {
                 for (int i : indexes) s_.points->RemoveAt(static_cast<size_t>(i));
                 renumber();
             });
         } else {
-            updater.UpdateParamImmediately({s_.points, s_.p1s, s_.p2s, s_.vps, s_.pathClosed}, [this, indexes] {
+            ParamEdit::Apply({s_.points, s_.p1s, s_.p2s, s_.vps, s_.pathClosed}, [this, indexes] {
                 for (int i : indexes)
                     for (const auto& list : {s_.points, s_.p1s, s_.p2s, s_.vps})
                         if (list) list->RemoveAt(static_cast<size_t>(i));
@@ -554,7 +558,7 @@ void UIPathEditor::OnClickHandleMenu(int item) {
         const auto& ctx = OpenProject::Current().Context;
         if (s_.path) {
             if ((ctx && ctx->IsMINI()) || s_.path->Style == 0) return;
-            updater.UpdateParamImmediately(AllPathParams(), [this] {
+            ParamEdit::Apply(AllPathParams(), [this] {
                 if (s_.prop)
                     if (UIParamItem* row = RowOf(s_.path); row && !row->Expanded()) row->OnExpand();
                 s_.path->SetAutoKey(true);
@@ -572,7 +576,7 @@ void UIPathEditor::OnClickHandleMenu(int item) {
         ResetPanels();
     } else if (item >= kTypeBase) {
         const int t = item - kTypeBase;
-        updater.UpdateParamImmediately(AllPathParams(), [&selected, t] {
+        ParamEdit::Apply(AllPathParams(), [&selected, t] {
             for (UIPathHandler* h : selected) {
                 const bool changed = h->Type() != t;
                 if (h->handleType_) h->handleType_->Value = static_cast<float>(t);
@@ -597,11 +601,11 @@ void UIPathEditor::BeginMoveSelection() {
     else
         for (UIPathHandler* h : handlers_)
             if (h->Selected) list.push_back(h->Point);
-    DataUpdater::Main().BeginParam(list, true);
+    edit_.Begin(list);
 }
 
 void UIPathEditor::MoveSelection(glm::vec2 delta) {
-    DataUpdater::Main().UpdateParam([this, delta] {
+    edit_.Step([this, delta] {
         Data::ParamSetResult last;
         std::vector<const Data::BaseParam*> moved;
         for (UIPathHandler* h : handlers_)
@@ -618,11 +622,11 @@ void UIPathEditor::MoveSelection(glm::vec2 delta) {
     Refresh();
 }
 
-void UIPathEditor::EndMoveSelection() { DataUpdater::Main().EndParam(true); }
+void UIPathEditor::EndMoveSelection() { edit_.End(); }
 
 void UIPathEditor::BeginTangentDrag() {
     if (s_.path) s_.path->SyncKeyFrames();
-    DataUpdater::Main().BeginParam(AllPathParams(), true);
+    edit_.Begin(AllPathParams());
 }
 
 // ---------------------------------------------------------------- the surface
@@ -731,13 +735,13 @@ void UIPathEditor::OnEndDrag(PointerEventData& e) {
 
 void UIPathEditor::OnBeginDragHandler(UIHandler&, PointerEventData&) {
     if (tracking() || s_.view || !s_.center) return;
-    DataUpdater::Main().BeginParam(s_.center, true);
+    edit_.Begin(s_.center);
 }
 
 void UIPathEditor::OnDragHandler(UIHandler& h, PointerEventData& e) {
     if (tracking() || s_.view || !s_.center) return;
     h.Place(e.position);
-    DataUpdater::Main().UpdateParam([this, &h] {
+    edit_.Step([this, &h] {
         const glm::vec2 v = TS::ToValue(transform_, h.Position());
         if (s_.trackingData) s_.trackingData->SetCenter(*s_.center, v);
         else s_.center->Set(v, true);
@@ -748,7 +752,7 @@ void UIPathEditor::OnDragHandler(UIHandler& h, PointerEventData& e) {
 
 void UIPathEditor::OnEndDragHandler(UIHandler&, PointerEventData&) {
     if (tracking() || s_.view || !s_.center) return;
-    DataUpdater::Main().EndParam(true);
+    edit_.End();
 }
 
 } // namespace Quorvel::UI

@@ -11,6 +11,7 @@
 #include "ui/kit/Widget.h"
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIHandler.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 #include <vector>
@@ -47,14 +48,10 @@ class UIPropItem;
 class UIParamItem;
 class UIViewContainer;
 
-class UIPathEditor : public Widget,
-                     public IDragListener,
-                     public Engine::UI::IPointerDownHandler,
-                     public Engine::UI::IPointerUpHandler,
-                     public Engine::UI::IBeginDragHandler,
-                     public Engine::UI::IDragHandler,
-                     public Engine::UI::IEndDragHandler {
+class UIPathEditor : public Widget, public IDragListener {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static constexpr int kMaxPolygonPoints = 20;
     static constexpr double kDoubleTap = 0.5;
     // Menu codes of OnClickHandleMenu.
@@ -141,11 +138,11 @@ public:
     void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
     void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
     void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnPointerUp(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     void clear();
@@ -175,6 +172,13 @@ private:
     // Delete and Backspace remove the selected points while the editor is on.
     Engine::Handle<Engine::UI::EventSystem> keys_;
     std::vector<int> keyIds_;
+
+public:
+    // The edit that the drags of its handles step, one undo step each.
+    ParamEdit& HandleEdit() { return edit_; }
+
+private:
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

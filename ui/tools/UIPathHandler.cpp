@@ -10,26 +10,30 @@
 #include "model/params/PFloat.h"
 #include "model/params/PPath.h"
 #include "model/params/ParamServices.h"
-#include "ops/DataUpdater.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/tools/ToolTemplates.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/UIPathEditor.h"
+#include "ui/kit/PressDrag.h"
 
 #include <cmath>
 
 namespace Quorvel::UI {
 
 using Engine::UI::PointerEventData;
-using Ops::DataUpdater;
 
 namespace {
 const glm::vec4 kUnselected{0.5f, 0.5f, 0.5f, 1.0f};
 }
 
 // ---------------------------------------------------------------- template
+
+void UIPathHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIPathHandler::Build(Engine::SceneObject& root) {
     auto* h = root.AddComponent<UIPathHandler>();
@@ -159,6 +163,11 @@ void UIPathHandler::OnEndDrag(PointerEventData& e) {
 
 // ---------------------------------------------------------------- tangent handle
 
+void UIPathCP::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
+
 int UIPathCP::Dir() const { return Handler && Handler->CP0 == this ? 0 : 1; }
 
 UIPathCP* UIPathCP::Opposite() const { return Handler ? (Dir() == 0 ? Handler->CP1 : Handler->CP0) : nullptr; }
@@ -234,7 +243,7 @@ void UIPathCP::OnBeginDrag(PointerEventData& e) {
 void UIPathCP::OnDrag(PointerEventData& e) {
     if (!Handler || !Handler->Editor || e.button != Engine::UI::PointerButton::Left) return;
     PlaceOnScreen(*this, e.position);
-    DataUpdater::Main().UpdateParam([this] {
+    Handler->Editor->HandleEdit().Step([this] {
         UpdateData();
         UIPathCP* other = Opposite();
         if (handleType_ != 1 || !other || !other->CP() || !cp_) return;
@@ -250,7 +259,7 @@ void UIPathCP::OnDrag(PointerEventData& e) {
 
 void UIPathCP::OnEndDrag(PointerEventData& e) {
     if (!Handler || e.button != Engine::UI::PointerButton::Left) return;
-    DataUpdater::Main().EndParam(true);
+    if (Handler->Editor) Handler->Editor->HandleEdit().End();
     HideToolMagnifier();
 }
 

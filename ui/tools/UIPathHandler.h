@@ -25,13 +25,10 @@ class UIPathEditor;
 class UIPathHandler;
 class UIParamItem;
 
-class UIPathCP : public Widget,
-                 public Engine::UI::IPointerDownHandler,
-                 public Engine::UI::IPointerUpHandler,
-                 public Engine::UI::IBeginDragHandler,
-                 public Engine::UI::IDragHandler,
-                 public Engine::UI::IEndDragHandler {
+class UIPathCP : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     UIPathHandler* Handler = nullptr;
 
     int Dir() const;
@@ -49,11 +46,11 @@ public:
     void Destroy();
     void Show(bool flag);
 
-    void OnPointerDown(Engine::UI::PointerEventData&) override {}
-    void OnPointerUp(Engine::UI::PointerEventData&) override {}
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData&) {}
+    void OnPointerUp(Engine::UI::PointerEventData&) {}
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     std::shared_ptr<Data::PVector2> cp_;
@@ -61,14 +58,10 @@ private:
     ToolLine line_;
 };
 
-class UIPathHandler : public Widget,
-                      public Engine::UI::IPointerClickHandler,
-                      public Engine::UI::IPointerDownHandler,
-                      public Engine::UI::IPointerUpHandler,
-                      public Engine::UI::IBeginDragHandler,
-                      public Engine::UI::IDragHandler,
-                      public Engine::UI::IEndDragHandler {
+class UIPathHandler : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static void Build(Engine::SceneObject& root);
 
     UIPathEditor* Editor = nullptr;
@@ -96,12 +89,12 @@ public:
     glm::vec2 Position();
     int Type() const;
 
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e);
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnPointerUp(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     UIParamItem* uiParam_ = nullptr;

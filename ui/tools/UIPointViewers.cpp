@@ -5,15 +5,16 @@
 #include "model/nodes/Node.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
-#include "ops/DataUpdater.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolSpace.h"
+#include "ui/kit/PressDrag.h"
+#include "engine/scene/SceneObject.h"
 
 #include <cmath>
 
 namespace Quorvel::UI {
 
-using Ops::DataUpdater;
 
 namespace {
 constexpr float kDegToRad = 0.017453292f;
@@ -23,6 +24,11 @@ float RotationOf(const Data::DataTransform* t) { return t && t->Rot() ? t->Rot()
 } // namespace
 
 // ---------------------------------------------------------------- centre viewer
+
+void UICenterViewer::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 void UICenterViewer::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
@@ -47,20 +53,19 @@ void UICenterViewer::write() {
 void UICenterViewer::OnPointerClick(Engine::UI::PointerEventData& e) {
     if (dragged_ || !center_ || !handler_ || e.button != Engine::UI::PointerButton::Left) return;
     handler_->Place(e.position);
-    DataUpdater::Main().UpdateParamImmediately(
-        center_, [this] { write(); }, true, true);
+    ParamEdit::Apply(center_, [this] { write(); });
 }
 
 void UICenterViewer::OnBeginDrag(Engine::UI::PointerEventData& e) {
     if (PassToPan(e, 0) || !center_) return;
     dragged_ = true;
-    DataUpdater::Main().BeginParam(center_, true);
+    edit_.Begin(center_);
 }
 
 void UICenterViewer::OnDrag(Engine::UI::PointerEventData& e) {
     if (PassToPan(e, 1) || !center_ || !handler_) return;
     handler_->Place(e.position);
-    DataUpdater::Main().UpdateParam([this] { write(); });
+    edit_.Step([this] { write(); });
     dragged_ = true;
     ShowToolMagnifier(handler_->Position());
 }
@@ -68,7 +73,7 @@ void UICenterViewer::OnDrag(Engine::UI::PointerEventData& e) {
 void UICenterViewer::OnEndDrag(Engine::UI::PointerEventData& e) {
     if (PassToPan(e, 2)) return;
     dragged_ = false;
-    DataUpdater::Main().EndParam(true);
+    edit_.End();
     HideToolMagnifier();
 }
 
@@ -108,13 +113,13 @@ void UIRotViewer::Refresh() {
 void UIRotViewer::OnBeginDragHandler(UIHandler&, Engine::UI::PointerEventData&) {
     if (!rot_) return;
     dragged_ = true;
-    DataUpdater::Main().BeginParam(rot_, true);
+    edit_.Begin(rot_);
 }
 
 void UIRotViewer::OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) {
     if (!rot_) return;
     h.Place(e.position);
-    DataUpdater::Main().UpdateParam([this, &h] {
+    edit_.Step([this, &h] {
         const glm::vec2 d = h.Position() - ToolSpace::ViewCenter();
         const float t = std::atan2(d.y, d.x);
         rot_->Set((t - RotationOf(transform_) * kDegToRad) * kRadToDeg, true);
@@ -125,7 +130,7 @@ void UIRotViewer::OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) {
 
 void UIRotViewer::OnEndDragHandler(UIHandler&, Engine::UI::PointerEventData&) {
     dragged_ = false;
-    DataUpdater::Main().EndParam(true);
+    edit_.End();
 }
 
 void UIRotViewer::Deactivate() {
@@ -160,19 +165,17 @@ void UIStartEndViewer::Refresh() {
 
 void UIStartEndViewer::OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData&) {
     const auto& p = &h == startHandler_ ? start_ : end_;
-    if (p) DataUpdater::Main().BeginParam(p, true);
+    if (p) edit_.Begin(p);
 }
 
 void UIStartEndViewer::OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) {
     const auto p = &h == startHandler_ ? start_ : end_;
     if (!p) return;
     h.Place(e.position);
-    DataUpdater::Main().UpdateParam([this, p, &h] { p->Set(ToolSpace::ToValue(transform_, h.Position()), true); });
+    edit_.Step([this, p, &h] { p->Set(ToolSpace::ToValue(transform_, h.Position()), true); });
 }
 
-void UIStartEndViewer::OnEndDragHandler(UIHandler&, Engine::UI::PointerEventData&) {
-    DataUpdater::Main().EndParam(true);
-}
+void UIStartEndViewer::OnEndDragHandler(UIHandler&, Engine::UI::PointerEventData&) { edit_.End(); }
 
 void UIStartEndViewer::Deactivate() {
     Show(false);
@@ -180,6 +183,11 @@ void UIStartEndViewer::Deactivate() {
 }
 
 // ---------------------------------------------------------------- screen-point viewer
+
+void UIScreenHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIScreenHandler::Build(Engine::SceneObject& root) {
     root.AddComponent<UIScreenHandler>();
@@ -210,18 +218,18 @@ void UIScreenHandler::SetScale(float scale, float min) {
 }
 
 void UIScreenHandler::OnBeginDrag(Engine::UI::PointerEventData&) {
-    if (point_) DataUpdater::Main().BeginParam(point_, true);
+    if (point_) edit_.Begin(point_);
 }
 
 void UIScreenHandler::OnDrag(Engine::UI::PointerEventData& e) {
     if (!point_) return;
     PlaceOnScreen(*this, e.position);
-    DataUpdater::Main().UpdateParam([this] { SetData(); });
+    edit_.Step([this] { SetData(); });
     ShowToolMagnifier(ScreenPosOf(*this));
 }
 
 void UIScreenHandler::OnEndDrag(Engine::UI::PointerEventData&) {
-    if (point_) DataUpdater::Main().EndParam(true);
+    if (point_) edit_.End();
     HideToolMagnifier();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 #include <vector>
@@ -17,12 +18,10 @@ class PVector2;
 
 namespace Quorvel::UI {
 
-class UICenterViewer : public UIViewTool,
-                       public Engine::UI::IPointerClickHandler,
-                       public Engine::UI::IBeginDragHandler,
-                       public Engine::UI::IDragHandler,
-                       public Engine::UI::IEndDragHandler {
+class UICenterViewer : public UIViewTool {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     void SetData(std::shared_ptr<Data::PVector2> center) { center_ = std::move(center); }
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
     void Refresh() override;
@@ -30,10 +29,10 @@ public:
 
     UIHandler* Marker() const { return handler_; }
 
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     void write();
@@ -42,6 +41,7 @@ private:
     Data::DataTransform* transform_ = nullptr;
     UIHandler* handler_ = nullptr;
     bool dragged_ = false;
+    ParamEdit edit_;
 };
 
 class UIRotViewer : public UIViewTool, public IDragListener {
@@ -64,6 +64,7 @@ private:
     UIHandler* handler_ = nullptr;
     bool dragged_ = false;
     ToolLine line_;
+    ParamEdit edit_;
 };
 
 class UIStartEndViewer : public UIViewTool, public IDragListener {
@@ -90,14 +91,14 @@ private:
     Data::DataTransform* transform_ = nullptr;
     UIHandler* startHandler_ = nullptr;
     UIHandler* endHandler_ = nullptr;
+    ParamEdit edit_;
 };
 
 // One corner of the screen-point viewer: it drags itself and writes its own point.
-class UIScreenHandler : public Widget,
-                        public Engine::UI::IBeginDragHandler,
-                        public Engine::UI::IDragHandler,
-                        public Engine::UI::IEndDragHandler {
+class UIScreenHandler : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static void Build(Engine::SceneObject& root);
 
     void Activate(std::shared_ptr<Data::PVector2> point);
@@ -107,13 +108,14 @@ public:
     void SetScale(float scale, float min);
     const std::shared_ptr<Data::PVector2>& Point() const { return point_; }
 
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     std::shared_ptr<Data::PVector2> point_;
     Data::DataTransform* transform_ = nullptr;
+    ParamEdit edit_;
 };
 
 class UIScreenPointViewer : public UIViewTool {

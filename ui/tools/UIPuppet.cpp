@@ -10,8 +10,8 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
 #include "model/params/PList.h"
-#include "ops/DataUpdater.h"
 #include "props/mesh/DataPuppet.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/kit/ShellWidgets.h"
@@ -19,16 +19,21 @@
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/ToolTemplates.h"
 #include "ui/tools/UIHandler.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 
 namespace Quorvel::UI {
 
 using Engine::UI::PointerEventData;
-using Ops::DataUpdater;
 namespace TS = ToolSpace;
 
 // ---------------------------------------------------------------- pin handle
+
+void UIPinHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIPinHandler::Build(Engine::SceneObject& root) {
     auto* h = root.AddComponent<UIPinHandler>();
@@ -87,7 +92,7 @@ void UIPinHandler::OnPointerDown(PointerEventData&) { dragged_ = false; }
 
 void UIPinHandler::OnBeginDrag(PointerEventData&) {
     if (!point_ || !view_) return;
-    DataUpdater::Main().BeginParam(point_, true);
+    edit_.Begin(point_);
     dragged_ = true;
     view_->DeselectAll();
     Select(true);
@@ -96,12 +101,12 @@ void UIPinHandler::OnBeginDrag(PointerEventData&) {
 void UIPinHandler::OnDrag(PointerEventData& e) {
     if (!point_ || !view_) return;
     PlaceOnScreen(*this, e.position);
-    DataUpdater::Main().UpdateParam([this] { SetData(); });
+    edit_.Step([this] { SetData(); });
     ShowToolMagnifier(Position());
 }
 
 void UIPinHandler::OnEndDrag(PointerEventData&) {
-    if (point_) DataUpdater::Main().EndParam(true);
+    if (point_) edit_.End();
     HideToolMagnifier();
 }
 
@@ -114,6 +119,11 @@ void UIPinHandler::OnPointerUp(PointerEventData& e) {
 }
 
 // ---------------------------------------------------------------- the tool
+
+void UIPuppet::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 void UIPuppet::Build() {
     Tip = ShellWidgets::Text(Owner(), "Tip", Extension::LocString("_puppet_tip"), 22.0f, Engine::UI::HAlign::Center);
@@ -216,7 +226,7 @@ void UIPuppet::AddPoint(glm::vec2 pos, bool resetOri, glm::vec2 center) {
     // The pin's range is the mesh's normalised frame, as the prop makes its pins.
     auto pin = std::make_shared<Data::PVector2>("_pin", pos, glm::vec2(0.0f), glm::vec2(1.0f), puppet);
     pin->SetOriVec2(resetOri && !puppet->Pins()->List.empty() ? center : pos);
-    DataUpdater::Main().UpdateParamImmediately(undoList(), [this, puppet, pin] {
+    ParamEdit::Apply(undoList(), [this, puppet, pin] {
         puppet->Pins()->Add(pin);
         pin->Selected = true;
         ResetPinsName();
@@ -228,7 +238,7 @@ void UIPuppet::AddPoint(glm::vec2 pos, bool resetOri, glm::vec2 center) {
 void UIPuppet::DeletePoint(const std::shared_ptr<Data::PVector2>& pin) {
     Data::DataPuppet* puppet = Puppet();
     if (!puppet || !puppet->Pins() || !pin) return;
-    DataUpdater::Main().UpdateParamImmediately(undoList(), [this, puppet, pin] {
+    ParamEdit::Apply(undoList(), [this, puppet, pin] {
         auto& list = puppet->Pins()->List;
         list.erase(std::remove(list.begin(), list.end(), pin), list.end());
         ResetPinsName();

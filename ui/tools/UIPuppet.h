@@ -5,6 +5,7 @@
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 #include <vector>
@@ -24,13 +25,10 @@ namespace Quorvel::UI {
 class UIPuppet;
 class UIParamItem;
 
-class UIPinHandler : public Widget,
-                     public Engine::UI::IPointerDownHandler,
-                     public Engine::UI::IPointerUpHandler,
-                     public Engine::UI::IBeginDragHandler,
-                     public Engine::UI::IDragHandler,
-                     public Engine::UI::IEndDragHandler {
+class UIPinHandler : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static void Build(Engine::SceneObject& root);
 
     Engine::UI::Image* Circle = nullptr;
@@ -48,26 +46,24 @@ public:
     glm::vec2 Position();
     const std::shared_ptr<Data::PVector2>& Point() const { return point_; }
 
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnPointerUp(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     std::shared_ptr<Data::PVector2> point_;
     UIPuppet* view_ = nullptr;
     UIParamItem* uiParam_ = nullptr;
     bool dragged_ = false;
+    ParamEdit edit_;
 };
 
-class UIPuppet : public UIViewTool,
-                 public Engine::UI::IPointerDownHandler,
-                 public Engine::UI::IPointerUpHandler,
-                 public Engine::UI::IBeginDragHandler,
-                 public Engine::UI::IDragHandler,
-                 public Engine::UI::IEndDragHandler {
+class UIPuppet : public UIViewTool {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static constexpr double kDoubleTap = 0.5;
     Engine::UI::Label* Tip = nullptr;
 
@@ -89,11 +85,11 @@ public:
     glm::vec2 ToLocal(glm::vec2 screen) const;
     const std::vector<UIPinHandler*>& Handlers() const { return handlers_; }
 
-    void OnPointerDown(Engine::UI::PointerEventData&) override { dragged_ = false; }
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData&) { dragged_ = false; }
+    void OnPointerUp(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     void releaseHandlers();

@@ -6,7 +6,6 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/params/GroupParam.h"
 #include "model/params/NData.h"
-#include "ops/DataUpdater.h"
 #include "ui/curves/UIBands.h"
 #include "ui/props/PropKinds.h"
 #include "ui/kit/UIStyle.h"
@@ -14,14 +13,20 @@
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/ToolTemplates.h"
 #include "ui/tools/UIHandler.h"
+#include "ui/kit/PressDrag.h"
+#include "engine/scene/SceneObject.h"
 
 namespace Quorvel::UI {
 
 using Engine::UI::PointerEventData;
-using Ops::DataUpdater;
 namespace TS = ToolSpace;
 
 // ---------------------------------------------------------------- corner handle
+
+void UIRangeToolHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIRangeToolHandler::Build(Engine::SceneObject& root) {
     root.AddComponent<UIRangeToolHandler>();
@@ -41,13 +46,13 @@ void UIRangeToolHandler::Refresh() {
 }
 
 void UIRangeToolHandler::Set(int, glm::vec2 pos) {
-    if (owner_) DataUpdater::Main().UpdateParam([this, pos] { owner_->SetCorner(Index, pos); });
+    if (owner_) edit_.Step([this, pos] { owner_->SetCorner(Index, pos); });
 }
 
 // A drag with another button than the primary one pans the view, as it does off the handles.
 void UIRangeToolHandler::OnBeginDrag(PointerEventData& e) {
     if (!owner_ || owner_->PassToPan(e, 0)) return;
-    if (owner_->Start() && owner_->End()) DataUpdater::Main().BeginParam({owner_->Start(), owner_->End()}, true);
+    if (owner_->Start() && owner_->End()) edit_.Begin({owner_->Start(), owner_->End()});
 }
 
 void UIRangeToolHandler::OnDrag(PointerEventData& e) {
@@ -57,7 +62,7 @@ void UIRangeToolHandler::OnDrag(PointerEventData& e) {
 }
 
 void UIRangeToolHandler::OnEndDrag(PointerEventData& e) {
-    if (owner_ && !owner_->PassToPan(e, 2)) DataUpdater::Main().EndParam(true);
+    if (owner_ && !owner_->PassToPan(e, 2)) edit_.End();
 }
 
 // ---------------------------------------------------------------- the tool

@@ -6,6 +6,7 @@
 #include "ui/kit/Widget.h"
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <array>
 #include <memory>
@@ -21,11 +22,10 @@ namespace Quorvel::UI {
 class UIRangeTool;
 class UIBands;
 
-class UIRangeToolHandler : public Widget,
-                           public Engine::UI::IBeginDragHandler,
-                           public Engine::UI::IDragHandler,
-                           public Engine::UI::IEndDragHandler {
+class UIRangeToolHandler : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static void Build(Engine::SceneObject& root);
 
     // 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right.
@@ -36,12 +36,13 @@ public:
     void Set(int pointerId, glm::vec2 pos);
     glm::vec2 Position();
 
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     UIRangeTool* owner_ = nullptr;
+    ParamEdit edit_;
 };
 
 class UIRangeTool : public UIViewTool {

@@ -24,6 +24,7 @@
 #include "ui/tools/UIBoundViewer.h"
 #include "ui/tools/UIHandler.h"
 #include "vision/segment/SAM2.h"
+#include "ui/kit/PressDrag.h"
 
 namespace Quorvel::UI {
 
@@ -35,6 +36,11 @@ constexpr const char* kPositive = "Sam2Positive";
 constexpr const char* kNegative = "Sam2Negative";
 constexpr glm::vec4 kWhite{1.0f}, kGrey{0.5f, 0.5f, 0.5f, 1.0f}, kBlack{0.0f, 0.0f, 0.0f, 1.0f};
 } // namespace
+
+void UISAM2::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 void UISAM2::RegisterTemplates() {
     // Markers only: no hit area, so a tap next to a point adds another one.

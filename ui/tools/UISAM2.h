@@ -26,13 +26,10 @@ namespace Quorvel::UI {
 
 class UIHandler;
 
-class UISAM2 : public UIViewTool,
-               public Engine::UI::IPointerDownHandler,
-               public Engine::UI::IPointerUpHandler,
-               public Engine::UI::IBeginDragHandler,
-               public Engine::UI::IDragHandler,
-               public Engine::UI::IEndDragHandler {
+class UISAM2 : public UIViewTool {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     enum class PointMode : int { Positive = 0, Negative = 1 };
     struct SamPoint {
         glm::vec2 NP{0.0f}; // normalised viewport space of the untransformed layer
@@ -72,11 +69,11 @@ public:
     // Predicts the frame's mask from the points (also after undo and redo).
     void AnnotatePoints();
 
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnPointerUp(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     Data::DataAISAM2* Sam() const;

@@ -11,10 +11,10 @@
 #include "model/params/PFloat.h"
 #include "model/params/PList.h"
 #include "model/params/PPath.h"
-#include "ops/DataUpdater.h"
 #include "props/shapes/DataShape2.h"
 #include "props/shapes/views/ViewShape.h"
 #include "props/shapes/views/ViewVectorGraphics.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/props/PropKinds.h"
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/tools/ToolPool.h"
@@ -24,13 +24,13 @@
 #include "ui/tools/UIPainter.h"
 #include "ui/tools/UIPathEditor.h"
 #include "ui/tools/UIShape.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 
 namespace Quorvel::UI {
 
 using Engine::UI::PointerEventData;
-using Ops::DataUpdater;
 
 // ---------------------------------------------------------------- frame
 
@@ -58,6 +58,11 @@ bool Shape2Frame::Write(const Data::NData* prop, Data::PVector2& point, glm::vec
 
 // ---------------------------------------------------------------- centre
 
+void UIShape2Center::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
+
 void UIShape2Center::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
     center_ = data ? data->Get<Data::PVector2>("_shape_center") : nullptr;
@@ -81,27 +86,26 @@ void UIShape2Center::write() {
 void UIShape2Center::OnPointerClick(PointerEventData& e) {
     if (dragged_ || !center_ || !handler_ || e.button != Engine::UI::PointerButton::Left) return;
     handler_->Place(e.position);
-    DataUpdater::Main().UpdateParamImmediately(
-        center_, [this] { write(); }, true, true);
+    ParamEdit::Apply(center_, [this] { write(); });
 }
 
 void UIShape2Center::OnBeginDrag(PointerEventData& e) {
     if (PassToPan(e, 0) || !center_) return;
     dragged_ = true;
-    DataUpdater::Main().BeginParam(center_, true);
+    edit_.Begin(center_);
 }
 
 void UIShape2Center::OnDrag(PointerEventData& e) {
     if (PassToPan(e, 1) || !center_ || !handler_) return;
     handler_->Place(e.position);
-    DataUpdater::Main().UpdateParam([this] { write(); });
+    edit_.Step([this] { write(); });
     ShowToolMagnifier(handler_->Position());
 }
 
 void UIShape2Center::OnEndDrag(PointerEventData& e) {
     if (PassToPan(e, 2)) return;
     dragged_ = false;
-    DataUpdater::Main().EndParam(true);
+    edit_.End();
     HideToolMagnifier();
 }
 
@@ -146,7 +150,7 @@ void UIShape2Points::Refresh() {
 void UIShape2Points::OnBeginDragHandler(UIHandler& h, PointerEventData&) {
     if (auto p = pointOf(h)) {
         dragged_ = true;
-        DataUpdater::Main().BeginParam(p, true);
+        edit_.Begin(p);
     }
 }
 
@@ -155,13 +159,13 @@ void UIShape2Points::OnDragHandler(UIHandler& h, PointerEventData& e) {
     if (!p) return;
     dragged_ = true;
     h.Place(e.position);
-    DataUpdater::Main().UpdateParam([this, p, &h] { Shape2Frame::Write(data_.get(), *p, h.Position()); });
+    edit_.Step([this, p, &h] { Shape2Frame::Write(data_.get(), *p, h.Position()); });
 }
 
 void UIShape2Points::OnEndDragHandler(UIHandler& h, PointerEventData&) {
     if (!pointOf(h)) return;
     dragged_ = false;
-    DataUpdater::Main().EndParam(true);
+    edit_.End();
 }
 
 void UIShape2Points::Deactivate() {
@@ -178,6 +182,11 @@ void UIShape2PolylinHandler::Build(Engine::SceneObject& root) {
 
 void UIShape2PolylinHandler::OnPointerUp(PointerEventData&) {
     if (Poly) Poly->Released(*this, Widget::RealTime());
+}
+
+void UIShape2PolyPoints::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
 }
 
 void UIShape2PolyPoints::Initialize(std::shared_ptr<Data::PList> points, std::shared_ptr<Data::PList> colors) {
@@ -227,7 +236,7 @@ std::vector<std::shared_ptr<Data::BaseParam>> UIShape2PolyPoints::undoList() con
 void UIShape2PolyPoints::OnPointerUp(PointerEventData& e) {
     if (dragged_ || e.dragging || !points_ || e.button != Engine::UI::PointerButton::Left) return;
     const glm::vec2 at = e.position;
-    DataUpdater::Main().UpdateParamImmediately(undoList(), [this, at] {
+    ParamEdit::Apply(undoList(), [this, at] {
         auto p = std::make_shared<Data::PVector2>("point", glm::vec2(0.5f), glm::vec2(-10.0f), glm::vec2(10.0f),
                                                   data_.get());
         Shape2Frame::Write(data_.get(), *p, at);
@@ -246,7 +255,7 @@ void UIShape2PolyPoints::Released(UIHandler& h, double clickTime) {
     const auto it = std::find(handlers_.begin(), handlers_.end(), &h);
     if (it == handlers_.end()) return;
     const size_t i = static_cast<size_t>(it - handlers_.begin());
-    DataUpdater::Main().UpdateParamImmediately(undoList(), [this, i] {
+    ParamEdit::Apply(undoList(), [this, i] {
         points_->RemoveAt(i);
         if (colors_) colors_->RemoveAt(i);
         renumber();
@@ -258,7 +267,7 @@ void UIShape2PolyPoints::OnBeginDragHandler(UIHandler& h, PointerEventData&) {
     const auto it = std::find(handlers_.begin(), handlers_.end(), &h);
     if (it == handlers_.end() || !points_) return;
     dragged_ = true;
-    DataUpdater::Main().BeginParam(points_->List[static_cast<size_t>(it - handlers_.begin())], true);
+    edit_.Begin(points_->List[static_cast<size_t>(it - handlers_.begin())]);
 }
 
 void UIShape2PolyPoints::OnDragHandler(UIHandler& h, PointerEventData& e) {
@@ -267,14 +276,14 @@ void UIShape2PolyPoints::OnDragHandler(UIHandler& h, PointerEventData& e) {
     dragged_ = true;
     h.Place(e.position);
     auto p = std::dynamic_pointer_cast<Data::PVector2>(points_->List[static_cast<size_t>(it - handlers_.begin())]);
-    DataUpdater::Main().UpdateParam([this, p, &h] {
+    edit_.Step([this, p, &h] {
         if (p) Shape2Frame::Write(data_.get(), *p, h.Position());
     });
 }
 
 void UIShape2PolyPoints::OnEndDragHandler(UIHandler&, PointerEventData&) {
     dragged_ = false;
-    DataUpdater::Main().EndParam(true);
+    edit_.End();
 }
 
 void UIShape2PolyPoints::OnBeginDrag(PointerEventData& e) {

@@ -7,6 +7,7 @@
 #include "ui/kit/Widget.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 #include <vector>
@@ -31,27 +32,26 @@ public:
     static bool Write(const Data::NData* prop, Data::PVector2& point, glm::vec2 screen);
 };
 
-class UIShape2Center : public UIViewTool,
-                       public Engine::UI::IPointerClickHandler,
-                       public Engine::UI::IBeginDragHandler,
-                       public Engine::UI::IDragHandler,
-                       public Engine::UI::IEndDragHandler {
+class UIShape2Center : public UIViewTool {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
     void Refresh() override;
     void Deactivate() override;
     UIHandler* Marker() const { return handler_; }
 
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     void write();
     std::shared_ptr<Data::PVector2> center_;
     UIHandler* handler_ = nullptr;
     bool dragged_ = false;
+    ParamEdit edit_;
 };
 
 class UIShape2Points : public UIViewTool, public IDragListener {
@@ -71,6 +71,7 @@ private:
     std::vector<std::shared_ptr<Data::PVector2>> points_;
     std::vector<UIHandler*> handlers_;
     bool dragged_ = false;
+    ParamEdit edit_;
 };
 
 class UIShape2PolyPoints;
@@ -83,14 +84,10 @@ public:
     void OnPointerUp(Engine::UI::PointerEventData& e) override;
 };
 
-class UIShape2PolyPoints : public UIViewTool,
-                           public IDragListener,
-                           public Engine::UI::IPointerDownHandler,
-                           public Engine::UI::IPointerUpHandler,
-                           public Engine::UI::IBeginDragHandler,
-                           public Engine::UI::IDragHandler,
-                           public Engine::UI::IEndDragHandler {
+class UIShape2PolyPoints : public UIViewTool, public IDragListener {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static constexpr double kDoubleRelease = 0.3;
 
     void Initialize(std::shared_ptr<Data::PList> points, std::shared_ptr<Data::PList> colors);
@@ -104,11 +101,11 @@ public:
     void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
     void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
     void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnPointerDown(Engine::UI::PointerEventData&) override {}
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData&) {}
+    void OnPointerUp(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     void renumber();
@@ -117,6 +114,7 @@ private:
     std::vector<UIHandler*> handlers_;
     bool dragged_ = false;
     double lastClickTime_ = 0.0;
+    ParamEdit edit_;
 };
 
 class UIShape2 : public UIViewTool {

@@ -6,7 +6,6 @@
 #include "model/nodes/Node.h"
 #include "model/nodes/draw/NodeView.h"
 #include "model/params/NData.h"
-#include "ops/DataUpdater.h"
 #include "props/text/ViewText.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIParamText.h"
@@ -17,13 +16,19 @@
 #include "ui/tools/ToolTemplates.h"
 #include "ui/tools/UIBoundViewer.h"
 #include "ui/tools/UIHandler.h"
+#include "ui/kit/PressDrag.h"
+#include "engine/scene/SceneObject.h"
 
 namespace Quorvel::UI {
 
 using Engine::UI::PointerEventData;
-using Ops::DataUpdater;
 
 // ---------------------------------------------------------------- edge handle
+
+void UIToolTextHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UIToolTextHandler::Build(Engine::SceneObject& root) {
     root.AddComponent<UIToolTextHandler>();
@@ -53,7 +58,7 @@ void UIToolTextHandler::Set(int, glm::vec2 pos) {
     if (!view || !t || !data || !view->Text) return;
     auto margin = data->GetParam(kMargins[Index]);
     if (!margin) return;
-    DataUpdater::Main().UpdateParam([view, t, margin, pos, this] {
+    edit_.Step([view, t, margin, pos, this] {
         const glm::vec2 local = t->ToLocal(pos);
         switch (Index) {
         case 0: view->SetWLeft(local); break;
@@ -67,7 +72,7 @@ void UIToolTextHandler::Set(int, glm::vec2 pos) {
 
 void UIToolTextHandler::OnBeginDrag(PointerEventData&) {
     const auto& data = owner_ ? owner_->Data() : nullptr;
-    if (auto margin = data ? data->GetParam(kMargins[Index]) : nullptr) DataUpdater::Main().BeginParam(margin, true);
+    if (auto margin = data ? data->GetParam(kMargins[Index]) : nullptr) edit_.Begin(margin);
 }
 
 void UIToolTextHandler::OnDrag(PointerEventData& e) {
@@ -78,10 +83,15 @@ void UIToolTextHandler::OnDrag(PointerEventData& e) {
 
 void UIToolTextHandler::OnEndDrag(PointerEventData&) {
     const auto& data = owner_ ? owner_->Data() : nullptr;
-    if (data && data->GetParam(kMargins[Index])) DataUpdater::Main().EndParam(true);
+    if (data && data->GetParam(kMargins[Index])) edit_.End();
 }
 
 // ---------------------------------------------------------------- the tool
+
+void UIToolText::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 Text::ViewText* UIToolText::View() const {
     auto* layer = dynamic_cast<Logic::NodeView*>(node_.get());

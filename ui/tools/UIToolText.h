@@ -4,6 +4,7 @@
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <array>
 #include <vector>
@@ -16,11 +17,10 @@ namespace Quorvel::UI {
 
 class UIToolText;
 
-class UIToolTextHandler : public Widget,
-                          public Engine::UI::IBeginDragHandler,
-                          public Engine::UI::IDragHandler,
-                          public Engine::UI::IEndDragHandler {
+class UIToolTextHandler : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static void Build(Engine::SceneObject& root);
     static constexpr const char* kMargins[4] = {"_margin/_margin_left", "_margin/_margin_top", "_margin/_margin_right",
                                                 "_margin/_margin_bottom"};
@@ -32,16 +32,19 @@ public:
     void Set(int pointerId, glm::vec2 pos);
     glm::vec2 Position();
 
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     UIToolText* owner_ = nullptr;
+    ParamEdit edit_;
 };
 
-class UIToolText : public UIViewTool, public Engine::UI::IPointerClickHandler {
+class UIToolText : public UIViewTool {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static constexpr double kInterval = 0.4;
 
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
@@ -53,7 +56,7 @@ public:
     void PlaceHandles();
     const std::vector<UIToolTextHandler*>& Handlers() const { return handlers_; }
 
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e);
 
 private:
     std::vector<UIToolTextHandler*> handlers_;

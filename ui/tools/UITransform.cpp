@@ -6,7 +6,6 @@
 #include "model/params/AnimParam.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
-#include "ops/DataUpdater.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
@@ -15,6 +14,8 @@
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/UIBoundViewer.h"
+#include "ui/kit/PressDrag.h"
+#include "engine/scene/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,6 @@ namespace Quorvel::UI {
 
 using Engine::UI::PointerButton;
 using Engine::UI::PointerEventData;
-using Ops::DataUpdater;
 namespace TS = ToolSpace;
 
 namespace {
@@ -33,6 +33,11 @@ constexpr float kDegToRad = 0.017453292f;
 bool Finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 glm::vec2 Mid(glm::vec2 a, glm::vec2 b) { return (a + b) * 0.5f; }
 } // namespace
+
+void UITransform::Awake() {
+    ComposePressDrag(this);
+    UIViewTool::Awake();
+}
 
 std::shared_ptr<Data::BaseParam> UITransform::param(const char* key) const {
     return Data ? Data->GetParam(key) : nullptr;
@@ -167,7 +172,7 @@ void UITransform::highlight(const char* key, bool on, bool recenter) {
 void UITransform::OnBeginDrag(PointerEventData& e) {
     if (PassToPan(e, 0) || !Data) return;
     initStart(e.pressPosition);
-    DataUpdater::Main().BeginParam(param("_position"), true);
+    edit_.Begin(param("_position"));
 }
 
 void UITransform::moveStep(glm::vec2 p) {
@@ -177,7 +182,7 @@ void UITransform::moveStep(glm::vec2 p) {
     const glm::vec2 q = parent ? parent->ToLocal(p) - node_->GetCenter() - pivotOffset : p;
     const glm::vec2 start = dataClone_ && dataClone_->Pos() ? dataClone_->Pos()->EvalVec2() : glm::vec2(0.5f);
     const glm::vec2 offset = q - startPosForOffset_ + TS::DeNormScreen(start - glm::vec2(0.5f));
-    DataUpdater::Main().UpdateParam([this, offset] {
+    edit_.Step([this, offset] {
         const glm::vec2 n = glm::clamp(TS::NormScreen(offset), glm::vec2(-2.0f), glm::vec2(2.0f)) + glm::vec2(0.5f);
         if (Data && Data->Pos()) Data->Pos()->Set(n, true);
     });
@@ -206,7 +211,7 @@ void UITransform::OnEndDrag(PointerEventData& e) {
     if (PassToPan(e, 2)) return;
     Refresh();
     if (!InMINI()) highlight("_position", false, true);
-    DataUpdater::Main().EndParam(true);
+    edit_.End();
 }
 
 // ---- handles
@@ -214,10 +219,9 @@ void UITransform::OnEndDrag(PointerEventData& e) {
 void UITransform::OnBeginDragHandler(UIHandler& h, PointerEventData& e) {
     if (!Data) return;
     initStart(h.StartDragPos);
-    auto& updater = DataUpdater::Main();
-    if (&h == RotHandler) updater.BeginParam(param("_rotation"), true);
-    else if (&h == PivotHandler) updater.BeginParam({param("_pivot"), param("_position")}, true);
-    else updater.BeginParam(param("_scale"), true);
+    if (&h == RotHandler) edit_.Begin(param("_rotation"));
+    else if (&h == PivotHandler) edit_.Begin({param("_pivot"), param("_position")});
+    else edit_.Begin(param("_scale"));
 }
 
 void UITransform::scaleStep(UIHandler& h, glm::vec2 p) {
@@ -240,7 +244,7 @@ void UITransform::scaleStep(UIHandler& h, glm::vec2 p) {
         s.y = s0.x != 0.0f ? s.x / s0.x * s0.y : NAN;
     }
     if (!Finite(s)) return;
-    DataUpdater::Main().UpdateParam([this, s] {
+    edit_.Step([this, s] {
         if (Data && Data->Scale()) Data->Scale()->Set(s, true);
     });
 }
@@ -248,7 +252,7 @@ void UITransform::scaleStep(UIHandler& h, glm::vec2 p) {
 void UITransform::pivotStep(glm::vec2 p) {
     const glm::vec2 half = node_->GetSize(true) * 0.5f;
     const glm::vec2 l = glm::clamp(dataClone_->ToLocal(p) - node_->GetCenter(), -half, half);
-    DataUpdater::Main().UpdateParam([this, l] {
+    edit_.Step([this, l] {
         if (!Data || !Data->Pivot() || !Data->Pos()) return;
         const glm::vec2 pivot = TS::NormScreen(l) + glm::vec2(0.5f);
         auto moved = std::dynamic_pointer_cast<Data::DataTransform>(Data->Clone());
@@ -274,7 +278,7 @@ void UITransform::OnDragHandler(UIHandler& h, PointerEventData& e) {
         const glm::vec2 b = e.position - Data->WPIVOT();
         const float a0 = std::atan2(startPosForRot_.y, startPosForRot_.x), a1 = std::atan2(b.y, b.x);
         const float start = dataClone_->Rot() ? dataClone_->Rot()->Eval() : 0.0f;
-        DataUpdater::Main().UpdateParam([this, a0, a1, start] {
+        edit_.Step([this, a0, a1, start] {
             if (Data && Data->Rot()) Data->Rot()->Set((a1 - a0 + start * kDegToRad) * kRadToDeg, true);
         });
         key = "_rotation";
@@ -291,7 +295,7 @@ void UITransform::OnDragHandler(UIHandler& h, PointerEventData& e) {
 void UITransform::OnEndDragHandler(UIHandler&, PointerEventData&) {
     if (!InMINI() && Data && PropUI())
         for (const char* key : {"_scale", "_rotation", "_pivot", "_position"}) highlight(key, false, false);
-    DataUpdater::Main().EndParam(true);
+    edit_.End();
     Refresh();
 }
 

@@ -6,6 +6,7 @@
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/UIViewTool.h"
+#include "ui/props/ParamEdit.h"
 
 #include <array>
 #include <memory>
@@ -18,14 +19,10 @@ class DataTransform;
 
 namespace Quorvel::UI {
 
-class UITransform : public UIViewTool,
-                    public IDragListener,
-                    public Engine::UI::IPointerDownHandler,
-                    public Engine::UI::IPointerUpHandler,
-                    public Engine::UI::IBeginDragHandler,
-                    public Engine::UI::IDragHandler,
-                    public Engine::UI::IEndDragHandler {
+class UITransform : public UIViewTool, public IDragListener {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     UIHandler* RotHandler = nullptr;
     UIHandler* PivotHandler = nullptr;
     UIHandler* ScaleTopHandler = nullptr;
@@ -44,14 +41,14 @@ public:
     // The transform's row in the editor's property list (looked up once per activation).
     UIPropItem* PropUI();
 
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnPointerUp(Engine::UI::PointerEventData&) override {}
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnPointerUp(Engine::UI::PointerEventData&) {}
     void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
     void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
     void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     void createHandles();
@@ -71,6 +68,7 @@ private:
     glm::vec2 startPosForOffset_{0.0f}, startPosForRot_{0.0f};
     UIPropItem* propUI_ = nullptr;
     bool propLooked_ = false;
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

@@ -12,10 +12,10 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PList.h"
 #include "model/playback/FetchManager.h"
-#include "ops/DataUpdater.h"
 #include "ui/colour/ColourPanelCalls.h"
 #include "ui/colour/ColourPanelParts.h"
 #include "ui/colour/MRWidget.h"
+#include "ui/props/ParamEdit.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/kit/UIIcon.h"
 #include "ui/kit/UITag.h"
@@ -234,7 +234,7 @@ void FaceDIYEditor::OnClickReset() {
         if (lastTag_ == g.tag) group = &g;
     auto list = group && data_ ? data_->Get<Data::PList>(group->path) : nullptr;
     if (!list) return;
-    Ops::DataUpdater::Main().UpdateParamImmediately(list->List, [this, list] {
+    ParamEdit::Apply(list->List, [this, list] {
         for (const auto& p : list->List)
             if (p) p->Reset();
         Refresh();

@@ -8,7 +8,6 @@
 #include "model/params/GroupParam.h"
 #include "model/params/NData.h"
 #include "model/params/PList.h"
-#include "ops/DataUpdater.h"
 #include "ui/colour/ColourPanelCalls.h"
 #include "ui/colour/MRWidget.h"
 #include "ui/curves/CurveLines.h"
@@ -16,6 +15,7 @@
 #include "ui/props/UIPropItem.h"
 #include "ui/vision/FaceDIYContour.h"
 #include "ui/vision/FaceDIYEditor.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +44,11 @@ void Highlight(FaceDIYContour* owner, const std::shared_ptr<Data::PVector3>& poi
         row->Highlight(true, false, fade, 0.0f, UIParamItem::EHighlight::Info);
 }
 } // namespace
+
+void FaceDIYHandler::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 float FaceDIYHandler::SliderOf(float z) { return z <= 1.0f ? z / 2.0f : 0.5f + (z - 1.0f) / 4.0f; }
 
@@ -164,7 +169,7 @@ void FaceDIYHandler::OnPointerUp(Engine::UI::PointerEventData& e) {
 void FaceDIYHandler::OnBeginDrag(Engine::UI::PointerEventData&) {
     if (!Point) return;
     dragged_ = true;
-    Ops::DataUpdater::Main().BeginParam(Point, true);
+    edit_.Begin(Point);
     Highlight(owner_, Point, 0.5f);
 }
 
@@ -175,7 +180,7 @@ void FaceDIYHandler::OnDrag(Engine::UI::PointerEventData& e) {
     const glm::vec3 next(std::clamp(p.x - OriPos.x, -kReach, kReach) / kReach,
                          std::clamp(p.y - OriPos.y, -kReach, kReach) / kReach, v.z);
     auto point = Point;
-    Ops::DataUpdater::Main().UpdateParam([point, next] { point->Set(next); }, true);
+    edit_.Step([point, next] { point->Set(next); });
     owner_->Refresh();
     ColourPanelCalls::RefreshTool();
     Refresh();
@@ -183,7 +188,7 @@ void FaceDIYHandler::OnDrag(Engine::UI::PointerEventData& e) {
 
 void FaceDIYHandler::OnEndDrag(Engine::UI::PointerEventData&) {
     if (!dragged_) return;
-    Ops::DataUpdater::Main().EndParam(true);
+    edit_.End();
 }
 
 } // namespace Quorvel::UI

@@ -6,6 +6,7 @@
 #include "engine/scene/Handle.h"
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
+#include "ui/props/ParamEdit.h"
 
 #include <memory>
 
@@ -22,13 +23,10 @@ namespace Quorvel::UI {
 
 class FaceDIYContour;
 
-class FaceDIYHandler : public Widget,
-                       public Engine::UI::IPointerDownHandler,
-                       public Engine::UI::IPointerUpHandler,
-                       public Engine::UI::IBeginDragHandler,
-                       public Engine::UI::IDragHandler,
-                       public Engine::UI::IEndDragHandler {
+class FaceDIYHandler : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     static constexpr float kReach = 0.1f;     // of the face rectangle per unit of offset
     static constexpr double kDoubleTap = 0.5; // seconds between the releases
     static constexpr int kCircleSegments = 30;
@@ -49,11 +47,11 @@ public:
     static float SliderOf(float z);
     static float SizeOf(float t);
 
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData& e);
+    void OnPointerUp(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
     void drawCircles();
@@ -62,6 +60,7 @@ private:
     bool oriKnown_ = false, dragged_ = false, selected_ = false;
     double lastRelease_ = -1;
     Engine::Handle<Engine::SceneObject> circleOri_, circle_;
+    ParamEdit edit_;
 };
 
 } // namespace Quorvel::UI

@@ -5,8 +5,14 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "ui/vision/FaceDIYEditor.h"
+#include "ui/kit/PressDrag.h"
 
 namespace Quorvel::UI {
+
+void FaceDIYRect::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void FaceDIYRect::Activate(FaceDIYEditor* editor) {
     editor_ = editor;

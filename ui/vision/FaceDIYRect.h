@@ -19,8 +19,10 @@ namespace Quorvel::UI {
 
 class FaceDIYEditor;
 
-class FaceDIYRect : public Widget, public Engine::UI::IPointerDownHandler {
+class FaceDIYRect : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     Engine::UI::Image* Frame = nullptr;
     Engine::UI::RawImage* Image = nullptr;
 
@@ -30,7 +32,7 @@ public:
     void Refresh(const cv::Mat& face);
     void Select(bool on);
 
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData& e);
 
 private:
     FaceDIYEditor* editor_ = nullptr;

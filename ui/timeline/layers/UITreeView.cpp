@@ -5,6 +5,7 @@
 #include "engine/ui/Label.h"
 #include "ui/kit/RowList.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
 
@@ -13,6 +14,11 @@ namespace Quorvel::UI {
 using namespace Engine::UI;
 
 // ---- row ----
+
+void UITreeViewRow::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
 
 void UITreeViewRow::OnPointerClick(PointerEventData& e) {
     if (!e.dragging && View) View->RowClicked(*this, e.position);

@@ -23,12 +23,10 @@ namespace Quorvel::UI {
 class RowList;
 class UITreeView;
 
-class UITreeViewRow : public Widget,
-                      public Engine::UI::IPointerClickHandler,
-                      public Engine::UI::IBeginDragHandler,
-                      public Engine::UI::IDragHandler,
-                      public Engine::UI::IEndDragHandler {
+class UITreeViewRow : public Widget {
 public:
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
     UITreeView* View = nullptr;
     void* Item = nullptr;
     int Depth = 0;
@@ -39,10 +37,10 @@ public:
     Engine::UI::Image* Icon = nullptr;
     Engine::UI::RawImage* Thumb = nullptr;
 
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e);
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
 };
 
 class UITreeView : public Widget, public Engine::UI::IScrollHandler {
