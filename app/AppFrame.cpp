@@ -1,6 +1,7 @@
 // The application object's work in every frame: keys and the managers' steps, then the late
 // checks.
 #include "app/App.h"
+#include "app/ShellServices.h"
 
 #include "ui/hooks/AppHooks.h"
 #include "model/ProjectConfig.h"
@@ -22,6 +23,7 @@
 #include "render/tasks/OwedPictures/OwedPictures.h"
 #include "vision/tracking/SFMUpdater.h"
 #include "vision/tracking/TrackingUpdater.h"
+#include "ui/timeline/TimelinePanels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,8 +104,8 @@ void App::HandleShortcuts() {
     for (bool shift : {false, true}) events->AddShortcut(Key::Y, true, shift, when(redo));
     events->AddShortcut(Key::Z, true, true, when(redo));
     events->AddShortcut(Key::Space, false, false, when(TogglePlaying), false, true);
-    events->AddShortcut(Key::Left, false, false, when([] { UI::AppHooks::Get().JumpPrevFrame(); }), false, true);
-    events->AddShortcut(Key::Right, false, false, when([] { UI::AppHooks::Get().JumpNextFrame(); }), false, true);
+    events->AddShortcut(Key::Left, false, false, when([] { UI::TimelinePanels::JumpFrame(-1); }), false, true);
+    events->AddShortcut(Key::Right, false, false, when([] { UI::TimelinePanels::JumpFrame(1); }), false, true);
 }
 
 void App::StepManagers() {
@@ -137,7 +139,7 @@ void App::LateUpdate() {
 void App::CheckPickingWatchdog() {
     if (!Env::IsIphone() || !checkiOSPickingTime_) return;
     auto& hooks = UI::AppHooks::Get();
-    if (!hooks.LoadingShown() || hooks.LoadingHasTitle() || hooks.VideoImportingShown()) {
+    if (!hooks.LoadingShown() || UI::ShellServices::LoadingHasTitle() || hooks.VideoImportingShown()) {
         checkiOSPickingTime_ = false;
         checkiOSElapsedTime_ = 0.0f;
         return;
@@ -164,7 +166,9 @@ void App::CheckOrientation() {
     lastRes_ = glm::vec2(width, height);
     Quorvel::Config::Instance().SetOrientation(GetCurOrientation());
     if (OpenProject::Current().Context && OpenProject::Current().Context->IsHome()) hooks.ActivateHome();
-    else if (OpenProject::Current().Context && OpenProject::Current().Context->IsTP()) hooks.RelayoutTP();
+    else if (OpenProject::Current().Context &&
+             (OpenProject::Current().Context->IsTP() || OpenProject::Current().Context->IsMINI()))
+        hooks.RelayoutMINI();
     else hooks.ActivateEditor(false);
 }
 

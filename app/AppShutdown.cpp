@@ -3,8 +3,10 @@
 #include "app/App.h"
 
 #include "ui/hooks/AppHooks.h"
+#include "ui/export/UIExportEditor.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UIOverlay.h"
+#include "ui/mini/UIMINICanvas.h"
 #include "ui/timeline/TimelinePanels.h"
 #include "core/Context.h"
 #include "core/Env.h"
@@ -35,6 +37,14 @@
 
 namespace Quorvel {
 
+namespace {
+// The export screen, where it shows, closes without its animation.
+void CloseExportScreen() {
+    if (UI::UIExportEditor* screen = UI::UIExportEditor::Instance(); screen && screen->Shown())
+        screen->Deactivate(false);
+}
+} // namespace
+
 // Not while the home screen, the template player, a batch export or an export is showing, and
 // not for a new project nobody touched (no layer, no edit, never saved): quitting would
 // otherwise leave an empty project behind at every start.
@@ -64,7 +74,7 @@ void App::OnApplicationPause(bool paused) {
     if ((OpenProject::Current().Context && OpenProject::Current().Context->IsHome()) || !OpenProject::Current().Root)
         return;
     if (Env::IsAndroid()) {
-        if (UI::AppHooks::Get().ExportEditorOpen()) UI::AppHooks::Get().CloseExportEditor();
+        CloseExportScreen();
         Logic::Playback::Pause(); // frame cache, frame-cache file and prefetch files
         UI::TimelinePanels::RefreshNodeStripIcons();
     } else {
@@ -130,11 +140,13 @@ void App::OnApplicationQuit() {
 
     if (save && !closeUnsaved_) {
         if (!FileManager().SaveProject(true, false)) Engine::Log::Error("the project could not be saved at quit");
-        if (hooks.ExportEditorOpen()) hooks.CloseExportEditor();
+        CloseExportScreen();
     }
 
     Logic::Playback::Stop(); // the frame-cache file, prefetch files and the preview
-    if (OpenProject::Current().Context && OpenProject::Current().Context->IsMINI()) hooks.DeletePickedAsset();
+    if (UI::UIMINICanvas* mini = UI::UIMINICanvas::Existing();
+        mini && OpenProject::Current().Context && OpenProject::Current().Context->IsMINI())
+        mini->DeletePickedAsset();
     Data::SAM2MaskFileProxy::DisposeAllInstances();
     Data::SAM2::Destroy();
 

@@ -33,7 +33,7 @@
 #include "media/export/Exporter.h"
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
-#include "model/nodes/NodeServices.h"
+#include "core/DeviceId.h"
 #include "model/nodes/draw/NodeView.h"
 #include "model/nodes/media/MediaLayers.h"
 #include "model/params/ParamServices.h"
@@ -318,7 +318,7 @@ void App::ReportStorageProblems() {
 void App::LogStarted() {
     std::string device;
     try {
-        device = Logic::NodeServices::Get().DeviceIdentifier();
+        device = DeviceId::Get();
     } catch (const std::exception&) {}
     Logger::Log("App Started:App Version:" + Env::AppVersion.ToString() +
                 "|DeviceModel:" + Engine::Platform::DeviceModel() + "|OS:" + Engine::Platform::OperatingSystem() +

@@ -6,7 +6,7 @@
 #include "project/BatchExporter.h"
 #include "app/CliCommands.h"
 #include "app/FontStandIns.h"
-#include "app/Registration.h"
+#include "app/InstallProgram.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
@@ -21,7 +21,6 @@
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/draw/NodeView.h"
-#include "model/nodes/media/MediaLayers.h"
 #include "project/FileManager.h"
 #include "project/ProjectLibrary.h"
 #include "project/ProjectFiles.h"
@@ -148,9 +147,8 @@ int Export(const std::vector<std::string>& argv) {
     auto gfx = Engine::GfxContext::CreateHeadless(false);
     if (!gfx) return Fail("no OpenGL context could be created");
     static Quorvel::StringTable strings(Quorvel::ELanguage::English);
-    Quorvel::Logic::MediaLayers::Install();
+    Quorvel::InstallProgram({});
     Quorvel::Renderer::RenderManager::Start();
-    Quorvel::InstallServices();
     // Text and model layers draw through views made from their templates, as the editor's asset
     // manager makes them (here at once: nothing else runs meanwhile).
     Quorvel::Logic::ViewServices::Get().Instantiate = [](const std::string& name, auto cb) {

@@ -4,14 +4,13 @@
 // code, 2 on wrong arguments.
 #include "app/CliCommands.h"
 #include "app/FontStandIns.h"
-#include "app/Registration.h"
+#include "app/InstallProgram.h"
 
 #include "core/Config.h"
 #include "core/StringTable/StringTable.h"
 #include "engine/platform/Platform.h"
 #include "engine/log/Log.h"
 #include "mini/TemplateImporter.h"
-#include "model/nodes/media/MediaLayers.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -46,8 +45,7 @@ int ImportTemplateCommand(const std::vector<std::string>& args) {
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("can't set up the fonts: ") + e.what());
     }
-    Quorvel::Logic::MediaLayers::Install();
-    Quorvel::InstallServices();
+    Quorvel::InstallProgram({});
     std::string error;
     const std::string folder = Quorvel::MINI::TemplateImporter::ImportNew(video, &error);
     if (folder.empty()) {

@@ -4,7 +4,7 @@
 // with the reason when the code is not a share, the share is refused or the download fails, 2 on
 // wrong arguments.
 #include "app/CliCommands.h"
-#include "app/Registration.h"
+#include "app/InstallProgram.h"
 
 #include "account/AccountHooks.h"
 #include "account/store/OSSManager.h"
@@ -38,7 +38,7 @@ int LoadQRCommand(const std::vector<std::string>& args) {
     }
     if (!dataDir.empty()) Engine::Platform::SetPersistentDataPath(dataDir);
     static Quorvel::StringTable strings(Quorvel::ELanguage::English);
-    Quorvel::InstallServices();
+    Quorvel::InstallProgram({});
     std::string refusal;
     auto& hooks = Quorvel::Account::AccountHooks::Get();
     hooks.ShowError = [&refusal](const std::string& title, const std::string& text, const std::string&) {

@@ -3,13 +3,12 @@
 // projects folder at its first start. Exits 0 when every sample is there, 1 otherwise, 2 on
 // wrong arguments. tools/setup runs it into resources/MINIProj.
 #include "app/CliCommands.h"
-#include "app/Registration.h"
+#include "app/InstallProgram.h"
 
 #include "core/Env.h"
 #include "core/StringTable/StringTable.h"
 #include "engine/platform/Platform.h"
 #include "mini/MINISamples.h"
-#include "model/nodes/media/MediaLayers.h"
 #include "project/ProjectLibrary.h"
 
 #include <cstdio>
@@ -33,8 +32,7 @@ int MakeMINISamplesCommand(const std::vector<std::string>& args) {
     fs::remove_all(work, ec);
     Engine::Platform::SetPersistentDataPath(work.string());
     static Quorvel::StringTable strings(Quorvel::ELanguage::English);
-    Quorvel::Logic::MediaLayers::Install();
-    Quorvel::InstallServices();
+    Quorvel::InstallProgram({});
     Quorvel::MINI::MINISamples::Make(Quorvel::Env::ProjectBaseDir());
     fs::create_directories(target, ec);
     int missing = 0;

@@ -62,18 +62,19 @@ public:
     // steps them; this host only shows the preview and plays headless runs.
     void Awake() override {
         auto& s = PlaybackServices::Get();
-        s.SetView = [this, editorView = s.SetView](std::shared_ptr<Engine::Texture> tex) {
-            if (editorView) editorView(tex); // the editor's viewport, when the editor is installed
-            shown_ = std::move(tex);
-            if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) {
-                const auto now = std::chrono::steady_clock::now();
-                if (playedPictures_++ == 0) firstPlayed_ = now;
-                lastPlayed_ = now;
-            }
-        };
         s.HasEditorView = [] { return true; };
         Engine::Application::SetRenderHook([this] { Present(); });
         g_host = this;
+    }
+
+    // A picture the preview shows (counted while playing).
+    void Shown(std::shared_ptr<Engine::Texture> tex) {
+        shown_ = std::move(tex);
+        if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) {
+            const auto now = std::chrono::steady_clock::now();
+            if (playedPictures_++ == 0) firstPlayed_ = now;
+            lastPlayed_ = now;
+        }
     }
 
     std::shared_ptr<Engine::Texture> Picture() const {
@@ -250,6 +251,10 @@ void PreviewHost::Compose(const std::shared_ptr<Engine::RenderTexture>& target, 
     Engine::Graphics::ClearRenderTarget(false, true, kBackdrop);
     if (picture) Engine::Graphics::Blit(picture, target);
     Engine::UI::UiRenderer::RenderCanvases(target, width, height);
+}
+
+void PreviewHost::Shown(std::shared_ptr<Engine::Texture> picture) {
+    if (g_host) g_host->Shown(std::move(picture));
 }
 
 void PreviewHost::Install(const PreviewOptions& options) {

@@ -15,7 +15,8 @@
 
 namespace Engine {
 class RenderTexture;
-}
+class Texture;
+} // namespace Engine
 
 namespace AppHost {
 
@@ -31,6 +32,8 @@ class PreviewHost {
 public:
     // Puts the host into the main scene; its work starts with the first frame.
     static void Install(const PreviewOptions& options);
+    // The picture the preview shows now (none: the output target), as the window will show it.
+    static void Shown(std::shared_ptr<Engine::Texture> picture);
     // Draws what the window shows (the backdrop, the preview picture, then the UI canvases) into
     // `target` (null: the window) at width x height pixels.
     static void Compose(const std::shared_ptr<Engine::RenderTexture>& target, int width, int height);

@@ -6,7 +6,6 @@
 #include "core/AppServices.h"
 #include "model/ProjectConfig.h"
 #include "core/Context.h"
-#include "core/DeviceId.h"
 #include "core/Logger.h"
 #include "core/Util.h"
 #include "core/RegisterCoreTypes.h"
@@ -89,7 +88,6 @@ void InstallServices() {
         return static_cast<int>(const_cast<Renderer::IRenderProperty*>(rp)->GetCommand());
     };
     InstallPickerLayerTree();
-    Logic::NodeServices::Get().DeviceIdentifier = [] { return DeviceId::Get(); };
     // Screen offsets are measured against the viewport the model draws for.
     Util::SetViewportSizeSource([] { return Logic::NodeServices::Get().ViewportSize(); });
     Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) {
@@ -99,7 +97,6 @@ void InstallServices() {
     Shapes::InstallTrackerRegions(); // the trackers' pen-tool regions are drawn by the shapes' view
     UI::InstallVisionUI();           // the tracker panel and the model dialog
     auto& fx = AE::EffectServices::Get();
-    fx.AudioSampler = [] { return App::AudioSampler.get(); };
     fx.LineTexture = []() -> std::shared_ptr<Engine::Texture> { return UI::UIStyleTextures::LineTexture(); };
     // A prop that changes a layer's node strip icons refreshes the strip's.
     Ops::EditorHooks::Get().RefreshNodeIcons = [](const Logic::NodeBase*) {

@@ -4,16 +4,13 @@
 #include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
 #include "model/playback/PlaybackServices.h"
-#include "ops/EditorHooks.h"
 #include "project/ProjectHooks.h"
-#include "props/colour/ColourHooks.h"
 #include "props/text/TextViewServices.h"
 #include "app/App.h"
 #include "core/URLManager.h"
 #include "ui/account/AccountScreens.h"
 #include "ui/account/ui2/UIManager.h"
 #include "ui/curves/CurveServices.h"
-#include "ui/curves/RegisterCurveTemplates.h"
 #include "ui/kit/ShellTemplates.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UILoading.h"
@@ -23,8 +20,6 @@
 #include "ui/home/UIExplorerItemProject.h"
 #include "ui/mini/UITP.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/mini/UIMINICanvas.h"
-#include "ui/editor/panels/ShellPanels.h"
 
 namespace Quorvel::UI {
 namespace {
@@ -60,12 +55,13 @@ void HideLoading(float duration) {
 
 } // namespace
 
+bool ShellServices::LoadingHasTitle() {
+    const UIOverlay* o = UIOverlay::Existing();
+    return o && o->Loading && o->Loading->HasTitle();
+}
+
 void ShellServices::Install() {
     RegisterShellTemplates();
-    // The MINI screen answers the loader, the shared editor calls and the configuration.
-    UIMINICanvas::Install();
-    RegisterCurveTemplates();
-    InstallAccountScreens(); // share, sign-in and tutorial panels
     // The home screen's entries into the sharing, tutorial and feedback screens.
     // A shared project read from its QR picture opens in the template player.
     UICanvasHome::QRCodeLoader() = [] {
@@ -82,7 +78,6 @@ void ShellServices::Install() {
     UIExplorerItemProject::TemplatePlayerOpener() = [](const Project::ProjetFileInfo& info) {
         UITP::OpenProject(info.Dir);
     };
-    UI2::InstallSecondLayer(); // the second layer's dialogs and the remote notice
     CurveServices::Get().OpenURL = [](const std::string& key) {
         if (URLManager* url = App::URL()) url->Open(key);
     };
@@ -99,10 +94,6 @@ void ShellServices::Install() {
         UILoading* l = Loading();
         return l && l->Shown();
     };
-    app.LoadingHasTitle = [] {
-        UILoading* l = Loading();
-        return l && l->HasTitle();
-    };
 
     auto& project = Project::ProjectHooks::Get();
     project.ShowInfo = [](const std::string& title, const std::string& text) { Info(title, text, "_ok"); };
@@ -112,10 +103,6 @@ void ShellServices::Install() {
     };
     project.HideLoading = HideLoading;
 
-    auto& editor = Ops::EditorHooks::Get();
-    editor.ShowLoading = ShowLoading;
-    editor.HideLoading = HideLoading;
-
     auto& playback = Logic::PlaybackServices::Get();
     playback.Palette = [](int index) { return ToColor(UIStyle::Instance().PaletteColor(index)); };
     playback.ErrorDialog = [](const std::string& title, const std::string& text, const std::string& button) {
@@ -123,9 +110,6 @@ void ShellServices::Install() {
     };
 
     Text::TextViewServices::Get().ShowInfo = Info;
-    Colour::ColourHooks::Get().Warn = [](const std::string& title, const std::string& text) {
-        Info(title, text, "_ok");
-    };
 
     auto& config = Config::Hooks();
     config.LoadingFadeIn = [](float alpha) {
@@ -135,7 +119,6 @@ void ShellServices::Install() {
     config.LoadingProgress = [](const std::string& title, int cur, int total, float progress) {
         if (UILoading* l = Loading()) l->ShowProgress(title, cur, total, progress);
     };
-    ShellPanels::Install();
 }
 
 } // namespace Quorvel::UI

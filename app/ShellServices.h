@@ -7,6 +7,8 @@ namespace Quorvel::UI {
 class ShellServices {
 public:
     static void Install();
+    // The loading overlay shows a title (a long task named), for the iOS picking watchdog.
+    static bool LoadingHasTitle();
 };
 
 } // namespace Quorvel::UI

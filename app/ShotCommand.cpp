@@ -9,8 +9,8 @@
 // and the export is then cancelled (no file is kept). Exits 0 once the file is written, 1 when it
 // cannot be, 2 on bad arguments.
 #include "app/CliCommands.h"
+#include "app/InstallProgram.h"
 #include "app/PreviewHost.h"
-#include "app/ShellServices.h"
 #include "app/ShotTool.h"
 #include "app/App.h"
 #include "engine/app/Application.h"
@@ -162,12 +162,12 @@ int Shot(const std::vector<std::string>& args) {
         std::fprintf(stderr, "shot failed: no OpenGL context could be created\n");
         return 1;
     }
-    // The same scene as the editor's window, stepped frame by frame.
-    Quorvel::UI::EditorShell::Install();
-    AppHost::PreviewHost::Install({false, a.project, -1});
-    // The dialogs, loading overlay, theme and panels the window's editor has.
-    Quorvel::UI::ShellServices::Install();
-    Quorvel::UI::HomeServices::Install();
+    // The same scene as the editor's window, stepped frame by frame, with the dialogs, loading
+    // overlay, theme and panels the window's editor has.
+    Quorvel::ProgramParts parts;
+    parts.editor = parts.shell = parts.home = true;
+    parts.preview = AppHost::PreviewOptions{false, a.project, -1};
+    Quorvel::InstallProgram(parts);
     // The file picker answers with --media (the main layer's media of MINI mode).
     if (!a.media.empty())
         Quorvel::Native::QVUI::SetPicker(

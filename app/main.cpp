@@ -5,16 +5,14 @@
 // path) and stops after N played frames. Command-line verbs (app/CliCommands.h) take over when named.
 #include "app/App.h"
 #include "app/CliCommands.h"
+#include "app/InstallProgram.h"
 #include "app/PreviewHost.h"
 #include "app/Registration.h"
 #include "engine/app/Application.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
-#include "app/ShellServices.h"
-#include "ui/home/HomeServices.h"
 #include "ui/home/UIReadPrivacy.h"
-#include "ui/editor/canvas/EditorShell.h"
 
 #include <charconv>
 #include <cstdio>
@@ -123,14 +121,16 @@ int main(int argc, char** argv) {
     }
     // A headless run that plays the project in the editor has no one to see the editor's screens:
     // it draws the project alone (building and laying out the editor's UI was half its start).
+    // Without a GL context only the shell's calls; the program starts on the home screen, which a
+    // headless playing run has no one to use.
     const bool playingHeadless = Engine::Application::IsHeadless() && options.frames >= 0;
-    const bool editorUi = gfx && !(playingHeadless && options.screen == Quorvel::App::EStartupScreen::Editor);
-    // The editor's UI first: the preview host forwards the pictures it is given to its viewport.
-    if (editorUi) Quorvel::UI::EditorShell::Install();
-    if (gfx) AppHost::PreviewHost::Install({Engine::Application::IsHeadless(), options.projectPath, options.frames});
-    Quorvel::UI::ShellServices::Install();
-    // The program starts on the home screen; a headless playing run has no one to use it.
-    if (gfx && !playingHeadless) Quorvel::UI::HomeServices::Install();
+    Quorvel::ProgramParts parts;
+    parts.editor = gfx && !(playingHeadless && options.screen == Quorvel::App::EStartupScreen::Editor);
+    if (gfx)
+        parts.preview = AppHost::PreviewOptions{Engine::Application::IsHeadless(), options.projectPath, options.frames};
+    parts.shell = true;
+    parts.home = gfx && !playingHeadless;
+    Quorvel::InstallProgram(parts);
     Quorvel::App::StartupScreen = options.screen;
     Quorvel::App::CreateMainScene(options.projectPath);
     // A person at the window answers the privacy agreement before anything else.

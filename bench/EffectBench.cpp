@@ -5,6 +5,7 @@
 #include "app/Registration.h"
 #include "model/OpenProject.h"
 #include "model/ProjectConfig.h"
+#include "core/AppServices.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
 #include "engine/gpu/GL.h"
@@ -305,7 +306,7 @@ int main(int argc, char** argv) {
     B().source = FixtureFrame();
     B().audio.SetProject(std::make_shared<ChordMix>(), 10.0f, 30.0f);
     B().audio.InitSpectrumContext();
-    AE::EffectServices::Get().AudioSampler = [] { return &B().audio; };
+    AppServices::Get().AudioSampler = [] { return &B().audio; };
     B().target = Engine::RenderTexture::Create(kW, kH);
     auto paths = Project::EffectPaths::All();
     const auto resources = std::filesystem::temp_directory_path() / ("qv-effectbench-" + std::to_string(getpid()));

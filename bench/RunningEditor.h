@@ -2,6 +2,7 @@
 // The editor benchmarks' set-up: the editor as the program starts it, without a window, and a
 // shape layer added to its project the way the New layer menu adds one.
 #include "app/App.h"
+#include "app/InstallProgram.h"
 #include "core/Env.h"
 #include "engine/app/Application.h"
 #include "engine/prefs/Prefs.h"
@@ -12,7 +13,6 @@
 #include "ops/OPManager.h"
 #include "ops/OPNewNode.h"
 #include "tests/support/Gpu.h"
-#include "ui/editor/canvas/EditorShell.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/kit/ShellTemplates.h"
@@ -31,7 +31,9 @@ inline std::unique_ptr<Engine::UI::UiHarness> StartRunningEditor(int w, int h) {
     auto ui = std::make_unique<Engine::UI::UiHarness>(w, h);
     Quorvel::UI::RegisterShellTemplates();
     Quorvel::UI::RegisterPropsPanel();
-    Quorvel::UI::EditorShell::Install();
+    Quorvel::ProgramParts parts;
+    parts.editor = true;
+    Quorvel::InstallProgram(parts);
     Engine::Prefs::SetInt(Quorvel::UI::UITipManager::SkipKey, 1);
     Quorvel::App::CreateMainScene("");
     using Quorvel::UI::UICanvasApp;

@@ -20,8 +20,6 @@ namespace Quorvel::MINI {
 struct MINIHooks {
     std::function<void(Data::BaseParam&, const Data::ParamSetResult&)> OnSetParam;
     std::function<void()> ResetUI;
-    // Redraws the project at its current time and refreshes the canvas tools.
-    std::function<void()> Redraw;
     // The expose panel for a parameter, and the template importer into the open project (a video
     // is picked first).
     std::function<void(const std::shared_ptr<Data::BaseParam>&)> OpenExposePanel;

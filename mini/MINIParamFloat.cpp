@@ -1,6 +1,7 @@
 #include "mini/MINIParamFloat.h"
 
-#include "mini/MINIHooks.h"
+#include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
 
@@ -63,7 +64,8 @@ void MINIParamFloat::Update(float v, int id) {
     // The followers move here too: the set reaches the screen's open control only while this is
     // it, and moving them again from their starting values changes nothing.
     OnSetParam(*FloatParams[id]);
-    if (MINIHooks::Get().Redraw) MINIHooks::Get().Redraw();
+    // The project drawn again at its current time.
+    if (const auto& root = OpenProject::Current().Root) root->Draw(-1.0f, false);
 }
 
 void MINIParamFloat::OnSetParam(BaseParam& bp) {

@@ -7,7 +7,7 @@ using NodePtr = EditorHooks::NodePtr;
 EditorHooks MakeDefaults() {
     // The editor installs every hook with its panels; a program without them (a command-line
     // verb, a test) has no panel to refresh, so each stand-in does nothing: a deletion is not
-    // refused, a selection has a box, new points go to the canvas centre.
+    // refused, a selection has a box.
     EditorHooks h;
     h.ResetUI = [](const std::shared_ptr<Context>&, bool) {};
     h.RefreshText = [] {};
@@ -21,10 +21,7 @@ EditorHooks MakeDefaults() {
     h.RefreshNodeIcons = [](const Logic::NodeBase*) {};
     h.ActivateBoundViewer = [](const NodePtr&) {};
     h.SelectInPanels = [](const NodePtr&, bool) { return true; };
-    h.ShowLoading = [] {};
-    h.HideLoading = [](float) {};
     h.HideImportProgress = [] {};
-    h.ViewportCenter = [] { return glm::vec2(0.5f, 0.5f); };
     h.ResetZoomOffset = [] {};
     return h;
 }

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include <glm/vec2.hpp>
 
 namespace Quorvel {
 class Context;
@@ -52,13 +51,8 @@ struct EditorHooks {
     // through UINodeContainer.FindByNode and UINode.OPSelect, status bar, viewport reset).
     // Returns false when the node strip has no box for the layer.
     std::function<bool(const NodePtr&, bool undo)> SelectInPanels;
-    // UIOverlay: the loading overlay.
-    std::function<void()> ShowLoading;
-    std::function<void(float fade)> HideLoading;
     // UIImportProgress: hides the media import progress panel.
     std::function<void()> HideImportProgress;
-    // UIViewport: the viewport centre in normalised canvas units (new shape points).
-    std::function<glm::vec2()> ViewportCenter;
     // UIViewport.ResetZoomOffset: the viewer back to scale 1, centred.
     std::function<void()> ResetZoomOffset;
 

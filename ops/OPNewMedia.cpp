@@ -17,7 +17,6 @@
 #include "project/MediaCopy.h"
 #include "project/ModelLoader.h"
 #include "project/ModelSideFiles.h"
-#include "project/ProjectHooks.h"
 #include "project/ProjectArchive.h"
 #include "project/ProjectFiles.h"
 #include "project/ProjectHooks.h"
@@ -55,7 +54,7 @@ void OPNewMedia::Begin() {
         Cancel();
         return;
     }
-    EditorHooks::Get().ShowLoading();
+    Project::ProjectHooks::Get().ShowLoading();
     WatchParent(parent_);
     TakeBefore();
     if (!CapturedPath.empty()) OnPicked({CapturedPath});
@@ -100,7 +99,7 @@ bool OPNewMedia::Update() {
 bool OPNewMedia::finish(const std::vector<std::string>& files) {
     if (!files.empty()) made_ = Make(files);
     if (made_.empty()) {
-        EditorHooks::Get().HideLoading(0.25f);
+        Project::ProjectHooks::Get().HideLoading(0.25f);
         Cancel();
         return true;
     }

@@ -5,6 +5,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/playback/FetchManager.h"
 #include "ops/EditorHooks.h"
+#include "project/ProjectHooks.h"
 
 namespace Quorvel::Ops {
 
@@ -16,7 +17,7 @@ std::string OPSelectNode::Info() const { return node_ ? node_->Name : ""; }
 
 void OPSelectNode::Select(const NodePtr& node, bool undo) {
     auto& hooks = EditorHooks::Get();
-    hooks.HideLoading(0.25f);
+    Project::ProjectHooks::Get().HideLoading(0.25f);
     if (!OpenProject::Current().Root || !node || !OpenProject::Current().Context) return;
     // A placeholder after a group's children stands for that group.
     NodePtr target = node;

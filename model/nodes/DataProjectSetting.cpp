@@ -3,7 +3,7 @@
 #include "core/Config.h"
 #include "core/Env.h"
 #include "core/Extension.h"
-#include "model/nodes/NodeServices.h"
+#include "core/DeviceId.h"
 #include "model/params/ParamTable.h"
 #include "model/params/ParamServices.h"
 
@@ -72,7 +72,7 @@ DataProjectSetting::DataProjectSetting(Logic::NodeBase* node) : NData(node) {
     Platform = PlatformName();
     DataVersion = Env::DataVersion;
     AppVersion = Env::AppVersion;
-    DeviceIdentifier = Logic::NodeServices::Get().DeviceIdentifier();
+    DeviceIdentifier = DeviceId::Get();
     CreationTime = NowLocalIso();
     OpenTime = SecondsSinceStart();
 

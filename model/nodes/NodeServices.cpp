@@ -36,7 +36,6 @@ static NodeServices MakeDefaults() {
     // The editor shell refreshes its viewport; the program gives the device's identifier (empty
     // here, so files written without it carry none).
     s.ShowOutput = [] {};
-    s.DeviceIdentifier = [] { return std::string(); };
     return s;
 }
 

@@ -32,8 +32,6 @@ struct NodeServices {
     std::function<void()> ShowOutput;
     // The canvas tools' 3D gizmos drawn into a group's 3D picture (editor only; none by default).
     std::function<void(Node& cameraNode)> DrawGizmos;
-    // The device's unique identifier, stamped into new projects.
-    std::function<std::string()> DeviceIdentifier;
 
     static NodeServices& Get();
     // A viewport of the project's aspect ratio, as large as fits in 1600 x 900: the picture a

@@ -12,7 +12,9 @@
 #include "model/nodes/NodeKinds.h"
 #include "model/params/NData.h"
 #include "model/playback/Frame.h"
+#include "model/nodes/media/NodeMediaVideo.h"
 #include "model/playback/PlaybackServices.h"
+#include "model/tracking/TrackingServices.h"
 #include "model/playback/TexProxy.h"
 
 #include <algorithm>
@@ -233,7 +235,7 @@ void FetchManager::Clear() {
 // ---------------------------------------------------------------- seeking
 
 void FetchManager::DoSeek(const std::shared_ptr<Node>& node, bool, bool stopPlaying) {
-    if (!node || IsAudioLayer(node.get()) || S().IsTracking()) return;
+    if (!node || IsAudioLayer(node.get()) || TrackingServices::Get().IsTracking()) return;
     if (stopPlaying) StopPlaying(false);
     const int i = GetCurFrame(node);
     std::shared_ptr<Frame> frame = GetFrame(i);
@@ -251,7 +253,7 @@ void FetchManager::DoSeek(const std::shared_ptr<Node>& node, bool, bool stopPlay
 
 void FetchManager::DoSeekImmediately(const std::shared_ptr<Node>& node) {
     if (!node || IsAudioLayer(node.get())) return;
-    if (S().IsTracking() || !OpenProject::Current().Root) return;
+    if (TrackingServices::Get().IsTracking() || !OpenProject::Current().Root) return;
     StopPlaying(false);
     S().ShowPlayIndicator(false, 0.0f);
     SetCurNode(node);
@@ -272,7 +274,7 @@ void FetchManager::ShowCurrentFrame(const std::shared_ptr<Node>& fallback) {
 }
 
 void FetchManager::BeginSeek(const std::shared_ptr<Node>& node) {
-    if (!node || IsAudioLayer(node.get()) || S().IsTracking()) return;
+    if (!node || IsAudioLayer(node.get()) || TrackingServices::Get().IsTracking()) return;
     S().ShowPlayIndicator(false, 0.0f);
     SetCurNode(node);
     ResetState(kSeekingCheck);
@@ -347,7 +349,7 @@ void FetchManager::Play() {
     startPlayTime_ = selected ? selected->CCurTime : 0.0f;
     pendingQueue_.clear();
     ResetState(kWaitAudio);
-    if (S().IsTracking()) S().StopTracker();
+    if (TrackingServices::Get().IsTracking()) TrackingServices::Get().Stop();
 }
 
 std::string FetchManager::StepWaitAudio(StateProcess&) {
@@ -362,7 +364,7 @@ std::string FetchManager::StepPlay(StateProcess& sp) {
         pendingQueue_.clear();
         if (frameRefetch_) {
             auto node = frameRefetch_->GetNode();
-            if (node && IsKind(node.get(), kNodeMediaVideo)) S().ShutDownVideoFetching(*node);
+            if (auto* video = dynamic_cast<NodeMediaVideo*>(node.get())) video->ShutDownFetching();
             frameRefetch_.reset();
         }
     }

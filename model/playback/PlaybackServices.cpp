@@ -1,7 +1,5 @@
 #include "model/playback/PlaybackServices.h"
 
-#include "model/tracking/TrackingServices.h"
-
 namespace Quorvel::Logic {
 
 // The editor, the audio player and the video layers install every entry; without them (a
@@ -17,12 +15,9 @@ static PlaybackServices MakeDefaults() {
     s.RefreshStatusStrip = [] {};
     s.Palette = [](int) { return Data::Color::White(); };
     s.ErrorDialog = [](const std::string&, const std::string&, const std::string&) {};
-    s.IsTracking = [] { return TrackingServices::Get().IsTracking(); };
-    s.StopTracker = [] { TrackingServices::Get().Stop(); };
     s.PlayAudio = [](Node&) {};
     s.StopAudio = [] {};
     s.ClearAudioBuffer = [] {};
-    s.ShutDownVideoFetching = [](Node&) {};
     return s;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the preview (frame requests, the fetch manager, the frame caches) asks of the subsystems
-// around it: the editor's viewport, time bar and canvas tools, the theme, dialogs, the region
-// tracker and the audio player. The program installs each; the stand-in does nothing observable
-// (a command-line verb, a test).
+// around it: the editor's viewport, time bar and canvas tools, the theme, dialogs and the audio
+// player (a running region track it asks of TrackingServices). The program installs each; the stand-in does nothing
+// observable (a command-line verb, a test).
 #include "model/params/Color.h"
 
 #include <functional>
@@ -35,16 +35,10 @@ struct PlaybackServices {
     std::function<Data::Color(int index)> Palette;
     std::function<void(const std::string& title, const std::string& text, const std::string& button)> ErrorDialog;
 
-    // ---- region tracker ----
-    std::function<bool()> IsTracking;
-    std::function<void()> StopTracker;
-
-    // ---- audio player and video decoders ----
+    // ---- audio player ----
     std::function<void(Node& node)> PlayAudio; // AudioSampler.Play(node, false)
     std::function<void()> StopAudio;
     std::function<void()> ClearAudioBuffer;
-    // A video layer's background decoding (NodeMediaVideo.ShutDownFetching).
-    std::function<void(Node& node)> ShutDownVideoFetching;
 
     static PlaybackServices& Get();
     // Back to the stand-ins (tests, shutdown).

@@ -13,7 +13,6 @@ ColourHooks MakeDefaults() {
     h.ShareFile = [](const std::string& path, const std::string&, const std::string&) {
         Engine::Log::Info("exported " + path);
     };
-    h.Warn = [](const std::string& title, const std::string& text) { Engine::Log::Warning(title + ": " + text); };
     return h;
 }
 } // namespace

@@ -20,8 +20,6 @@ struct ColourHooks {
     std::function<std::string(Data::NData& mask, const Engine::RenderTargetIdentifier& source)> BeginMask;
     // The system share sheet with one file, a subject and a text (phones and tablets).
     std::function<void(const std::string& path, const std::string& subject, const std::string& text)> ShareFile;
-    // A warning the user reads (the overlay's information dialog): title and text, both in words.
-    std::function<void(const std::string& title, const std::string& text)> Warn;
 
     static ColourHooks& Get();
     // Back to the stand-ins (tests).

@@ -13,6 +13,7 @@
 #include "model/nodes/Node.h"
 #include "model/params/AnimParam.h"
 #include "ops/EditorHooks.h"
+#include "project/ProjectHooks.h"
 #include "props/colour/ColourHooks.h"
 #include "props/colour/LutTexture.h"
 
@@ -344,8 +345,8 @@ void WarnZeroedLines(const std::vector<int>& lines) {
     std::string list;
     for (size_t k = 0; k < lines.size() && k < 10; ++k) list += (k ? ", " : "") + std::to_string(lines[k] + 1);
     if (lines.size() > 10) list += ", ...";
-    Colour::ColourHooks::Get().Warn(Extension::LocString("_cube_import_warn_title"),
-                                    Extension::LocString("_cube_import_warn") + " " + list);
+    Project::ProjectHooks::Get().ShowInfo(Extension::LocString("_cube_import_warn_title"),
+                                          Extension::LocString("_cube_import_warn") + " " + list);
 }
 } // namespace
 
@@ -383,8 +384,8 @@ void DataColorGrading::ImportPickedCube(const std::vector<std::string>& paths) {
             // A file that is not a table leaves the prop as it was, its earlier import included,
             // and says so: the picture would not change and the log is not where users look.
             CubeFile = previous;
-            Colour::ColourHooks::Get().Warn(Extension::LocString("_info_open_cube_failed_title"),
-                                            Extension::LocString(Colour::CubeRefusalKey(cubeRefusal_)));
+            Project::ProjectHooks::Get().ShowInfo(Extension::LocString("_info_open_cube_failed_title"),
+                                                  Extension::LocString(Colour::CubeRefusalKey(cubeRefusal_)));
         }
         if (auto* layer = Layer()) layer->Draw(-1.0f, true);
     }

@@ -7,6 +7,8 @@
 #include "props/colour/ColourHooks.h"
 #include "props/colour/DataColorGrading.h"
 #include "ops/EditorHooks.h"
+#include "project/ProjectHooks.h"
+#include "support/ScopedValue.h"
 #include "engine/platform/Platform.h"
 #include "media/QVUI.h"
 
@@ -215,7 +217,8 @@ TEST_F(ColourTest, MalformedFilesAreRefusedWithTheirMessagesAndChangeNothing) {
     int panels = 0;
     Quorvel::Ops::EditorHooks::Get().ResetUI = [&](const std::shared_ptr<Quorvel::Context>&, bool) { ++panels; };
     std::vector<std::pair<std::string, std::string>> warnings;
-    Quorvel::Colour::ColourHooks::Get().Warn = [&](const std::string& title, const std::string& body) {
+    QvTest::ScopedValue keepInfo(Quorvel::Project::ProjectHooks::Get().ShowInfo);
+    Quorvel::Project::ProjectHooks::Get().ShowInfo = [&](const std::string& title, const std::string& body) {
         warnings.emplace_back(title, body);
     };
     for (const auto& c : cases) {
@@ -417,7 +420,8 @@ TEST_F(ColourTest, ARowWithAWordIsTakenWithZerosFromThereAndTheUserIsWarned) {
     for (int i = 0; i < 5; ++i) text += "1 1 1\n";
     text += "word 1 1\n";
     std::vector<std::pair<std::string, std::string>> warnings;
-    Quorvel::Colour::ColourHooks::Get().Warn = [&](const std::string& title, const std::string& body) {
+    QvTest::ScopedValue keepInfo(Quorvel::Project::ProjectHooks::Get().ShowInfo);
+    Quorvel::Project::ProjectHooks::Get().ShowInfo = [&](const std::string& title, const std::string& body) {
         warnings.emplace_back(title, body);
     };
     Quorvel::Ops::EditorHooks::Get().ResetUI = [](const std::shared_ptr<Quorvel::Context>&, bool) {};

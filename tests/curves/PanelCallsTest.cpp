@@ -3,7 +3,7 @@
 #include "timeline/TimelineFixture.h"
 
 #include "model/playback/FetchManager.h"
-#include "ui/curves/CurveServices.h"
+#include "ui/timeline/TimelinePanels.h"
 #include "ui/curves/RegisterCurveTemplates.h"
 #include "ui/props/RegisterPropsPanel.h"
 #include "ui/props/UIPropContainer.h"
@@ -86,12 +86,12 @@ TEST_F(PanelCalls, TheCurveEditorsEdgeScrollReachesTheTimeBarUntilTheDragEnds) {
     QUI::TimeScroll* scroll = Bar()->TimeLine->Scroll;
     scroll->SetNormalized(0.3f);
     const auto area = WorldRect(ClipEditor()->Owner());
-    QUI::CurveServices::Get().EnableCheckMove(area);
+    QUI::TimelinePanels::EnableTimeBarEdgeScroll(area);
     ui->Move({area.x + area.width - 2.0f, area.y + area.height * 0.5f});
     ui->Advance(0.5);
     const float moved = scroll->Normalized();
     EXPECT_GT(moved, 0.3f);
-    QUI::CurveServices::Get().EnableCheckMove(std::nullopt);
+    QUI::TimelinePanels::EnableTimeBarEdgeScroll(std::nullopt);
     ui->Advance(0.5);
     EXPECT_FLOAT_EQ(scroll->Normalized(), moved);
 }

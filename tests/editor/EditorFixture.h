@@ -2,6 +2,7 @@
 // The application with the editor shell, driven through the UI harness on a 1280 x 800
 // landscape screen (or the size a test asks for).
 #include "app/AppFixture.h"
+#include "app/InstallProgram.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiHarness.h"
@@ -9,7 +10,6 @@
 #include "ui/props/RegisterPropsPanel.h"
 #include "ui/kit/ShellTemplates.h"
 #include "ui/editor/panels/UITipManager.h"
-#include "ui/editor/canvas/EditorShell.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 
 #include <memory>
@@ -41,9 +41,11 @@ protected:
         ui = std::make_unique<Engine::UI::UiHarness>(w, h);
         Quorvel::UI::RegisterShellTemplates(); // the menus and dialogs, as the program start does
         // The property panel's hooks (an earlier fixture of the program may have reset them),
-        // before the shell adds its own around them.
+        // then the editor's part of the program's wiring.
         Quorvel::UI::RegisterPropsPanel();
-        Quorvel::UI::EditorShell::Install();
+        Quorvel::ProgramParts parts;
+        parts.editor = true;
+        Quorvel::InstallProgram(parts);
         // The first-use tutorial would cover the editor while a test taps it: a test that wants
         // the tutorial says so.
         if (!offerTutorial) Engine::Prefs::SetInt(Quorvel::UI::UITipManager::SkipKey, 1);

@@ -14,7 +14,7 @@
 #include "ui/timeline/layers/UINodeContainer.h"
 #include "ui/timeline/layers/UIPropNode.h"
 #include "ui/explorer/UIExplorer.h"
-#include "ops/EditorHooks.h"
+#include "project/ProjectHooks.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
 #include "engine/ui/EventSystem.h"
@@ -194,10 +194,10 @@ TEST_F(EditorRun, CancellingTheFileChooserAddsNothing) {
     ASSERT_NE(Open(), nullptr);
     // The new-media operation's loading overlay, as the program shows it; the fixture's own
     // hooks come back after the test.
-    auto& hooks = Quorvel::Ops::EditorHooks::Get();
+    auto& hooks = Quorvel::Project::ProjectHooks::Get();
     struct Restore {
-        Quorvel::Ops::EditorHooks kept;
-        ~Restore() { Quorvel::Ops::EditorHooks::Get() = kept; }
+        Quorvel::Project::ProjectHooks kept;
+        ~Restore() { Quorvel::Project::ProjectHooks::Get() = kept; }
     } restore{hooks};
     using Quorvel::UI::UIOverlay;
     hooks.ShowLoading = [] { UIOverlay::Instance()->Loading->FadeIn(0.9f, Quorvel::UI::ELoadAnim::Circle); };

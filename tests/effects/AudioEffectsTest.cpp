@@ -2,16 +2,15 @@
 // tallest, the band arrangement rules and the visualiser's own band smoothing.
 #include "EffectRun.h"
 
+#include "core/AppServices.h"
 #include "media/MediaTestSupport.h"
 #include "media/audio/AudioSampler.h"
 #include "props/effects/AEAudioLine.h"
 #include "props/effects/AEAudioVisualizer.h"
-#include "props/effects/EffectServices.h"
 
 using namespace QvTest;
 using Quorvel::AE::AEAudioLine;
 using Quorvel::AE::AEAudioVisualizer;
-using Quorvel::AE::EffectServices;
 
 namespace {
 constexpr const char* kLine = "_Fill/_AudioVisualization/_AudioLine";
@@ -39,14 +38,16 @@ protected:
         // A 1000 Hz tone: band 17 of the 31 is the loudest.
         sampler.SetProject(std::make_shared<QvTest::FunctionSource>(2, QvTest::Sine(1000.0)), 4.0f, 30.0f);
         sampler.InitSpectrumContext();
-        EffectServices::Get().AudioSampler = [this] { return &sampler; };
+        kept_ = Quorvel::AppServices::Get().AudioSampler;
+        Quorvel::AppServices::Get().AudioSampler = [this] { return &sampler; };
     }
     void TearDown() override {
-        EffectServices::Get().AudioSampler = nullptr;
+        Quorvel::AppServices::Get().AudioSampler = kept_;
         sampler.Dispose();
         EffectTest::TearDown();
     }
     Quorvel::Logic::AudioSampler sampler;
+    decltype(Quorvel::AppServices::AudioSampler) kept_;
 };
 } // namespace
 
@@ -95,7 +96,7 @@ TEST_F(AudioFxTest, AudioLineRisesAtTheTonesBand) {
     EXPECT_GT(Top(out, best), baseline + 4);
     EXPECT_NEAR(Top(out, 4), baseline, 2) << "quiet bands stay on the baseline";
     // Without project audio the layer comes through unchanged.
-    EffectServices::Get().AudioSampler = nullptr;
+    Quorvel::AppServices::Get().AudioSampler = nullptr;
     EXPECT_EQ(RunEffect(e, Black()).px, Black().px);
 }
 

@@ -28,7 +28,7 @@ protected:
         Quorvel::Config::Instance().SetOrientation(o);
         auto& hooks = AppHooks::Get();
         const auto& ctx = Quorvel::OpenProject::Current().Context;
-        if (ctx && ctx->IsTP()) hooks.RelayoutTP();
+        if (ctx && (ctx->IsTP() || ctx->IsMINI())) hooks.RelayoutMINI();
         else if (ctx && !ctx->IsHome()) hooks.ActivateEditor(false);
         ui->Step(4);
     }

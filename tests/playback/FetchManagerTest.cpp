@@ -590,7 +590,7 @@ TEST_F(FetchManagerTest, PropsOfTheSelectedLayerHearOfPlayAndStopAndTheTrackerSt
     Select(layer);
     bool trackerStopped = false;
     services.tracking = true;
-    PlaybackServices::Get().StopTracker = [&] { trackerStopped = true; };
+    Quorvel::Logic::TrackingServices::Get().Stop = [&] { trackerStopped = true; };
     fm->Play();
     EXPECT_EQ(prop->resets, 1);
     EXPECT_TRUE(trackerStopped);

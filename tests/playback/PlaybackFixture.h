@@ -25,6 +25,7 @@
 #include "model/playback/Playback.h"
 #include "model/playback/PlaybackServices.h"
 #include "model/playback/TexProxy.h"
+#include "model/tracking/TrackingServices.h"
 #include "render/GlobalCamera.h"
 #include "support/Gpu.h"
 #include "support/Text.h"
@@ -133,7 +134,6 @@ protected:
         s.ErrorDialog = [this](const std::string&, const std::string&, const std::string&) { ++services.errorDialogs; };
         s.PlayAudio = [this](Node&) { ++services.audioPlays; };
         s.StopAudio = [this] { ++services.audioStops; };
-        s.IsTracking = [this] { return services.tracking; };
         s.Palette = [](int i) { return Quorvel::Data::Color(static_cast<float>(i), 0, 0, 1); };
         s.RefreshTool = [](float) {};
         s.ResetKeyFrames = [] {};
@@ -141,6 +141,8 @@ protected:
         s.SetIndicatorPos = [this](float p, bool) { indicator = p; };
         s.RefreshStatusStrip = [] {};
         s.ClearAudioBuffer = [] {};
+        savedTracking_ = Quorvel::Logic::TrackingServices::Get();
+        Quorvel::Logic::TrackingServices::Get().IsTracking = [this] { return services.tracking; };
 
         root = QvTest::ProjectTree::Open();
         Quorvel::OpenProject::Current().Output->RT = Engine::RenderTexture::Create(W, H);
@@ -158,6 +160,7 @@ protected:
         TexProxy::Destroy();
         QvTest::ProjectTree::Close();
         PlaybackServices::Reset();
+        Quorvel::Logic::TrackingServices::Get() = savedTracking_;
     }
 
     // A test layer under the root spanning [pos, pos + duration], selected and fetched.
@@ -223,6 +226,7 @@ protected:
     double clock = 100.0;
     float indicator = -1.0f;
     ServiceLog services;
+    Quorvel::Logic::TrackingServices savedTracking_;
 };
 
 // Makes every write that would grow a file past `bytes` fail, as a full disk does, while it lives.

@@ -8,7 +8,6 @@
 #include "engine/scene/Templates.h"
 #include "app/ShellServices.h"
 #include "project/ProjectHooks.h"
-#include "props/colour/ColourHooks.h"
 #include "support/Text.h"
 #include "ui/editor/UIAdjust.h"
 #include "ui/kit/UIDlg.h"
@@ -155,7 +154,6 @@ TEST_F(DialogTest, TheButtonOfEveryNoticeReadsInTheInterfaceLanguage) {
     Quorvel::UI::ShellServices::Install();
     const std::vector<std::pair<std::string, std::function<void()>>> notices = {
         {"project", [] { Quorvel::Project::ProjectHooks::Get().ShowInfo("_Error", "_info_not_enough_memory"); }},
-        {"colour", [] { Quorvel::Colour::ColourHooks::Get().Warn("_Error", "_info_not_enough_memory"); }},
     };
     auto check = [&](const std::string& word) {
         for (const auto& [who, show] : notices) {

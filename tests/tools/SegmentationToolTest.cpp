@@ -12,7 +12,7 @@
 #include "project/ProjectCleaner.h"
 #include "props/shapes/DataAISAM2.h"
 #include "support/ScratchDataFolder.h"
-#include "ui/hooks/AppHooks.h"
+#include "ui/timeline/TimelinePanels.h"
 #include "engine/ui/Slider.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UIOverlay.h"
@@ -295,7 +295,7 @@ TEST_F(SegmentationTool, PointUndoRedoAndAnotherFrame) {
 
     // Another frame drops the points with their history.
     for (int i = 0; i < 3; ++i) {
-        Quorvel::UI::AppHooks::Get().JumpNextFrame();
+        Quorvel::UI::TimelinePanels::JumpFrame(1);
         ui->Step(10);
     }
     EXPECT_FALSE(Tool()->HasPoint());

@@ -19,6 +19,7 @@
 #include "engine/ui/PngFile.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
+#include "model/tracking/TrackingServices.h"
 #include "engine/app/Application.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -167,13 +168,13 @@ TEST_F(TrackingDriver, AStopKeepsWholeMotionsAndARestartReplacesTheRest) {
 TEST_F(TrackingDriver, ThePreviewSeesARunningTrackAndPlayingStopsIt) {
     Logic::PlaybackServices::Reset();
     auto& u = Logic::TrackingUpdater::Main();
-    EXPECT_FALSE(Logic::PlaybackServices::Get().IsTracking());
+    EXPECT_FALSE(Logic::TrackingServices::Get().IsTracking());
     ASSERT_TRUE(u.Begin(*tracker, *layer));
-    EXPECT_TRUE(Logic::PlaybackServices::Get().IsTracking());
+    EXPECT_TRUE(Logic::TrackingServices::Get().IsTracking());
     Logic::FetchManager fetch;
     fetch.Play();
     EXPECT_FALSE(u.Running()) << "playing stops the track";
-    EXPECT_FALSE(Logic::PlaybackServices::Get().IsTracking());
+    EXPECT_FALSE(Logic::TrackingServices::Get().IsTracking());
 }
 
 TEST_F(TrackingDriver, TheViewportShowsTheFrameBeingTrackedAndTheTimeBarItsEnd) {

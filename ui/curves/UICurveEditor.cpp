@@ -14,7 +14,7 @@
 #include "model/params/GroupParam.h"
 #include "model/params/SetParam.h"
 #include "ops/EditorHooks.h"
-#include "ui/curves/CurveServices.h"
+#include "ui/props/UIPropContainer.h"
 #include "ui/curves/CurveTime.h"
 #include "ui/curves/CurveWidgets.h"
 #include "ui/curves/UICurveHandler.h"
@@ -398,7 +398,7 @@ void UICurveEditor::ClampControlPoints() {
 
 void UICurveEditor::SyncScroll() {
     if (!live_ || !param_) return;
-    float a = std::clamp(CurveServices::Get().TimeBarScroll(), 0.0f, 1.0f);
+    float a = std::clamp(UIPropContainer::TimeBarScroll().x, 0.0f, 1.0f);
     const auto& ctx = OpenProject::Current().Context;
     const auto* node = CurveTime::AsNode(param_->Node());
     if (ctx && ctx->Node && ctx->Node->ChildList.has_value() && node && ctx->Node.get() != node &&

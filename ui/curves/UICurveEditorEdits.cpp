@@ -12,7 +12,7 @@
 #include "model/params/SetParam.h"
 #include "model/playback/Playback.h"
 #include "model/playback/PlaybackServices.h"
-#include "ui/curves/CurveServices.h"
+#include "ui/timeline/TimelinePanels.h"
 #include "ui/curves/CurveTime.h"
 #include "ui/curves/CurveWidgets.h"
 #include "ui/curves/UICurveEditor.h"
@@ -263,7 +263,7 @@ void UICurveEditor::BeginMoveHandler(int pointerId, UICurveHandler* handler, glm
         if (h != handler) h->StartDragPos = h->ScreenPos();
     UIParamEditor::BeginGesture();
     edit_.Begin(param_);
-    if (Viewport) CurveServices::Get().EnableCheckMove(Viewport->WorldRect());
+    if (Viewport) TimelinePanels::EnableTimeBarEdgeScroll(Viewport->WorldRect());
 }
 
 void UICurveEditor::EndMoveHandler(UICurveHandler*) {
@@ -277,7 +277,7 @@ void UICurveEditor::EndMoveHandler(UICurveHandler*) {
     edit_.End();
     UIParamEditor::EndGesture();
     CurveWidgets::HideToast();
-    CurveServices::Get().EnableCheckMove(std::nullopt);
+    TimelinePanels::EnableTimeBarEdgeScroll(std::nullopt);
 }
 
 void UICurveEditor::BeginMoveCP(int pointerId, UICurveCP* cp, glm::vec2 pos) {

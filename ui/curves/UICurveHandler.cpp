@@ -10,7 +10,7 @@
 #include "model/params/AnimParam.h"
 #include "ui/curves/ParamNotify.h"
 #include "ui/curves/CurveLines.h"
-#include "ui/curves/CurveServices.h"
+#include "ui/timeline/TimelinePanels.h"
 #include "ui/curves/UICurveEditor.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/PressDrag.h"
@@ -298,7 +298,7 @@ void UICurveHandler::OnPointerUp(Engine::UI::PointerEventData&) {
     if (ctx && ctx->Node && node && ctx->Node.get() != node && ctx->Node->GetTimeLineDuration() > 0.0f)
         p = ctx->Node->ToLocalTime(node->ToWorldTime(p * node->GetTimeLineDuration(), true)) /
             ctx->Node->GetTimeLineDuration();
-    CurveServices::Get().SetIndicatorPos(p, !(ctx && ctx->TimeEditorOpened));
+    TimelinePanels::PlacePlayHead(p, !(ctx && ctx->TimeEditorOpened));
 }
 
 // --- segment ---

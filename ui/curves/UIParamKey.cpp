@@ -12,7 +12,7 @@
 #include "model/nodes/Node.h"
 #include "model/params/GroupParam.h"
 #include "model/params/SetParam.h"
-#include "ui/curves/CurveServices.h"
+#include "ui/timeline/TimelinePanels.h"
 #include "ui/curves/CurveTime.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamTimeLine.h"
@@ -330,7 +330,7 @@ void UIParamKey::OnPointerUp(Engine::UI::PointerEventData&) {
     }
     PK->ClampControlPoint(0);
     PK->ClampControlPoint(1);
-    CurveServices::Get().SetIndicatorPos(p, !(ctx && ctx->TimeEditorOpened));
+    TimelinePanels::PlacePlayHead(p, !(ctx && ctx->TimeEditorOpened));
     owner_->Select(this);
 }
 

@@ -16,7 +16,6 @@
 #include "model/params/SetParam.h"
 #include "model/playback/PlaybackServices.h"
 #include "ui/curves/ParamNotify.h"
-#include "ui/curves/CurveServices.h"
 #include "ui/curves/CurveTime.h"
 #include "ui/curves/CurveWidgets.h"
 #include "ui/curves/UICurveEditorBase.h"
@@ -197,7 +196,7 @@ void UIParamTimeLine::ScrollTo(float normX) {
 
 void UIParamTimeLine::SyncScroll() {
     if (!param_ || !Content) return;
-    ScrollTo(CurveServices::Get().TimeBarScroll());
+    ScrollTo(UIPropContainer::TimeBarScroll().x);
     if (param_->Node()) UpdateIndicatorPos(param_->Node()->GetLocalTimeP());
     RefreshRangeFrame();
 }

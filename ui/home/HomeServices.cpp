@@ -2,6 +2,7 @@
 
 #include "core/PlayerConfig.h"
 #include "ui/hooks/AppHooks.h"
+#include "ui/hooks/EditorEvents.h"
 #include "core/remote/RemoteSettingsHooks.h"
 #include "engine/log/Log.h"
 #include "project/ProjectHooks.h"
@@ -39,11 +40,10 @@ void HomeServices::Install() {
     };
     // Whatever opens the editor (a project from the library, a new project, a load started from
     // the command line or a drop) ends the home screen first.
-    auto activateEditor = app.ActivateEditor;
-    app.ActivateEditor = [activateEditor](bool init) {
+    static int editorOpening = 0;
+    EditorEvents::Follow(EditorEvents::Get().Opening, editorOpening, [](bool) {
         if (UICanvasHome* home = UICanvasHome::Instance(); home && home->IsShown()) home->Deactivate();
-        if (activateEditor) activateEditor(init);
-    };
+    });
     app.SetNewVersionBadge = [](bool shown) {
         if (UICanvasHome* home = UICanvasHome::Instance()) home->ShowNewVersion(shown);
     };

@@ -17,13 +17,6 @@ struct AppHooks {
     std::function<void(bool init)> ActivateEditor;
     // UICanvasApp: hides the export editor and the time bar.
     std::function<void()> HideExportEditorAndTimeBar;
-    // UIExportEditor shown, and closed without its animation.
-    std::function<bool()> ExportEditorOpen;
-    std::function<void()> CloseExportEditor;
-    // UITimeBar previous- and next-frame jumps. The stand-in moves the selected layer's time
-    // by one frame and shows that frame.
-    std::function<void()> JumpPrevFrame;
-    std::function<void()> JumpNextFrame;
     // A dialog or menu open over the editor, or a text field with the focus: the undo and redo
     // keys leave the project alone.
     std::function<bool()> EditKeysHeld;
@@ -38,9 +31,10 @@ struct AppHooks {
     std::function<void(const std::string& projectDir, bool retry)> BatchExporterActivate;
     std::function<bool()> BatchExportShown;
     std::function<void()> CloseBatchExporter;
-    // Re-layouts after an orientation change: the home canvas, the template player.
+    // Re-layouts after an orientation change: the home canvas; the MINI screen or the template
+    // player, whichever shows.
     std::function<void()> ActivateHome;
-    std::function<void()> RelayoutTP;
+    std::function<void()> RelayoutMINI;
     // UIWebview.
     std::function<bool()> WebViewOpen;
     std::function<void()> CloseWebView;
@@ -54,11 +48,8 @@ struct AppHooks {
     std::function<void()> CloseFeedback;
     std::function<bool()> SettingsOpen;
     std::function<void()> CloseSettings;
-    // UIMINICanvas.DeletePickedAsset.
-    std::function<void()> DeletePickedAsset;
-    // The loading overlay, for the iOS picking watchdog: shown, and showing a title.
+    // The loading overlay is shown (the iOS picking watchdog, --shot's settled picture).
     std::function<bool()> LoadingShown;
-    std::function<bool()> LoadingHasTitle;
     std::function<bool()> VideoImportingShown;
     std::function<void(const std::string& text, float progress)> ShowVideoImporting;
     std::function<void()> CloseVideoImporting;

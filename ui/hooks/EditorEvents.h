@@ -31,6 +31,9 @@ struct EditorEvents {
     // A clip newly chosen in the clip editor, before the editor records it as its selection: the
     // status bar names it and a parameter editor open for another layer closes.
     Engine::UI::UiEvent<const NodePtr&> ClipChosen;
+    // The editor about to lay itself out (init: for a project just opened or made): a screen
+    // shown in its place, the home screen, closes first.
+    Engine::UI::UiEvent<bool> Opening;
 
     // Asked of the root. The status bar names a layer, or a parameter being edited (its path and
     // the editor's title).

@@ -213,9 +213,6 @@ void UIMINICanvas::Install() {
     hooks.ResetUI = [] {
         if (UIMINICanvas* m = Existing()) m->ResetUI();
     };
-    hooks.Redraw = [] {
-        if (auto root = OpenProject::Current().Root) root->Draw(-1.0f, false);
-    };
     hooks.OpenExposePanel = [](const std::shared_ptr<Data::BaseParam>& bp) {
         UIMINIExposeEditor::Instance()->Activate(bp);
     };
@@ -227,22 +224,15 @@ void UIMINICanvas::Install() {
     hooks.SetPreviewIndicator = [](float p) {
         if (UIMINICanvas* m = Existing(); m && m->Preview) m->Preview->SetIndicatorPos(p);
     };
-    AppHooks::Get().DeletePickedAsset = [] {
-        if (UIMINICanvas* m = Existing()) m->DeletePickedAsset();
-    };
     // An orientation change re-lays the screen that shows: the MINI screen or the player, never
     // the editor behind them.
-    auto activateEditor = AppHooks::Get().ActivateEditor;
-    AppHooks::Get().ActivateEditor = [activateEditor](bool init) {
+    AppHooks::Get().RelayoutMINI = [] {
         const auto& ctx = OpenProject::Current().Context;
-        if (!init && ctx && ctx->IsMINI()) {
-            if (UIMINICanvas* m = Existing()) m->OnLayout();
-            return;
+        if (ctx && ctx->IsTP()) {
+            if (UITP* tp = UITP::Existing()) tp->SetLayout();
+        } else if (UIMINICanvas* m = Existing()) {
+            m->OnLayout();
         }
-        if (activateEditor) activateEditor(init);
-    };
-    AppHooks::Get().RelayoutTP = [] {
-        if (UITP* tp = UITP::Existing()) tp->SetLayout();
     };
 }
 

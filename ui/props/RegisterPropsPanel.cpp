@@ -15,7 +15,6 @@
 #include "model/params/ParamServices.h"
 #include "ops/EditorHooks.h"
 #include "props/text/TextViewServices.h"
-#include "ui/curves/CurveServices.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/colour/RegisterColourPanels.h"
 #include "ui/props/PropTemplates.h"
@@ -90,8 +89,6 @@ void RegisterPropsPanel() {
             leaves.push_back({leaf->Name, leaf->Parent ? leaf->Parent->Name : std::string()});
         return leaves;
     };
-    // Every key strip follows the time bar's scroll.
-    CurveServices::Get().TimeBarScroll = [] { return UIPropContainer::TimeBarScroll().x; };
     // A parameter set with a UI refresh: a new key rebuilds the key displays, a refreshed one
     // re-places them.
     Data::ParamServices::Get().OnSetParam = [](Data::BaseParam& bp, const Data::ParamSetResult& result) {

@@ -17,7 +17,6 @@
 #include "model/playback/Playback.h"
 #include <filesystem>
 #include "ops/DataUpdater.h"
-#include "ops/EditorHooks.h"
 #include "ops/OPCopyProp.h"
 #include "ops/OPCopyPropAll.h"
 #include "ops/OPDeleteProp.h"
@@ -36,6 +35,7 @@
 #include "ui/kit/UIPopMenu.h"
 #include "ui/explorer/UIExplorer.h"
 #include "ui/timeline/UIKeyMarks.h"
+#include "ui/tools/ToolSpace.h"
 #include "ui/kit/PanelFrame.h"
 #include "ui/hooks/EditorEvents.h"
 
@@ -101,7 +101,7 @@ void UIPropItem::OnClickMask() {
     if (!Data || !Node) return;
     if (!Data->GetMask()) {
         // A diamond around the viewport's centre, a quarter of its width from it.
-        const glm::vec2 c = Ops::EditorHooks::Get().ViewportCenter();
+        const glm::vec2 c = ToolSpace::ViewCenterOfSelection();
         const float d = 0.25f;
         Data->SetMask(std::make_shared<Quorvel::Data::DataInnerMask>(
             Node.get(), std::vector<glm::vec2>{c - glm::vec2(d, 0), c + glm::vec2(0, d), c + glm::vec2(d, 0),

@@ -1,7 +1,6 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/timeline/TimelinePanels.h"
 
-#include "ui/hooks/AppHooks.h"
 #include "ui/hooks/EditorEvents.h"
 #include "core/Config.h"
 #include "core/Context.h"
@@ -10,11 +9,12 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "model/OpenProject.h"
+#include "model/ProjectConfig.h"
+#include "model/playback/FetchManager.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/media/MediaLayerServices.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
-#include "ui/curves/CurveServices.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeEditorHeader.h"
@@ -23,6 +23,8 @@
 #include "ui/timeline/UITimeLine.h"
 #include "ui/timeline/layers/UIPropNode.h"
 #include "ui/timeline/layers/UIPropNodeContainer.h"
+
+#include <algorithm>
 
 namespace Quorvel::UI {
 
@@ -106,15 +108,6 @@ void TimelinePanels::Install() {
     playback.SetIndicatorPos = [](float p, bool center) {
         if (UITimeBar* bar = UITimeBar::Instance()) bar->SetIndicatorPos(p, center);
     };
-    // A key marker or curve handle let go without a drag puts the play head on its key.
-    auto placeAlone = CurveServices::Get().SetIndicatorPos;
-    CurveServices::Get().SetIndicatorPos = [placeAlone](float p, bool center) {
-        if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Node()) bar->SetIndicatorPos(p, center);
-        else if (placeAlone) placeAlone(p, center);
-    };
-    CurveServices::Get().EnableCheckMove = [](std::optional<UiRect> r) {
-        if (UITimeBar* bar = UITimeBar::Instance()) bar->EnableCheckMove(r);
-    };
     playback.RefreshStatusStrip = [] {
         if (UITimeBar* bar = UITimeBar::Instance()) bar->Status->Refresh();
     };
@@ -137,16 +130,37 @@ void TimelinePanels::Install() {
         UITimeBar* bar = UITimeBar::Instance();
         if (bar && parent) bar->ResetTimeLine(parent->shared_from_this());
     };
-    auto& app = AppHooks::Get();
-    auto prevFrame = app.JumpPrevFrame, nextFrame = app.JumpNextFrame;
-    app.JumpPrevFrame = [prevFrame] {
-        if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Node()) bar->JumpToPrevFrame();
-        else if (prevFrame) prevFrame();
-    };
-    app.JumpNextFrame = [nextFrame] {
-        if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Node()) bar->JumpToNextFrame();
-        else if (nextFrame) nextFrame();
-    };
+}
+
+void TimelinePanels::JumpFrame(int delta) {
+    if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Node()) {
+        if (delta < 0) bar->JumpToPrevFrame();
+        else bar->JumpToNextFrame();
+        return;
+    }
+    const auto& open = OpenProject::Current();
+    if (!open.Context || !open.FetchMgr) return;
+    auto node = open.Context->Node;
+    if (!node) return;
+    const float fps = ProjectConfig::Instance().FPS();
+    if (!(fps > 0.0f)) return;
+    const int total = open.FetchMgr->GetTotalFrame(node);
+    const int target = std::clamp(node->GetCurFrame() + delta, 0, std::max(0, total - 1));
+    node->LocalTime = static_cast<float>(target) / fps;
+    open.FetchMgr->DoSeekImmediately(node);
+}
+
+void TimelinePanels::PlacePlayHead(float p, bool centerOn) {
+    if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Node()) {
+        bar->SetIndicatorPos(p, centerOn);
+        return;
+    }
+    const auto& ctx = OpenProject::Current().Context;
+    if (ctx && ctx->Node) ctx->Node->SetLocalTimeP(p);
+}
+
+void TimelinePanels::EnableTimeBarEdgeScroll(std::optional<UiRect> rect) {
+    if (UITimeBar* bar = UITimeBar::Instance()) bar->EnableCheckMove(rect);
 }
 
 void TimelinePanels::RefreshNodeStripIcons() {

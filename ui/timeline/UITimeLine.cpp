@@ -18,7 +18,7 @@
 #include "model/params/NData.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/Frame.h"
-#include "model/playback/PlaybackServices.h"
+#include "model/tracking/TrackingServices.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/timeline/TimeAxis.h"
 #include "ui/timeline/TimeScroll.h"
@@ -276,7 +276,7 @@ float UITimeLine::CheckBookMarkHover(float p, std::shared_ptr<Data::BookMark>* h
 namespace {
 // Motion tracking owns the play head while it runs.
 bool tracking() {
-    auto& s = Logic::PlaybackServices::Get();
+    auto& s = Logic::TrackingServices::Get();
     return s.IsTracking && s.IsTracking();
 }
 } // namespace

@@ -18,7 +18,7 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/NData.h"
 #include "model/playback/Playback.h"
-#include "ops/EditorHooks.h"
+#include "project/ProjectHooks.h"
 #include "ui/explorer/ExplorerData.h"
 #include "ui/explorer/UIExplorer.h"
 #include "ui/kit/ShellWidgets.h"
@@ -160,10 +160,10 @@ void Build(SceneObject& root) {
 
 // The loading overlay over the screen while a detection runs.
 void ShowLoading() {
-    if (auto& show = Ops::EditorHooks::Get().ShowLoading) show();
+    if (auto& show = Project::ProjectHooks::Get().ShowLoading) show();
 }
 void HideLoading() {
-    if (auto& hide = Ops::EditorHooks::Get().HideLoading) hide(0.25f);
+    if (auto& hide = Project::ProjectHooks::Get().HideLoading) hide(0.25f);
 }
 
 void ResetPanels() { EditorEvents::RaiseEdited(OpenProject::Current().Context, false); }

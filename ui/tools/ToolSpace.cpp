@@ -1,5 +1,6 @@
 #include "ui/tools/ToolSpace.h"
 
+#include "core/Context.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
@@ -42,6 +43,12 @@ glm::vec2 ViewSize() {
 glm::vec2 NormScreen(glm::vec2 v) { return v / ViewSize(); }
 glm::vec2 DeNormScreen(glm::vec2 v) { return v * ViewSize(); }
 glm::vec2 ViewCenter() { return DeNormalize(glm::vec2(0.5f)); }
+
+glm::vec2 ViewCenterOfSelection() {
+    const auto& ctx = OpenProject::Current().Context;
+    Logic::Node* node = ctx ? ctx->Node.get() : nullptr;
+    return ToValue(node ? node->Transform().get() : nullptr, ViewCenter());
+}
 
 glm::vec2 ToScreen(const Data::DataTransform* t, glm::vec2 value) {
     const glm::vec2 p = DeNormalize(value);

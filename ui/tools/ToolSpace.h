@@ -28,6 +28,8 @@ glm::vec2 DeNormScreen(glm::vec2 v);
 // The viewport's centre and size in screen pixels.
 glm::vec2 ViewCenter();
 glm::vec2 ViewSize();
+// What the user sees in the middle of the view, as a normalised point of the selected layer.
+glm::vec2 ViewCenterOfSelection();
 
 // A normalised layer-space value on screen through `t` (identity without one), and back.
 glm::vec2 ToScreen(const Data::DataTransform* t, glm::vec2 value);

@@ -393,6 +393,8 @@ void UICameraTracker::CopyTransform() {
     project.Context->ClippedNode.reset();
 }
 
+UICameraTracker* UICameraTracker::ShownInRegion() { return ShownTool(); }
+
 void UICameraTracker::InstallHooks() {
     auto& services = Data::TrackerServices::Get();
     services.ShownSolve = [] {
@@ -414,12 +416,6 @@ void UICameraTracker::InstallHooks() {
     tool.GetTobeDeletedPoints = [] {
         UICameraTracker* t = RegionTool();
         return t ? t->GetTobeDeletedPoints() : std::vector<int>{};
-    };
-    tool.ResetPathEditor = [] {
-        if (UICameraTracker* t = ShownTool()) t->ResetPathEditor();
-    };
-    tool.ClosePathEditor = [] {
-        if (UICameraTracker* t = ShownTool()) t->ClosePathEditor();
     };
     tool.Clear = [] {
         if (UICameraTracker* t = RegionTool()) t->Clear();

@@ -85,6 +85,8 @@ public:
 
     // The solve driver's and the 3D pass's calls into the region's tool.
     static void InstallHooks();
+    // The region's tool while it is on, else none (its panel switches the masking editor).
+    static UICameraTracker* ShownInRegion();
 
 private:
     Data::DataCameraTracker* tracker() const;

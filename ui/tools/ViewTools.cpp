@@ -146,12 +146,6 @@ UIMeshWarp* WarpToolOf(const Data::DataMeshWarp& prop) {
 } // namespace
 
 void ViewTools::InstallHooks() {
-    // What the user sees in the middle of the view, as a point of the selected layer.
-    Ops::EditorHooks::Get().ViewportCenter = [] {
-        const auto& ctx = OpenProject::Current().Context;
-        Logic::Node* node = ctx ? ctx->Node.get() : nullptr;
-        return ToolSpace::ToValue(node ? node->Transform().get() : nullptr, ToolSpace::ViewCenter());
-    };
     // The 3D tool draws into the group's picture through the 3D camera, after its 3D layers.
     Logic::NodeServices::Get().DrawGizmos = [](Logic::Node& group) {
         UIViewContainer* view = UIViewContainer::Shown();

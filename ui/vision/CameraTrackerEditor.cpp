@@ -23,6 +23,7 @@
 #include "ui/kit/ShellWidgets.h"
 #include "ui/explorer/UIExplorer.h"
 #include "ui/props/UIWarningBox.h"
+#include "ui/tools/UICameraTracker.h"
 #include "vision/tracking/DataCameraTracker.h"
 #include "vision/tracking/OPSfmAssign.h"
 #include "vision/tracking/SFMUpdater.h"
@@ -315,16 +316,15 @@ void CameraTrackerEditor::SetSolvingProgress() {
 
 void CameraTrackerEditor::Analyze() {
     auto& updater = Logic::SFMUpdater::Main();
-    auto& tool = Data::TrackerServices::Get().CameraTracker;
     if (updater.IsTracking()) {
         updater.Stop(true);
-        tool.ResetPathEditor();
+        if (UICameraTracker* shown = UICameraTracker::ShownInRegion()) shown->ResetPathEditor();
         return;
     }
     auto* t = Tracker();
     auto* video = t ? dynamic_cast<Logic::NodeMediaVideo*>(t->Node) : nullptr;
     if (!video) return;
-    tool.ClosePathEditor();
+    if (UICameraTracker* shown = UICameraTracker::ShownInRegion()) shown->ClosePathEditor();
     Driving() = Engine::Handle<CameraTrackerEditor>(this);
     updater.Begin(*t, *video, {SamplingRes, SamplingFPS});
 }
@@ -350,7 +350,7 @@ void CameraTrackerEditor::Clear() {
     tracker->SfmData.reset();
     if (settings) settings->SfmData.reset();
     op->SaveModified();
-    Data::TrackerServices::Get().CameraTracker.ResetPathEditor();
+    if (UICameraTracker* shown = UICameraTracker::ShownInRegion()) shown->ResetPathEditor();
     Logic::Playback::ClearFrameCache();
     if (auto* layer = tracker->Layer()) layer->Draw(-1, true);
     Refresh();

@@ -9,7 +9,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFind.h"
 #include "model/OpenProject.h"
-#include "ops/EditorHooks.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/PEnum.h"
@@ -21,6 +20,7 @@
 #include "ui/kit/ShellWidgets.h"
 #include "ui/explorer/ExplorerData.h"
 #include "ui/explorer/UIExplorer.h"
+#include "ui/props/UIPropContainer.h"
 #include "vision/tracking/OPSetMotionType.h"
 #include "vision/tracking/DataTracker.h"
 #include "vision/tracking/TrackingUpdater.h"
@@ -309,7 +309,7 @@ void MaskTrackerEditor::ClearData() {
     if (center && !(type && type->GetEnumStr().find("_PenTool") != std::string::npos)) {
         center->Set(t->TrackingData->GetCenter(center.get()), true);
         // The centre row shows where the region now rests.
-        if (auto& refresh = Ops::EditorHooks::Get().RefreshText) refresh();
+        if (UIPropContainer* panel = UIPropContainer::Instance()) panel->RefreshText();
     }
     t->TrackingData->Clear();
     Refresh();

@@ -20,8 +20,6 @@ TrackerServices MakeDefaults() {
     tool.SetState = [](TrackerServices::CameraTool::EState) {};
     tool.ClearDeleteIdxs = [] {};
     tool.GetTobeDeletedPoints = [] { return std::vector<int>(); };
-    tool.ResetPathEditor = [] {};
-    tool.ClosePathEditor = [] {};
     tool.Clear = [] {};
     return s;
 }

@@ -52,8 +52,6 @@ struct TrackerServices {
         std::function<void(EState)> SetState; // which overlay it shows
         std::function<void()> ClearDeleteIdxs;
         std::function<std::vector<int>()> GetTobeDeletedPoints;
-        std::function<void()> ResetPathEditor; // on before a solve with masking on, else off
-        std::function<void()> ClosePathEditor;
         std::function<void()> Clear; // the selection and the deletion marks
     };
     CameraTool CameraTracker;

@@ -14,7 +14,6 @@
 #include "model/nodes/media/NodeMediaAudio.h"
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/nodes/media/NodeMediaVideo.h"
-#include "model/playback/PlaybackServices.h"
 #include "project/MediaRegistry.h"
 
 namespace Quorvel::Logic::MediaLayers {
@@ -105,9 +104,6 @@ void Install() {
     (void)Data::DataTimeRemap::StaticType();
     (void)Data::DataSpeedRamp::StaticType();
     Config::Hooks().RebuildSpeedRamps = [] { Data::DataSpeedRamp::RebuildAll(OpenProject::Current().Root.get()); };
-    PlaybackServices::Get().ShutDownVideoFetching = [](Node& n) {
-        if (auto* v = dynamic_cast<NodeMediaVideo*>(&n)) v->ShutDownFetching();
-    };
     auto& s = MediaLayerServices::Get();
     // Deferred work of the time props runs on the application's dispatcher; without one (a
     // command-line export) it is dropped: the speed ramp's cache also fills on first use.

@@ -25,6 +25,7 @@
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/editor/panels/UITipManager.h"
+#include "ui/timeline/TimelinePanels.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditorHeader.h"
 #include "ui/timeline/UITimeLine.h"
@@ -212,13 +213,9 @@ void UIToolBar::OnPlay() {
     else Quorvel::OpenProject::Current().FetchMgr->Play();
 }
 
-void UIToolBar::JumpToPrevFrame() {
-    if (auto& jump = AppHooks::Get().JumpPrevFrame) jump();
-}
+void UIToolBar::JumpToPrevFrame() { TimelinePanels::JumpFrame(-1); }
 
-void UIToolBar::JumpToNextFrame() {
-    if (auto& jump = AppHooks::Get().JumpNextFrame) jump();
-}
+void UIToolBar::JumpToNextFrame() { TimelinePanels::JumpFrame(1); }
 
 void UIToolBar::JumpToPrevKey() {
     auto& fetch = Quorvel::OpenProject::Current().FetchMgr;

@@ -12,20 +12,15 @@
 #include "model/nodes/media/MediaLayerServices.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
-#include "ui/export/ExportScreens.h"
 #include "ui/export/UIExportEditor.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/bars/UIToolBar.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/kit/ShellTemplates.h"
-#include "ui/kit/files/UIFileChooser.h"
-#include "ui/editor/newnode/DroppedFiles.h"
-#include "ui/editor/newnode/NewNodeKinds.h"
 #include "ui/editor/panels/UIOpticalFlowEditor.h"
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/viewport/UIViewport.h"
-#include "ui/timeline/TimelinePanels.h"
 #include "ui/tools/UIBoundViewer.h"
 
 #include <cmath>
@@ -56,19 +51,13 @@ void EditorShell::Install() {
     UICanvasApp::Create();
     auto& app = AppHooks::Get();
     app.ActivateEditor = [](bool init) {
+        EditorEvents::Get().Opening.Invoke(init);
         if (auto* ui = UICanvasApp::Instance()) ui->Activate(init);
     };
     // At start-up: the time bar (rebuilt with the regions when the editor opens) is hidden.
     app.HideExportEditorAndTimeBar = [] {
         if (UIExportEditor* screen = UIExportEditor::Instance(); screen && screen->Shown()) screen->Deactivate(false);
         if (auto* ui = UICanvasApp::Instance(); ui && ui->TimeBar) ui->TimeBar->SetActive(false);
-    };
-    app.ExportEditorOpen = [] {
-        UIExportEditor* screen = UIExportEditor::Instance();
-        return screen && screen->Shown();
-    };
-    app.CloseExportEditor = [] {
-        if (UIExportEditor* screen = UIExportEditor::Instance(); screen && screen->Shown()) screen->Deactivate(false);
     };
     app.EditKeysHeld = [] {
         const auto* ui = UICanvasApp::Instance();
@@ -118,9 +107,6 @@ void EditorShell::Install() {
     playback.RefreshTool = [](float time) {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->RefreshTool(time);
     };
-    playback.SetView = [](std::shared_ptr<Engine::Texture> tex) {
-        if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->SetView(std::move(tex));
-    };
     // A video layer shows the frames the optical-flow estimate measures while its panel is open.
     Logic::MediaLayerServices::Get().OpticalFlowPanelOpen = [] { return UIOpticalFlowEditor::AnyShown(); };
     auto& nodes = Logic::NodeServices::Get();
@@ -140,11 +126,10 @@ void EditorShell::Install() {
         const UIViewport* viewport = ShownViewport();
         return viewport ? viewport->DeNormalizePoint(p) : p * Logic::NodeServices::ProjectViewportSize();
     };
-    UIFileChooser::InstallAsPicker();
-    NewNodeKinds::Register();
-    DroppedFiles::Install();
-    TimelinePanels::Install();
-    ExportScreens::Install();
+}
+
+void EditorShell::ShowInViewport(std::shared_ptr<Engine::Texture> picture) {
+    if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->SetView(std::move(picture));
 }
 
 bool EditorShell::Opening() {
