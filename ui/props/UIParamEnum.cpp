@@ -1,5 +1,6 @@
-#include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIParamEnum.h"
+
+#include "ui/hooks/EditorEvents.h"
 #include "ui/props/ParamEdit.h"
 
 #include "core/Context.h"

@@ -1,5 +1,6 @@
-#include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIParamItemAnim.h"
+
+#include "ui/hooks/EditorEvents.h"
 #include "ui/props/ParamEdit.h"
 #include "mini/MINIHooks.h"
 

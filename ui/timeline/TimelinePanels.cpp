@@ -1,5 +1,6 @@
-#include "ui/props/UIPropContainer.h"
 #include "ui/timeline/TimelinePanels.h"
+
+#include "ui/props/UIPropContainer.h"
 
 #include "ui/hooks/EditorEvents.h"
 #include "core/Config.h"

@@ -1,5 +1,6 @@
-#include "ui/props/UIPropContainer.h"
 #include "ui/timeline/UITimeBar.h"
+
+#include "ui/props/UIPropContainer.h"
 
 #include "core/Config.h"
 #include "model/ProjectConfig.h"

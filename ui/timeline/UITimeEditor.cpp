@@ -1,5 +1,6 @@
-#include "ui/hooks/EditorEvents.h"
 #include "ui/timeline/UITimeEditor.h"
+
+#include "ui/hooks/EditorEvents.h"
 
 #include "core/Config.h"
 #include "core/Context.h"

@@ -1,5 +1,6 @@
-#include "ui/props/UIPropContainer.h"
 #include "ui/timeline/UITimeEditorItem.h"
+
+#include "ui/props/UIPropContainer.h"
 #include "ui/timeline/UIKeyMarks.h"
 
 #include "model/ProjectConfig.h"

@@ -1,5 +1,6 @@
-#include "ui/hooks/EditorEvents.h"
 #include "ui/tools/BeatToolEditor.h"
+
+#include "ui/hooks/EditorEvents.h"
 
 #include "core/Context.h"
 #include "core/Dispatcher.h"

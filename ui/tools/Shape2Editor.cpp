@@ -1,5 +1,6 @@
-#include "ui/hooks/EditorEvents.h"
 #include "ui/tools/Shape2Editor.h"
+
+#include "ui/hooks/EditorEvents.h"
 #include "ui/props/ParamEdit.h"
 
 #include "core/Extension.h"

@@ -1,5 +1,6 @@
-#include "ui/hooks/EditorEvents.h"
 #include "ui/tools/UIPathEditor.h"
+
+#include "ui/hooks/EditorEvents.h"
 #include "ui/props/ParamEdit.h"
 
 #include "core/Config.h"

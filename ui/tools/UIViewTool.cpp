@@ -1,5 +1,6 @@
-#include "ui/hooks/EditorEvents.h"
 #include "ui/tools/UIViewTool.h"
+
+#include "ui/hooks/EditorEvents.h"
 
 #include "core/Context.h"
 #include "engine/scene/SceneObject.h"

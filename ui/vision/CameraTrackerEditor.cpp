@@ -1,5 +1,6 @@
-#include "ui/hooks/EditorEvents.h"
 #include "ui/vision/CameraTrackerEditor.h"
+
+#include "ui/hooks/EditorEvents.h"
 
 #include "core/Dispatcher.h"
 #include "core/Extension.h"

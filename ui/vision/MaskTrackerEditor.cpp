@@ -1,5 +1,6 @@
-#include "ui/hooks/EditorEvents.h"
 #include "ui/vision/MaskTrackerEditor.h"
+
+#include "ui/hooks/EditorEvents.h"
 
 #include "core/Extension.h"
 #include "engine/scene/SceneObject.h"
