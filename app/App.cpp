@@ -22,6 +22,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeTree.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/Playback.h"
 #include "ops/DataUpdater.h"
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
@@ -162,7 +163,7 @@ void App::ClearSolo() {
 }
 
 void App::RedrawAfterSolo() {
-    if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
+    Logic::Playback::ClearFrameCache();
     if (!OpenProject::Current().Root || !OpenProject::Current().Context || !OpenProject::Current().Context->Node)
         return;
     OpenProject::Current().Root->Draw(

@@ -124,7 +124,7 @@ void App::OnApplicationQuit() {
 
     OPMgr().ClearUndoStack();
     OPMgr().ClearRedoStack();
-    if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
+    Logic::Playback::ClearFrameCache();
 
     auto& hooks = UI::AppHooks::Get();
     if (hooks.BatchExportShown()) hooks.CloseBatchExporter();

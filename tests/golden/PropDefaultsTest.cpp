@@ -114,11 +114,14 @@ std::string ReadFile(const fs::path& path) {
     return s.str();
 }
 
-// What differs from run to run: a new project's creation time and the layers' random GUIDs.
+// What differs from run to run: a new project's creation time and the layers' random GUIDs; and
+// from machine to machine: the device a project was made on.
 std::string WithoutClock(const std::string& text) {
     static const std::regex created(R"("CreationTime":"[^"]*")");
+    static const std::regex device(R"(,"DeviceIdentifier":"[^"]*")");
     static const std::regex guid(R"([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})");
-    return std::regex_replace(std::regex_replace(text, created, R"("CreationTime":"#")"), guid, "#");
+    const std::string local = std::regex_replace(text, device, "");
+    return std::regex_replace(std::regex_replace(local, created, R"("CreationTime":"#")"), guid, "#");
 }
 
 // Compares `json` with the golden file `name`, or rewrites the file when updating.

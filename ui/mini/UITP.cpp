@@ -58,6 +58,7 @@
 #include "mini/ProjectThumbnail.h"
 #include "model/nodes/DataTransform.h"
 #include "model/params/GroupParam.h"
+#include "model/playback/Playback.h"
 #include "ui/kit/SafeInsets.h"
 #include "ui/export/ExportStartChecks.h"
 #include "ui/kit/ShellWidgets.h"
@@ -340,7 +341,7 @@ void UITP::CommonOpening() {
     waitingOpen_ = false;
     SetLayout();
     auto& project = Quorvel::OpenProject::Current();
-    if (project.FetchMgr) project.FetchMgr->Clear();
+    Logic::Playback::ClearFrameCache();
     if (Config::Hooks().LoadingFadeOut) Config::Hooks().LoadingFadeOut(0.5f);
     datas_.clear();
     sameCheck_.clear();
@@ -654,7 +655,7 @@ void UITP::WaitFileManager() {
 
 void UITP::OnSave() {
     auto& project = Quorvel::OpenProject::Current();
-    if (project.FetchMgr) project.FetchMgr->Clear();
+    Logic::Playback::ClearFrameCache();
     if (Audio()) Audio()->ResetToZero();
     if (project.Context) project.Context->SetUIState(EUIState::Prop);
     curFrame_.reset();
@@ -780,7 +781,7 @@ void UITP::Release() {
     root_.reset();
     curFrame_.reset();
     MediaReplace->Dispose();
-    if (project.FetchMgr) project.FetchMgr->Clear();
+    Logic::Playback::ClearFrameCache();
 }
 
 void UITP::Deactivate() {

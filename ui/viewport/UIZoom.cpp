@@ -12,6 +12,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/Playback.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/viewport/UIViewport.h"
 
@@ -64,7 +65,7 @@ void UIZoom::OnScroll(PointerEventData& e) {
     curRect_ = hitTest(e.position);
     if (curRect_ != ERect::View) return;
     e.Use();
-    if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
+    Logic::Playback::ClearFrameCache();
     viewport_->Zoom(e.scrollDelta, e.position, true);
     enableBlocker();
 }
@@ -79,7 +80,7 @@ void UIZoom::OnDrag(PointerEventData& e) {
     if (!panning_ || !panButton(e) || !viewport_) return;
     curRect_ = hitTest(e.position);
     if (curRect_ == ERect::View) {
-        if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
+        Logic::Playback::ClearFrameCache();
         viewport_->Move(e.position - lastPos_);
         enableBlocker();
     }
@@ -137,7 +138,7 @@ void UIZoom::twoTouches(const std::vector<Engine::Touch>& touches) {
     }
     if (a.phase != TouchPhase::Moved && b.phase != TouchPhase::Moved) return;
     if (curRect_ != ERect::View) return;
-    if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
+    Logic::Playback::ClearFrameCache();
     if (IsPinch(a.deltaPosition, b.deltaPosition)) {
         const float start = glm::length(startDir_);
         if (start > 0.0f)
@@ -153,7 +154,7 @@ void UIZoom::oneTouch(const Engine::Touch& t) {
     if (t.phase == TouchPhase::Moved) {
         curRect_ = hitTest(t.position);
         if (curRect_ == ERect::View) {
-            if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
+            Logic::Playback::ClearFrameCache();
             viewport_->Move(t.deltaPosition);
             enableBlocker();
         }

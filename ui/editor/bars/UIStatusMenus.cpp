@@ -26,6 +26,7 @@
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/Playback.h"
 #include "ops/OPManager.h"
 #include "ops/OPNewProp.h"
 #include "ops/OPNodeConvert.h"
@@ -120,7 +121,7 @@ void UIStatus::setTimeInterp(int mode) {
     auto* video = dynamic_cast<NodeMediaVideo*>(node_.get());
     if (!video) return;
     video->TimeInterp = static_cast<NodeMediaVideo::ETimeInterpolation>(mode);
-    if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
+    Logic::Playback::ClearFrameCache();
     TimelinePanels::RefreshNodeStripIcons();
 }
 

@@ -29,6 +29,7 @@
 #include "media/audio/AudioSampler.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/Playback.h"
 #include "ops/OPManager.h"
 #include "ops/OPNewMedia.h"
 #include "ops/OPNewNode.h"
@@ -530,7 +531,7 @@ void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {
         if (ParamEditor && context->Param) ParamEditor->Activate(context->UIState(), context->Param, false);
         break;
     }
-    if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
+    Logic::Playback::ClearFrameCache();
     if (UITimeBar* bar = TimeBarPanel(); bar && bar->Node()) bar->TimeLine->ResetKeyFrames();
 }
 

@@ -18,6 +18,7 @@
 #include "media/QVAssetVideo.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/Playback.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/ShellWidgets.h"
@@ -276,7 +277,7 @@ void UIOpticalFlowEditor::ReEstimateTime() {
 
 void UIOpticalFlowEditor::endPanel() {
     Owner()->SetActive(false);
-    if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
+    Logic::Playback::ClearFrameCache();
     TimelinePanels::RefreshNodeStripIcons();
 }
 
