@@ -29,6 +29,19 @@ protected:
     static void MakeCurrent(const std::shared_ptr<Node>& layer) {
         Quorvel::OpenProject::Current().Context->Node = layer;
     }
+    // A red fill A and a fill B over it at the heights' middle, B current, drawn once.
+    struct Pair {
+        std::shared_ptr<NodeFill> a, b;
+    };
+    Pair SideBySide(float ax, float bx, float size, const glm::vec4& colourB) {
+        Pair p{Fill(root, {1, 0, 0, 1}, "A"), Fill(root, colourB, "B")};
+        Place(*p.a, {ax, 0.5f}, {size, size});
+        Place(*p.b, {bx, 0.5f}, {size, size});
+        Prepare();
+        MakeCurrent(p.b);
+        root->Draw(1.0f, false);
+        return p;
+    }
     // The frame a draw of the whole tree gives with nothing kept.
     std::vector<std::uint8_t> Full(float t) {
         std::vector<std::shared_ptr<Node>> all;
@@ -91,13 +104,7 @@ TEST_F(KeptPicturesTest, AnEditRedrawsTheThumbnailsOfTheLayersItTouchedOnly) {
 }
 
 TEST_F(KeptPicturesTest, TheCurrentLayersOwnTargetAloneHoldsItsPicture) {
-    auto a = Fill(root, {1, 0, 0, 1}, "A");
-    Place(*a, {0.25f, 0.5f}, {0.3f, 0.3f});
-    auto b = Fill(root, {0, 1, 0, 1}, "B");
-    Place(*b, {0.75f, 0.5f}, {0.3f, 0.3f});
-    Prepare();
-    MakeCurrent(b);
-    root->Draw(1.0f, false);
+    const auto [a, b] = SideBySide(0.25f, 0.75f, 0.3f, {0, 1, 0, 1});
     EXPECT_FALSE(a->RT->HasStorage());
     ASSERT_TRUE(b->RT->HasStorage());
     auto own = [](Node& n, float x) {
@@ -123,13 +130,7 @@ TEST_F(KeptPicturesTest, TheCurrentLayersOwnTargetAloneHoldsItsPicture) {
 }
 
 TEST_F(KeptPicturesTest, ALayersOwnRedrawDrawsItsPlainSiblingsFromTheirPictures) {
-    auto a = Fill(root, {1, 0, 0, 1}, "A");
-    Place(*a, {0.3f, 0.5f}, {0.4f, 0.4f});
-    auto b = Fill(root, {0, 0, 1, 0.5f}, "B");
-    Place(*b, {0.6f, 0.5f}, {0.4f, 0.4f});
-    Prepare();
-    MakeCurrent(b);
-    root->Draw(1.0f, false);
+    const auto [a, b] = SideBySide(0.3f, 0.6f, 0.4f, {0, 0, 1, 0.5f});
     EXPECT_FALSE(Quorvel::Renderer::RTNode::PicturesStale) << "the editor's frame keeps every picture it needs";
     EXPECT_FALSE(a->RT->HasStorage());
     const auto whole = Output();
@@ -157,13 +158,7 @@ TEST_F(KeptPicturesTest, DrawsThatReadOwnTargetsFindTheirPictures) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         root->ChildList->clear();
-        auto a = Fill(root, {1, 0, 0, 1}, "A");
-        Place(*a, {0.3f, 0.5f}, {0.4f, 0.4f});
-        auto b = Fill(root, {0, 0, 1, 0.5f}, "B");
-        Place(*b, {0.6f, 0.5f}, {0.4f, 0.4f});
-        Prepare();
-        MakeCurrent(b);
-        root->Draw(1.0f, false);
+        const auto [a, b] = SideBySide(0.3f, 0.6f, 0.4f, {0, 0, 1, 0.5f});
         ASSERT_FALSE(a->RT->HasStorage());
         k.change(*a, *b);
         b->Draw(1.0f, false);
