@@ -114,6 +114,23 @@ TEST_F(OwedPicturesTest, AnEditOfAnotherLayerOwesItsThumbnailAlone) {
     EXPECT_EQ(b->UIRT->ReadRGBA8(), thumb) << "the thumbnail a full draw gives";
 }
 
+// A reader of an own target (a conversion, a tool) has it drawn first when an edit left it owed
+// or the layer keeps none; the root's composite is left as it is.
+TEST_F(OwedPicturesTest, AReaderOfAnOwnTargetHasItDrawnFirst) {
+    Place(*a, {0.4f, 0.4f}, {0.5f, 0.4f}, 0.7f, 30.0f);
+    a->Draw(1.0f, false);
+    const auto rootPicture = root->RT->ReadRGBA8();
+    OwedPictures::DrawOwnTarget(*root);
+    EXPECT_EQ(root->RT->ReadRGBA8(), rootPicture);
+    const auto ownB = OwnPicture(*b);
+    const auto ownA = OwnPicture(*a);
+    EXPECT_FALSE(OwedPictures::Owes(*a));
+    const Pictures full = Full();
+    EXPECT_EQ(ownA, full.ownA);
+    EXPECT_EQ(ownB, OwnPicture(*b));
+    ExpectPixelNear(QvTest::PixelAt(ownB, kW, static_cast<int>(0.7f * kW), kH / 2), {0, 255, 0, 153}, 2);
+}
+
 TEST_F(OwedPicturesTest, ALongEditDrawsThemEveryFewFrames) {
     int paid = 0;
     for (int f = 1; f <= 3 * OwedPictures::kLongestWait; ++f) {

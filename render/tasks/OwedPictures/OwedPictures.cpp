@@ -103,7 +103,8 @@ void OwedPictures::PayTargets(const Logic::Node* except) {
 }
 
 void OwedPictures::DrawOwnTarget(Logic::Node& layer) {
-    if (!layer.RT || (KeptPictures::OwnHeld(layer) && !Owes(layer))) return;
+    // Only a layer drawn as one quad leaves its own target without its picture (owed or not).
+    if (!layer.RT || KeptPictures::OwnHeld(layer)) return;
     RTNode(&layer, true).DrawOwnPicture(true);
     Drawn(layer);
     KeptPictures::Forget(&layer);

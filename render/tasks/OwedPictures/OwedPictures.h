@@ -38,7 +38,7 @@ public:
     static void PayTargets(const Logic::Node* except);
     // For a reader of the layer's own target (a conversion that traces it): draws that target now
     // when it does not hold the layer's picture (a layer drawn as one quad keeps only the current
-    // layer's) or is owed.
+    // layer's, and an edit's redraw leaves it owed).
     static void DrawOwnTarget(Logic::Node& layer);
 };
 
