@@ -106,7 +106,13 @@ inline double Modulo(double x, double y) {
     case Op::Div: return x / y;
     case Op::Mod: return Modulo(x, y);
     case Op::Pow: return std::pow(x, y);
-    default: return CompareNumbers(op, x, y) ? 1.0 : 0.0;
+    // The comparisons are spelled out rather than left to CompareNumbers: one switch, one jump.
+    case Op::Eq: return x == y ? 1.0 : 0.0;
+    case Op::Ne: return x != y ? 1.0 : 0.0;
+    case Op::Lt: return x < y ? 1.0 : 0.0;
+    case Op::Le: return x <= y ? 1.0 : 0.0;
+    case Op::Gt: return x > y ? 1.0 : 0.0;
+    default: return x >= y ? 1.0 : 0.0;
     }
 }
 } // namespace
@@ -709,7 +715,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
             for (;;) {
                 Value* S = stack_.data();
                 const Instr& in = *ip++;
-                const Instr* loop; // the ForNext being run
+                const Instr* loop;  // the ForNext being run
+                const Value* first; // the first operand of a pair or of two that meet
                 goto* kDispatch[static_cast<uint8_t>(in.op)];
                 switch (in.op) {
                 case Op::PushConst:
@@ -764,19 +771,22 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (bin.flag & kReturnNext) goto returnTop;
                     break;
                 }
+                // Each kind of first operand has its own entry, which leaves no test of the kind.
                 case Op::PushConstPair:
                 op_PushConstPair:
+                    first = &K[in.a];
+                    goto pair;
                 case Op::LoadSlotPair:
                 op_LoadSlotPair:
+                    first = operand(Op::LoadSlot, in, fr, S, K, caches);
+                    goto pair;
                 case Op::LoadVarPair:
-                op_LoadVarPair : {
-                    const Op kind = in.op == Op::PushConstPair  ? Op::PushConst
-                                    : in.op == Op::LoadSlotPair ? Op::LoadSlot
-                                                                : Op::LoadVar;
-                    const Value* first = operand(kind, in, fr, S, K, caches);
+                op_LoadVarPair:
+                    first = operand(Op::LoadVar, in, fr, S, K, caches);
+                pair : {
                     const Value* second = first ? operand(ip->op, *ip, fr, S, K, caches) : nullptr;
                     if (!second) {
-                        if (kind != Op::PushConst) goto load;
+                        if (in.op != Op::PushConstPair) goto load;
                         S[sp_++] = K[in.a];
                         break;
                     }
@@ -788,20 +798,24 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 }
                 case Op::PushConstMeet:
                 op_PushConstMeet:
+                    first = &K[in.a];
+                    goto meet;
                 case Op::LoadSlotMeet:
                 op_LoadSlotMeet:
+                    first = operand(Op::LoadSlot, in, fr, S, K, caches);
+                    goto meet;
                 case Op::LoadVarMeet:
-                op_LoadVarMeet : {
-                    const Op kind = in.op == Op::PushConstMeet  ? Op::PushConst
-                                    : in.op == Op::LoadSlotMeet ? Op::LoadSlot
-                                                                : Op::LoadVar;
+                op_LoadVarMeet:
+                    first = operand(Op::LoadVar, in, fr, S, K, caches);
+                meet : {
                     const Instr& next = *ip;
-                    const Op nextKind = next.op == Op::LoadSlotBinary ? Op::LoadSlot : Op::LoadVar;
-                    const Value* first = operand(kind, in, fr, S, K, caches);
-                    const Value* second = first ? operand(nextKind, next, fr, S, K, caches) : nullptr;
+                    const Value* second = !first ? nullptr
+                                          : next.op == Op::LoadSlotBinary
+                                              ? operand(Op::LoadSlot, next, fr, S, K, caches)
+                                              : operand(Op::LoadVar, next, fr, S, K, caches);
                     if (!second || !first->IsNumber() || !second->IsNumber()) {
                         // Each runs alone: the first here, the second as the next instruction.
-                        if (kind != Op::PushConst) goto load;
+                        if (in.op != Op::PushConstMeet) goto load;
                         S[sp_++] = K[in.a];
                         break;
                     }
