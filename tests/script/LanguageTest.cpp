@@ -1,5 +1,6 @@
 // Table of scripts with the output they must print, one group per language area.
 #include "ScriptRunner.h"
+#include "tests/support/ScriptWorkload.h"
 
 #include <gtest/gtest.h>
 
@@ -720,61 +721,18 @@ TEST_P(RepeatedRuns, EachRunPrintsTheSame) {
     }
 }
 
+TEST(RepeatedRuns, WorkloadGivesTheSameValueEachRun) {
+    MiniScript::Interpreter in(QvTest::kScriptWorkload);
+    for (int run = 0; run < 3; ++run) {
+        if (run > 0) in.Restart();
+        in.SetGlobal("value", 1.5);
+        QvTest::Outcome o = QvTest::Run(in);
+        EXPECT_EQ(o.output, "") << "run " << run;
+        EXPECT_NEAR(in.GetGlobal("_val").ToDouble(), QvTest::kScriptWorkloadValue, 1e-9) << "run " << run;
+    }
+}
+
 const RepeatedCase kRepeated[] = {
-    {"Workload", R"(clamp01 = function(x)
-  if x < 0 then return 0
-  if x > 1 then return 1
-  return x
-end function
-lerp = function(a, b, t)
-  return a + (b - a) * clamp01(t)
-end function
-smoothstep = function(t)
-  t = clamp01(t)
-  return t * t * (3 - 2 * t)
-end function
-points = []
-for i in range(0, 15)
-  p = {}
-  p.x = cos(i * 0.4) * 10
-  p.y = sin(i * 0.4) * 10
-  points.push p
-end for
-total = 0
-for p in points
-  total = total + sqrt(p.x * p.x + p.y * p.y)
-end for
-acc = 0
-i = 0
-while i < 40
-  t = i / 40
-  acc = acc + lerp(0, 100, smoothstep(t))
-  if i % 10 == 0 then acc = acc - 1
-  i = i + 1
-end while
-words = ["alpha", "beta", "gamma", "delta"]
-label = ""
-for w in words
-  label = label + w[0].upper
-end for
-counts = {}
-for w in words
-  k = str(len(w))
-  if counts.hasIndex(k) then
-    counts[k] = counts[k] + 1
-  else
-    counts[k] = 1
-  end if
-end for
-fib = function(n)
-  a = 0; b = 1
-  for j in range(1, n)
-    c = a + b; a = b; b = c
-  end for
-  return a
-end function
-print [round(total, 6), round(acc, 6), fib(20), label, counts])",
-     "[160, 1946, 6765, \"ABGD\", {\"5\": 3, \"4\": 1}]\n", 2.0},
     {"Closures", R"(counter = function(start)
   n = start
   bump = function(by=1)
