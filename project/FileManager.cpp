@@ -587,7 +587,9 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
 
     std::error_code ec;
     const fs::path crash = folder / Env::CrashCheckFileName;
-    if (fs::exists(crash, ec)) {
+    // The editor's mark of an open that did not finish is the editor's: a run that only plays
+    // neither heeds nor leaves one.
+    if (!playOnly_ && fs::exists(crash, ec)) {
         // The last open did not finish: open lighter this time.
         if (auto setting = root->GetProp<DataProjectSetting>())
             if (auto p = setting->GetParam("_preview_resolution")) p->Value = std::min(p->Value + 1.0f, 3.0f);
@@ -896,10 +898,12 @@ std::string FileManager::StepEnd() {
     std::error_code ec;
     switch (mode_) {
     case ELoadMode::LoadProject:
-        if (!folder_.empty()) fs::remove(folder_ / Env::CrashCheckFileName, ec);
-        // As read, once its media are in: what a save compares against to see an edit. Held
-        // values differ from the file, so the next save writes them and the notice is not repeated.
-        if (const auto root = OpenProject::Current().Root; root && IsCleanRoot(root) && !held && !openedClaimed_) {
+        if (!folder_.empty() && !playOnly_) fs::remove(folder_ / Env::CrashCheckFileName, ec);
+        // As read, once its media are in: what a save compares against to see an edit (none in a
+        // run that only plays). Held values differ from the file, so the next save writes them
+        // and the notice is not repeated.
+        if (const auto root = OpenProject::Current().Root;
+            root && !playOnly_ && IsCleanRoot(root) && !held && !openedClaimed_) {
             try {
                 RememberFingerprint(Engine::Serial::Serialize(*root));
             } catch (const std::exception& e) {

@@ -263,6 +263,9 @@ TEST_F(ProjectFolderTest, ARunThatOnlyPlaysReadsTheProjectWhereItLiesAndWritesNo
     std::string text = originalText;
     Replace(text, "/elsewhere/photo.png", "/home/someone/made/" + std::string(Env::LocalMediaFolderName) + "/clip.png");
     std::ofstream(outside / "Other name.qv") << text;
+    // The editor's mark of an open that did not finish, in both folders: neither heeded nor taken.
+    std::ofstream(outside / Env::CrashCheckFileName) << "";
+    std::ofstream(original / Env::CrashCheckFileName) << "";
 
     struct Case {
         const char* what;
@@ -272,6 +275,8 @@ TEST_F(ProjectFolderTest, ARunThatOnlyPlaysReadsTheProjectWhereItLiesAndWritesNo
     struct PlayOnly {
         ~PlayOnly() { Quorvel::Project::FileManager::Main().SetPlayOnly(false); }
     } playOnly;
+    ASSERT_TRUE(Setting().GetParam("_preview_resolution"));
+    const float resolution = Setting().GetParam("_preview_resolution")->Value;
     files.SetPlayOnly(true);
     const auto library = Entries(Env::ProjectBaseDir());
     for (const Case& c : {Case{"outside, with a library project's GUID", outside, "Other name.qv", clip.string()},
@@ -284,6 +289,8 @@ TEST_F(ProjectFolderTest, ARunThatOnlyPlaysReadsTheProjectWhereItLiesAndWritesNo
         LoadFrames();
         EXPECT_EQ(Folder(), c.folder);
         EXPECT_NE(Text().find(c.media), std::string::npos) << Text();
+        ASSERT_TRUE(Setting().GetParam("_preview_resolution"));
+        EXPECT_EQ(Setting().GetParam("_preview_resolution")->Value, resolution) << "not opened lighter";
         EXPECT_FALSE(Told("_info_project_copied_in_title"));
         Quorvel::OpenProject::Current().Root->Name = "edited";
         EXPECT_FALSE(files.SaveProject(true, false));
@@ -291,6 +298,7 @@ TEST_F(ProjectFolderTest, ARunThatOnlyPlaysReadsTheProjectWhereItLiesAndWritesNo
         EXPECT_EQ(ReadFile(c.folder / c.file), bytes);
         EXPECT_EQ(Entries(Env::ProjectBaseDir()), library) << "nothing copied in";
     }
+    fs::remove(original / Env::CrashCheckFileName);
     ExpectOriginalUntouched();
 
     // The editor's manager copies the outside folder in again.
