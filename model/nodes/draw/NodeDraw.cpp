@@ -32,6 +32,7 @@
 #include "render/RenderManager.h"
 #include "render/tasks/RTNode/RTNode.h"
 #include "render/tasks/LayerBounds/LayerBounds.h"
+#include "render/tasks/LayerRun/LayerRun.h"
 #include "render/tasks/OwedPictures/OwedPictures.h"
 #include "render/tasks/RTNodeBlend/RTNodeBlend.h"
 #include "render/tasks/RenderTrace.h"
@@ -245,15 +246,18 @@ bool DrawnDown(Node& c, float wtime, bool child) {
 // A child group composited plainly draws its own picture before all and joins the run into this
 // target as one more layer when its turn comes: the run stays open across it, so the target is
 // drawn by one draw with no read of itself in between. (A group's subtree reads no sibling's
-// target and not this one.)
+// target and not this one.) While no one looks at the groups' own pictures, such a group's run
+// is parked: its layers are composited in this target's run and its own target is not drawn.
 void DrawChildren(Node& n, Node* root, float wtime, bool isSub, bool clear) {
     std::vector<Node*> joining;
+    const bool park = RTNode::GroupPicturesUnread();
     for (const auto& c : n.Children()) {
         if (!c || !DrawnDown(*c, wtime, true) || c->Children().empty() || HiddenForDraw(*c) ||
             !RTNode::JoinsParentRun(*c))
             continue;
         DrawChildren(*c, root, wtime, isSub, true);
         RTNode(c.get(), true).Render(c->RT, c->RT);
+        if (park) Renderer::LayerRun::Park(*RenderManager::SharedCommandBuffer, c->RT);
         joining.push_back(c.get());
     }
     // Cleared after those groups: their draws and this clear go into the targets in one go each.
@@ -264,6 +268,7 @@ void DrawChildren(Node& n, Node* root, float wtime, bool isSub, bool clear) {
         if (std::find(joining.begin(), joining.end(), c.get()) != joining.end()) RTNode::JoinParentRun(*c);
         else c->_RenderDown(root, wtime, isSub);
     }
+    for (Node* c : joining) Renderer::LayerRun::DrawParked(*RenderManager::SharedCommandBuffer, c->RT.get());
 }
 } // namespace
 

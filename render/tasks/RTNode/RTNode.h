@@ -64,6 +64,9 @@ public:
     // Thumbnails follow the pictures except while an export or playback runs (they are refreshed
     // by the draw that comes when playback stops or a layer changes).
     static bool RefreshThumbnails();
+    // While playing no one looks at a group's own picture: a group whose picture joins its
+    // parent's run may leave its target undrawn (LayerRun::Park).
+    static bool GroupPicturesUnread();
     // Counts every thumbnail drawn, so that a reader of thumbnails (the colour scopes) looks again
     // once the draws an edit left for later have come.
     static std::uint64_t ThumbnailsDrawn();
