@@ -1,7 +1,8 @@
 // Preview frame time of a 10-layer project (ten placed, turned, partly transparent fills, three
 // with blend modes) while playing, at 1280 x 720 and at preview 50 %, beside a floor frame
 // measured in the same run: a clear plus ten blended quads of the layers' placements (what the
-// picture needs at the least). Counters: frame_ms, floor_ms, floor_ratio (frame / floor), draws
+// picture needs at the least). Counters: frame_ms, floor_ms, floor_ratio (frame / floor),
+// floor_cpu_ms and cpu_ratio (the same in CPU time of every thread, steadier on a busy machine), draws
 // (GPU draws per frame), barriers (texture barriers per frame: on a software rasterizer each one
 // finishes the whole scene), cpu_ms (the CPU time of every thread per frame, the rasterizer's
 // included: the frame's work, which a busy machine stretches far less than frame_ms). BM_EditFrame10Layers is the same
@@ -72,7 +73,8 @@ void TurnFillsByADegree(Logic::Node& n) {
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // One floor frame: a clear, then each layer's picture placed and alpha-blended over its bounds.
-double FloorFrameSeconds(int w, int h, int reps) {
+// Its wall time; `cpu`, the CPU time of every thread.
+double FloorFrameSeconds(int w, int h, int reps, double& cpu) {
     static const char* kQuad = R"(#pass 0
 #state blend SrcAlpha OneMinusSrcAlpha One OneMinusSrcAlpha
 #fragment
@@ -108,7 +110,7 @@ void main() {
         quads.emplace_back(inv, Renderer::LayerBounds::PlacedArea(inv, ratio, w, h));
     }
     glFinish();
-    const double t0 = Now();
+    const double t0 = Now(), c0 = ProcessCpu();
     for (int k = 0; k < reps; ++k) {
         Engine::Graphics::SetRenderTarget(target);
         Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.0f));
@@ -119,6 +121,7 @@ void main() {
         }
         glFinish();
     }
+    cpu = (ProcessCpu() - c0) / reps;
     return (Now() - t0) / reps;
 }
 
@@ -158,7 +161,8 @@ void Frame10Layers(benchmark::State& state, bool playing,
     const int w = Quorvel::OpenProject::Current().Root->RT ? Quorvel::OpenProject::Current().Root->RT->Width() : 0,
               h = Quorvel::OpenProject::Current().Root->RT ? Quorvel::OpenProject::Current().Root->RT->Height() : 0;
     const double frame = drawn / static_cast<double>(state.iterations());
-    const double floor = FloorFrameSeconds(w, h, 20);
+    double floorCpu = 0.0;
+    const double floor = FloorFrameSeconds(w, h, 40, floorCpu);
     state.counters["frame_ms"] = frame * 1000.0;
     state.counters["floor_ms"] = floor * 1000.0;
     state.counters["floor_ratio"] = frame / floor;
@@ -167,6 +171,8 @@ void Frame10Layers(benchmark::State& state, bool playing,
     state.counters["kept"] = static_cast<double>(kept);
     state.counters["fps"] = 1.0 / frame;
     state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1000.0;
+    state.counters["floor_cpu_ms"] = floorCpu * 1000.0;
+    state.counters["cpu_ratio"] = cpu / static_cast<double>(state.iterations()) / floorCpu;
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + ", 10 layers" + added +
                    (playing ? ", playing" : ", editing"));
     Quorvel::OpenProject::Current().FetchMgr.reset();
