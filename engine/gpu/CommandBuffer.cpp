@@ -68,7 +68,8 @@ CommandBuffer::CommandBuffer(std::string name) : name_(std::move(name)) {}
 
 void CommandBuffer::Clear() {
     commands_.clear();
-    held_ = {};
+    if (held_.carried) held_.placed = false; // it goes where the next recording needs it
+    else held_ = {};
     recordedTarget_ = {};
     viewportSet_ = false;
     tempNames_.clear();
@@ -94,6 +95,10 @@ void CommandBuffer::HeldRunsHere() {
     held_.placed = !viewportSet_ && !recordedTarget_.IsNone();
     held_.at = commands_.size();
     held_.restore = recordedTarget_;
+}
+
+void CommandBuffer::CarryHeld() {
+    if (held_.record) held_.carried = true;
 }
 
 void CommandBuffer::RecordHeld() {
@@ -135,7 +140,7 @@ CommandBuffer*& CommandBuffer::Executing() {
 
 void CommandBuffer::Execute(bool keepTemporaries) {
     QV_ASSERT_MAIN_THREAD();
-    RecordHeld();
+    if (!held_.carried) RecordHeld();
     // Commands may record or clear this buffer while it runs: work on a copy of the list.
     const std::vector<Command> commands = commands_;
     CommandBuffer* outer = Executing();

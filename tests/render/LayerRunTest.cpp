@@ -206,8 +206,8 @@ TEST_F(LayerRunModes, ALayerDrawnByItsPassesJoinsTheRunWithItsBlendPassPicture) 
 namespace {
 // A layer or a group of a played case, in drawing order; a group comes before its layers.
 struct PlayedItem {
-    const char* name;
-    const char* parent; // "" the root
+    std::string name;
+    std::string parent; // "" the root
     bool group = false;
     glm::vec4 colour{0.0f};
     glm::vec2 pos{0.5f}, scale{0.5f};
@@ -225,7 +225,7 @@ struct PlayedCase {
 void PrintTo(const PlayedCase& c, std::ostream* os) { *os << c.name; }
 
 PlayedItem G(const char* name, const char* parent) { return {name, parent, true}; }
-PlayedItem L(const char* name, const char* parent, int k, int mode = -1, bool blur = false) {
+PlayedItem L(const std::string& name, const char* parent, int k, int mode = -1, bool blur = false) {
     return {name,
             parent,
             false,
@@ -240,7 +240,7 @@ PlayedItem L(const char* name, const char* parent, int k, int mode = -1, bool bl
 
 std::vector<PlayedItem> Layers(const char* parent, int from, int count, std::vector<PlayedItem> items = {}) {
     for (int k = from; k < from + count; ++k)
-        items.push_back(L((std::string(parent) + std::to_string(k)).c_str(), parent, k, k % 3 == 1 ? 3 + k : -1));
+        items.push_back(L(std::string(parent) + std::to_string(k), parent, k, k % 3 == 1 ? 3 + k : -1));
     return items;
 }
 
@@ -276,7 +276,7 @@ const PlayedCase kPlayed[] = {
 class PlayedGroups : public DrawTest, public ::testing::WithParamInterface<PlayedCase> {
 protected:
     std::map<std::string, std::shared_ptr<Node>> Build(const std::vector<PlayedItem>& items) {
-        std::map<std::string, std::shared_ptr<Node>> made{{"", root}};
+        std::map<std::string, std::shared_ptr<Node>> made{{"", root}, {"Root", root}};
         for (const auto& it : items) {
             auto parent = made.at(it.parent);
             if (it.group) {
@@ -298,8 +298,9 @@ protected:
 } // namespace
 
 // While playing, a plain group's layers are composited in its parent's run and its own target is
-// not drawn: the frame is the editor's to the byte; once playback stops the editor's frame gives
-// the groups their own pictures again.
+// not drawn, and the root's run puts the picture straight over the output's black: the frame is
+// the editor's to the byte; once playback stops the editor's frame gives the groups and the root
+// their own pictures again.
 TEST_P(PlayedGroups, GiveTheEditorsFrameWithTheirTargetsUndrawn) {
     SetResolution(256, 144);
     auto made = Build(GetParam().items);
@@ -331,3 +332,27 @@ TEST_P(PlayedGroups, GiveTheEditorsFrameWithTheirTargetsUndrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayedGroups, ::testing::ValuesIn(kPlayed));
+
+// A zoomed view reads the root's picture filtered: while playing the root's target is drawn and
+// blitted as in the editor, and the frame is the editor's.
+TEST_F(PlayedGroups, AZoomedViewIsDrawnFromTheRootsTarget) {
+    SetResolution(256, 144);
+    Build(kPlayed[0].items);
+    Prepare();
+    auto view = Quorvel::OpenProject::Current().Output->Transform();
+    view->Scale()->Set(glm::vec2(1.5f), false);
+    view->Pos()->Set(glm::vec2(0.45f, 0.55f), false);
+    root->Draw(1.0f, false);
+    root->Draw(1.0f, false);
+    const auto edited = Output();
+    QvTest::LivePreview preview;
+    preview.Play();
+    root->Draw(1.0f, false);
+    Quorvel::Renderer::RenderTrace::Start();
+    root->Draw(1.0f, false);
+    const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
+    EXPECT_TRUE(DrewInto(trace, "Root")) << trace;
+    EXPECT_FALSE(DrewInto(trace, "G")) << trace;
+    EXPECT_NE(trace.find("Blit Root -> Output"), std::string::npos) << trace;
+    EXPECT_EQ(Output(), edited);
+}

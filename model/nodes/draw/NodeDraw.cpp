@@ -250,7 +250,7 @@ bool DrawnDown(Node& c, float wtime, bool child) {
 // is parked: its layers are composited in this target's run and its own target is not drawn.
 void DrawChildren(Node& n, Node* root, float wtime, bool isSub, bool clear) {
     std::vector<Node*> joining;
-    const bool park = RTNode::GroupPicturesUnread();
+    const bool park = RTNode::PicturesUnread();
     for (const auto& c : n.Children()) {
         if (!c || !DrawnDown(*c, wtime, true) || c->Children().empty() || HiddenForDraw(*c) ||
             !RTNode::JoinsParentRun(*c))
@@ -290,6 +290,11 @@ void Node::_RenderDown(Node* root, float wtime, bool isSub) {
             if (shown) RTNodeBlend(this, true).Render(RT, Parent->RT);
         }
     }
+    // While playing, the root's picture may go straight into the output (see Draw): its run
+    // waits for the output's draw.
+    if (bracket && this == OpenProject::Current().Root.get() && RTNode::PicturesUnread() &&
+        OpenProject::Current().Output && OpenProject::Current().Output->RT)
+        Renderer::LayerRun::Carry(*RenderManager::SharedCommandBuffer, RT);
     if (bracket) RenderTrace::End();
 }
 
@@ -420,17 +425,21 @@ void Node::Draw(float wtime, bool setView) {
                 ratio = t->GetViewportFixRatio(true);
                 trans = t->GetTransMat(ratio, -1.0f, false, nullptr);
             }
+            // Unmoved and of the output's size (the view neither zoomed nor panned): each pixel
+            // reads its own texel, not a filtered sample.
+            const bool pixelForPixel = trans == glm::mat4(1.0f) && root.RT->Width() == output->RT->Width() &&
+                                       root.RT->Height() == output->RT->Height();
+            // While playing the run that makes the root's whole picture (carried from the walk)
+            // puts it over the black itself, as the blit would: the root's own target is not drawn.
+            const bool drawn = pixelForPixel && RTNode::PicturesUnread() &&
+                               Renderer::LayerRun::DrawOver(*cmd, root.RT, output->RT);
             cmd->SetGlobalMatrix("_trans_mat", trans);
             cmd->SetGlobalVector("_viewport_ratio", glm::vec4(ratio, 0.0f, 0.0f));
             cmd->SetGlobalTexture("_g_SrcTex", OpenProject::Current().Root->RT);
             cmd->SetGlobalFloat("_blend_alpha", 1.0f);
             Engine::Material blend(*RenderManager::GetMat("_blend_trans"));
-            // Unmoved and of the output's size (the view neither zoomed nor panned): each pixel
-            // reads its own texel, not a filtered sample.
-            if (trans == glm::mat4(1.0f) && root.RT->Width() == output->RT->Width() &&
-                root.RT->Height() == output->RT->Height())
-                blend.EnableKeyword("_PIXEL_FOR_PIXEL");
-            cmd->Blit(root.RT, output->RT, &blend, -1);
+            if (pixelForPixel) blend.EnableKeyword("_PIXEL_FOR_PIXEL");
+            if (!drawn) cmd->Blit(root.RT, output->RT, &blend, -1);
         }
     }
     RenderTrace::End();

@@ -19,7 +19,8 @@ struct Run {
     Engine::CommandBuffer* cmd = nullptr;
     bool clean = false; // the parent held its clear alone when the run began
     bool recorded = false;
-    bool parked = false; // left undrawn: its layers may be taken into the parent's run
+    bool parked = false;                         // left undrawn: its layers may be taken into the parent's run
+    std::shared_ptr<Engine::RenderTexture> over; // recorded into this target instead (DrawOver)
 };
 
 std::weak_ptr<Run>& OpenRun() {
@@ -103,14 +104,16 @@ void AddSamplers(const std::vector<LayerRun::Layer>& layers, size_t& slot, std::
 // block is computed for every pixel and kept where the layer's area covers it: the software
 // rasterizer runs both sides of a branch under a mask anyway, and a select is cheaper than the
 // masked stores a branch costs.
-std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& layers, bool clean) {
-    const std::string key = (clean ? "clean " : "") + KeyOf(layers);
+// `over`: the picture goes over the target by the plain alpha blend, as stored to 8 bits.
+std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& layers, bool clean, bool over) {
+    const std::string key = std::string(over ? "over " : "") + (clean ? "clean " : "") + KeyOf(layers);
     bool reads = false;
     for (const auto& l : layers) reads = reads || (!clean && l.mode != LayerRun::kOpaqueOver);
     static std::map<std::string, std::shared_ptr<Engine::Shader>> cache;
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     std::string src = std::string("#pass 0\n") + (reads ? "#state own_texel _dst\n" : "") +
+                      (over ? "#state blend SrcAlpha OneMinusSrcAlpha One OneMinusSrcAlpha\n" : "") +
                       "#fragment\n#include \"Include/LayerRun.glsl\"\n";
     size_t slot = 0;
     AddSamplers(layers, slot, src);
@@ -123,7 +126,7 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
     slot = 0;
     AddBlocks(layers, slot, "d", reads, clean, src);
     if (!reads && !clean) src += "    if (!drawn) discard;\n";
-    src += "    qv_FragColor = d;\n}\n";
+    src += over ? "    qv_FragColor = qvStored8(d);\n}\n" : "    qv_FragColor = d;\n}\n";
     auto shader = Engine::Shader::FromSource("Quorvel/RenderCommand/layer_run " + key, src);
     cache[key] = shader;
     return shader;
@@ -161,9 +164,10 @@ void Fill(const std::vector<LayerRun::Layer>& layers, size_t& slot, const glm::i
     }
 }
 
-void Record(Engine::CommandBuffer& cmd, Run& run) {
+// Into `over` (when given) in place of the parent, put over it.
+void Record(Engine::CommandBuffer& cmd, Run& run, const std::shared_ptr<Engine::RenderTexture>& over = nullptr) {
     run.recorded = true;
-    auto shader = ShaderFor(run.layers, run.clean);
+    auto shader = ShaderFor(run.layers, run.clean, over != nullptr);
     if (!shader || !run.parent) return;
     Engine::Material mat(shader);
     Uniforms u;
@@ -178,8 +182,8 @@ void Record(Engine::CommandBuffer& cmd, Run& run) {
     mat.SetVectorArray("_run_colour", std::move(u.colour));
     mat.SetFloatArray("_run_alpha", std::move(u.alpha));
     mat.SetFloatArray("_run_opacity", std::move(u.opacity));
-    mat.SetTexture("_dst", run.parent);
-    cmd.Blit(Engine::RenderTargetIdentifier(), run.parent, &mat, -1, 0, 0, all);
+    if (!over) mat.SetTexture("_dst", run.parent);
+    cmd.Blit(Engine::RenderTargetIdentifier(), over ? over : run.parent, &mat, -1, 0, 0, all);
 }
 
 std::shared_ptr<Run> TakeParked(const Engine::Texture* group) {
@@ -228,7 +232,7 @@ void LayerRun::Join(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::Re
         OpenRun() = run;
         Engine::CommandBuffer* buffer = &cmd;
         cmd.Hold(parent, [run, buffer] {
-            if (!run->parked && !run->recorded) Record(*buffer, *run);
+            if (!run->parked && !run->recorded) Record(*buffer, *run, run->over);
         });
     }
     AddPictures(cmd, {layer});
@@ -243,6 +247,32 @@ bool LayerRun::Park(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::Re
     run->parked = true;
     OpenRun().reset();
     ParkedRuns().push_back(std::move(run));
+    return true;
+}
+
+namespace {
+// The open run into `parent` when it is the whole picture of a clean parent, still held on `cmd`.
+std::shared_ptr<Run> WholePicture(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent) {
+    auto run = OpenRun().lock();
+    if (!run || run->recorded || !run->clean || run->cmd != &cmd || run->parent != parent || !cmd.Holds(parent.get()))
+        return nullptr;
+    return run;
+}
+} // namespace
+
+bool LayerRun::Carry(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent) {
+    if (!WholePicture(cmd, parent)) return false;
+    cmd.CarryHeld();
+    return true;
+}
+
+bool LayerRun::DrawOver(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent,
+                        const std::shared_ptr<Engine::RenderTexture>& output) {
+    auto run = WholePicture(cmd, parent);
+    if (!run || !output || output->Width() != parent->Width() || output->Height() != parent->Height()) return false;
+    OpenRun().reset();
+    run->over = output;
+    cmd.RecordHeld();
     return true;
 }
 

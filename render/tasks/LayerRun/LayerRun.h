@@ -63,6 +63,17 @@ public:
     static bool Park(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& group);
     // Draws the run parked into `group` if it is parked still (its picture never joined).
     static void DrawParked(Engine::CommandBuffer& cmd, const Engine::RenderTexture* group);
+    // Keeps the open run into `parent` held on `cmd` past the recording's end (CommandBuffer::
+    // CarryHeld), for DrawOver in a later recording: a command there that uses `parent` or its
+    // pictures records it into `parent` first. False (nothing kept) unless that run is the whole
+    // picture of a clean parent and still held on `cmd`.
+    static bool Carry(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent);
+    // Records the open run into `parent` into `output` instead, its picture put over the output
+    // as the plain blend of the parent's picture read at the pixel puts it (the output's size);
+    // `parent` is left as it was. False (nothing recorded) unless that run is the whole picture
+    // of a clean parent and still held on `cmd`.
+    static bool DrawOver(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent,
+                         const std::shared_ptr<Engine::RenderTexture>& output);
 };
 
 } // namespace Quorvel::Renderer

@@ -343,7 +343,7 @@ std::uint64_t RTNode::ThumbnailsDrawn() { return thumbnailsDrawn.load(); }
 
 void RTNode::ThumbnailDrawn() { ++thumbnailsDrawn; }
 
-bool RTNode::GroupPicturesUnread() { return Logic::Playback::IsPlaying() && !Logic::NodeServices::Get().IsExporting(); }
+bool RTNode::PicturesUnread() { return Logic::Playback::IsPlaying() && !Logic::NodeServices::Get().IsExporting(); }
 
 bool RTNode::RefreshThumbnails() {
     if (Logic::NodeServices::Get().IsExporting()) return false;

@@ -64,9 +64,10 @@ public:
     // Thumbnails follow the pictures except while an export or playback runs (they are refreshed
     // by the draw that comes when playback stops or a layer changes).
     static bool RefreshThumbnails();
-    // While playing no one looks at a group's own picture: a group whose picture joins its
-    // parent's run may leave its target undrawn (LayerRun::Park).
-    static bool GroupPicturesUnread();
+    // While playing no one looks at a group's or the root's own picture (the output is shown):
+    // a group whose picture joins its parent's run may leave its target undrawn (LayerRun::Park),
+    // and so may the root, whose run may put its picture straight into the output (LayerRun::DrawOver).
+    static bool PicturesUnread();
     // Counts every thumbnail drawn, so that a reader of thumbnails (the colour scopes) looks again
     // once the draws an edit left for later have come.
     static std::uint64_t ThumbnailsDrawn();
