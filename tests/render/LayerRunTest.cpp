@@ -323,6 +323,11 @@ TEST_P(PlayedGroups, GiveTheEditorsFrameWithTheirTargetsUndrawn) {
         root->Draw(1.0f, false);
         trace = Quorvel::Renderer::RenderTrace::Stop();
         EXPECT_EQ(Output(), edited) << trace;
+        // A layer's own redraw while playing (the preview following the selected layer)
+        // composites the targets the played frames left undrawn: it draws them first.
+        made.at(GetParam().items.back().name)->Draw(1.0f, false);
+        EXPECT_EQ(Output(), edited);
+        root->Draw(1.0f, false);
     }
     for (const char* g : GetParam().undrawn) EXPECT_FALSE(DrewInto(trace, g)) << g << "\n" << trace;
     for (const char* g : GetParam().drawn) EXPECT_TRUE(DrewInto(trace, g)) << g << "\n" << trace;

@@ -257,7 +257,8 @@ void DrawChildren(Node& n, Node* root, float wtime, bool isSub, bool clear) {
             continue;
         DrawChildren(*c, root, wtime, isSub, true);
         RTNode(c.get(), true).Render(c->RT, c->RT);
-        if (park) Renderer::LayerRun::Park(*RenderManager::SharedCommandBuffer, c->RT);
+        if (park && Renderer::LayerRun::Park(*RenderManager::SharedCommandBuffer, c->RT))
+            RTNode::OwnTargetsUndrawn = true;
         joining.push_back(c.get());
     }
     // Cleared after those groups: their draws and this clear go into the targets in one go each.
@@ -337,6 +338,15 @@ void Node::Draw(float wtime, bool setView) {
     // composites its siblings' targets, so the whole tree is drawn instead.
     if (RTNode::PicturesStale && this != OpenProject::Current().Root.get() && RTNode::RefreshThumbnails()) {
         OpenProject::Current().Root->Draw(wtime, setView);
+        return;
+    }
+    // So did played frames that left groups' and the root's own targets undrawn: drawn once more
+    // with them.
+    if (RTNode::OwnTargetsUndrawn && this != OpenProject::Current().Root.get() && !RTNode::DrawingOwnTargets) {
+        RTNode::OwnTargetsUndrawn = false;
+        RTNode::DrawingOwnTargets = true;
+        OpenProject::Current().Root->Draw(wtime, setView);
+        RTNode::DrawingOwnTargets = false;
         return;
     }
     OpenProject::Current().Root->ResetTimeData(wtime);
@@ -433,6 +443,7 @@ void Node::Draw(float wtime, bool setView) {
             // puts it over the black itself, as the blit would: the root's own target is not drawn.
             const bool drawn = pixelForPixel && RTNode::PicturesUnread() &&
                                Renderer::LayerRun::DrawOver(*cmd, root.RT, output->RT);
+            if (drawn) RTNode::OwnTargetsUndrawn = true;
             cmd->SetGlobalMatrix("_trans_mat", trans);
             cmd->SetGlobalVector("_viewport_ratio", glm::vec4(ratio, 0.0f, 0.0f));
             cmd->SetGlobalTexture("_g_SrcTex", OpenProject::Current().Root->RT);
