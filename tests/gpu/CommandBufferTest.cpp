@@ -357,8 +357,8 @@ TEST_F(GpuTest, ACarriedHeldDrawWaitsForALaterRecording) {
     EXPECT_EQ(recorded, 0);
     cmd.SetRenderTarget(target);
     EXPECT_EQ(recorded, 1);
-    EXPECT_EQ(cmd.Dump(), "SetRenderTarget other\nClearRenderTarget color (0,0,0,0)\nSetGlobalFloat _held = 1.000000\n"
-                          "SetRenderTarget target\n");
+    EXPECT_EQ(cmd.Dump(), "SetRenderTarget other\nClearRenderTarget color (0,0,0,0)\nKeepBound\n"
+                          "SetGlobalFloat _held = 1.000000\nRestoreBound\nSetRenderTarget target\n");
     cmd.Execute();
     cmd.Clear();
     EXPECT_FALSE(cmd.Holds(target.get()));
@@ -370,5 +370,22 @@ TEST_F(GpuTest, ACarriedHeldDrawWaitsForALaterRecording) {
     cmd.Clear();
     cmd.SetRenderTarget(other);
     cmd.RecordHeld();
-    EXPECT_EQ(cmd.Dump(), "SetRenderTarget other\nSetGlobalFloat _taken = 1.000000\n");
+    EXPECT_EQ(cmd.Dump(), "SetRenderTarget other\nKeepBound\nSetGlobalFloat _taken = 1.000000\nRestoreBound\n");
+}
+
+// A carried draw recorded where a later recording draws into whatever is bound leaves that bound:
+// the clear after it clears the bound target, not the carried draw's.
+TEST_F(GpuTest, ACarriedHeldDrawLeavesTheBoundTargetBound) {
+    auto target = QvTest::FilledTarget(4, 4, {0, 0, 0, 0}), other = QvTest::FilledTarget(4, 4, {0, 0, 1, 1});
+    Material add(AddShader());
+    CommandBuffer cmd("test");
+    cmd.Hold(target, [&] { cmd.Blit(other, target); });
+    cmd.CarryHeld();
+    cmd.Execute();
+    cmd.Clear();
+    Graphics::SetRenderTarget(other);
+    cmd.ClearRenderTarget(false, true, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f)); // the bound target, recorded unnamed
+    cmd.Execute();
+    ExpectPixelNear(PixelAt(target->ReadRGBA8(), 4, 1, 1), {0, 0, 255, 255}, 0);
+    ExpectPixelNear(PixelAt(other->ReadRGBA8(), 4, 1, 1), {255, 0, 0, 255}, 0);
 }

@@ -3,6 +3,7 @@
 #include "draw/DrawFixture.h"
 
 #include "engine/gpu/Graphics.h"
+#include "render/tasks/RTNode/RTNode.h"
 #include "render/tasks/RenderTrace.h"
 #include "support/LivePreview.h"
 
@@ -360,4 +361,32 @@ TEST_F(PlayedGroups, AZoomedViewIsDrawnFromTheRootsTarget) {
     EXPECT_FALSE(DrewInto(trace, "G")) << trace;
     EXPECT_NE(trace.find("Blit Root -> Output"), std::string::npos) << trace;
     EXPECT_EQ(Output(), edited);
+}
+
+// With layers in the 3D scene and its sky drawn into the root after the walk, the root's run is
+// drawn into the root first and the played frame is the one the played frame drawing every own
+// target gives (played 3D frames are drafts, so the editor's frame is not the measure).
+TEST_F(PlayedGroups, The3DScenesSkyDrawsOverTheRootsRunFirst) {
+    SetResolution(256, 144);
+    auto made = Build(kPlayed[0].items);
+    made.at("5")->Transform()->Enable3D = true;
+    auto settings = root->GetProp<Quorvel::Data::Data3DSettings>();
+    settings->GetParam("_skybox2/_enable")->Set(1.0f, false);
+    settings->GetParam("_skybox2/_type")->Set(1.0f, false);
+    Prepare();
+    root->Draw(1.0f, false);
+    QvTest::LivePreview preview;
+    preview.Play();
+    Quorvel::Renderer::RTNode::DrawingOwnTargets = true;
+    root->Draw(1.0f, false);
+    root->Draw(1.0f, false);
+    Quorvel::Renderer::RTNode::DrawingOwnTargets = false;
+    const auto owned = Output();
+    Quorvel::Renderer::RenderTrace::Start();
+    root->Draw(1.0f, false);
+    const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
+    EXPECT_FALSE(DrewInto(trace, "G")) << trace;
+    EXPECT_TRUE(DrewInto(trace, "Root")) << trace;
+    EXPECT_TRUE(Output() == owned) << trace;
+    ExpectPixelNear(OutPixel(0, 0), {0, 0, 0, 255}, 255); // the frame is drawn
 }
