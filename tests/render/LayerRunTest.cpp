@@ -363,7 +363,7 @@ TEST_F(PlayedGroups, AZoomedViewIsDrawnFromTheRootsTarget) {
     EXPECT_EQ(Output(), edited);
 }
 
-// With layers in the 3D scene and its sky drawn into the root after the walk, the root's run is
+// With layers in the 3D scene, its sky and its lens flare drawn into the root after the walk, the root's run is
 // drawn into the root first and the played frame is the one the played frame drawing every own
 // target gives (played 3D frames are drafts, so the editor's frame is not the measure).
 TEST_F(PlayedGroups, The3DScenesSkyDrawsOverTheRootsRunFirst) {
@@ -373,6 +373,7 @@ TEST_F(PlayedGroups, The3DScenesSkyDrawsOverTheRootsRunFirst) {
     auto settings = root->GetProp<Quorvel::Data::Data3DSettings>();
     settings->GetParam("_skybox2/_enable")->Set(1.0f, false);
     settings->GetParam("_skybox2/_type")->Set(1.0f, false);
+    settings->GetParam("_lensflare/_enable")->Set(1.0f, false);
     Prepare();
     root->Draw(1.0f, false);
     QvTest::LivePreview preview;
