@@ -407,6 +407,8 @@ void Node::Draw(float wtime, bool setView) {
     Renderer::LayerBounds::Reset(false);
     if (this == Quorvel::OpenProject::Current().Root.get() && RTNode::RefreshThumbnails())
         RTNode::PicturesStale = false;
+    if (this == Quorvel::OpenProject::Current().Root.get() && !RTNode::PicturesUnread())
+        RTNode::OwnTargetsUndrawn = false;
 
     // The output shows the root over opaque black; while exporting nobody looks at it (the
     // exporter reads the root's picture and blackens the output once when it starts).
