@@ -42,7 +42,7 @@ public:
     virtual bool RenderInto(std::int64_t k, const std::shared_ptr<Engine::RenderTexture>& target, bool& failed) = 0;
     // The target holding the picture RenderInto drew for `target` (a source may leave it in a
     // target of its own of the export size instead of copying it over); `target` by default.
-    // Such a picture is taken over opaque black when converted to planes (as it is otherwise).
+    // Converted to planes, any picture is laid over opaque black (an opaque one stays as it is).
     virtual std::shared_ptr<Engine::RenderTexture> PictureOf(const std::shared_ptr<Engine::RenderTexture>& target) {
         return target;
     }
