@@ -448,20 +448,25 @@ bool ExportInto(std::shared_ptr<ExportFrameSource> source, const std::string& ou
     return ex.Succeeded();
 }
 
+// RGBA pixels of w x h (rows bottom first, as GL takes them) drawn over the whole target, unfiltered.
+void DrawPixels(int w, int h, const std::uint8_t* px, const std::shared_ptr<Engine::RenderTexture>& target) {
+    auto tex = Engine::Texture2D::Create(w, h, Engine::TextureFormat::RGBA8);
+    tex->LoadRawData(px, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    tex->SetFilterMode(Engine::FilterMode::Point);
+    tex->Apply();
+    Engine::CommandBuffer cmd("export test");
+    cmd.Blit(tex, target);
+    cmd.Execute();
+}
+
 // Frame k: the bottom half red, the top half blue with green = 10k (drawn in GL's bottom-up rows).
 class SplitFrames : public SilentFrames {
 public:
     using SilentFrames::SilentFrames;
     bool RenderInto(std::int64_t k, const std::shared_ptr<Engine::RenderTexture>& target, bool&) override {
-        auto tex = Engine::Texture2D::Create(1, 2, Engine::TextureFormat::RGBA8);
         auto g = static_cast<std::uint8_t>(10 * k);
         std::uint8_t px[8] = {255, 0, 0, 255, 0, g, 255, 255}; // row 0 = bottom in GL
-        tex->LoadRawData(px, sizeof px);
-        tex->SetFilterMode(Engine::FilterMode::Point);
-        tex->Apply();
-        Engine::CommandBuffer cmd("export test");
-        cmd.Blit(tex, target);
-        cmd.Execute();
+        DrawPixels(1, 2, px, target);
         return true;
     }
 };
@@ -563,17 +568,11 @@ public:
         return static_cast<std::uint8_t>((x * 37 + y * 91 + c * 71) * 13 % 256);
     }
     bool RenderInto(std::int64_t, const std::shared_ptr<Engine::RenderTexture>& target, bool&) override {
-        auto tex = Engine::Texture2D::Create(w_, h_, Engine::TextureFormat::RGBA8);
         std::vector<std::uint8_t> px(static_cast<size_t>(w_) * h_ * 4, 255);
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x)
                 for (int c = 0; c < 3; ++c) px[(static_cast<size_t>(y) * w_ + x) * 4 + c] = Value(x, y, c);
-        tex->LoadRawData(px.data(), px.size());
-        tex->SetFilterMode(Engine::FilterMode::Point);
-        tex->Apply();
-        Engine::CommandBuffer cmd("export test");
-        cmd.Blit(tex, target);
-        cmd.Execute();
+        DrawPixels(w_, h_, px.data(), target);
         return true;
     }
 
