@@ -1,8 +1,8 @@
 #pragma once
 // A frame source that draws into two GPU render targets (one per pipeline slot). Each drawn
 // picture is read back through its slot's pixel buffer: the copy starts once the next frame's
-// drawing has been handed to the GPU (a software rasterizer draws that one meanwhile; the last
-// frame's starts when it is read) and is collected by ReadFrame a frame later, rows bottom first
+// drawing has been handed to the GPU, which need not wait for it (the last frame's starts when it
+// is read), and is collected by ReadFrame a frame later, rows bottom first
 // (the encoder reads them so). With UsePlanes the picture is converted on the GPU into the video's
 // 4:2:0 planes first and those are read back instead. A picture whose pixels are made as the frame
 // before's were (their content key, which the GPU layer keeps for what it drew) is not read back:
