@@ -560,7 +560,8 @@ TEST(TargetFrameSource, APictureLikeTheFrameBeforesIsNotReadBack) {
 }
 
 namespace {
-// Every pixel its own opaque colour (the same for every frame), drawn 1:1 (rows uploaded bottom first).
+// Every pixel its own colour and opacity (the same for every frame), drawn 1:1 (rows uploaded bottom
+// first).
 class Patchwork : public SilentFrames {
 public:
     Patchwork(int w, int h, std::int64_t n) : SilentFrames(w, h, n), w_(w), h_(h) {}
@@ -571,7 +572,7 @@ public:
         std::vector<std::uint8_t> px(static_cast<size_t>(w_) * h_ * 4, 255);
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x)
-                for (int c = 0; c < 3; ++c) px[(static_cast<size_t>(y) * w_ + x) * 4 + c] = Value(x, y, c);
+                for (int c = 0; c < 4; ++c) px[(static_cast<size_t>(y) * w_ + x) * 4 + c] = Value(x, y, c);
         DrawPixels(w_, h_, px.data(), target);
         return true;
     }
@@ -583,8 +584,9 @@ private:
 int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 } // namespace
 
-// Converted on the GPU, a picture comes back as the video's planes: Y, U, V, rows top first, each
-// chroma sample the BT.709 colour of its 2 x 2 pixels; sizes the packing cannot hold stay RGBA.
+// Converted on the GPU, a picture comes back as the video's planes: over opaque black, Y, U, V, rows
+// top first, each chroma sample the BT.709 colour of its 2 x 2 pixels; sizes the packing cannot hold
+// stay RGBA.
 TEST(TargetFrameSource, PlanesAreThePictureInTheVideosColoursRowsTopFirst) {
     auto gfx = Engine::GfxContext::CreateHeadless(false);
     if (!gfx) GTEST_SKIP() << "no headless GL here";
@@ -609,11 +611,12 @@ TEST(TargetFrameSource, PlanesAreThePictureInTheVideosColoursRowsTopFirst) {
             continue;
         }
         ASSERT_EQ(planes.size(), static_cast<size_t>(w * h * 3 / 2));
-        // The picture's pixel (x, y from the top) as the RGBA read gives it (rows bottom first).
+        // The picture's pixel (x, y from the top) from the RGBA read (rows bottom first), over black.
         const auto at = [&](int x, int y, int c) {
-            return double(rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4 + c]);
+            const std::uint8_t* p = &rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
+            return double(Round(p[c] * p[3] / 255.0));
         };
-        ASSERT_EQ(at(5, 3, 1), Patchwork::Value(5, h - 1 - 3, 1));
+        ASSERT_EQ(rgba[(static_cast<size_t>(h - 1 - 3) * w + 5) * 4 + 1], Patchwork::Value(5, h - 1 - 3, 1));
         int worstY = 0, worstC = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
