@@ -712,8 +712,9 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
             const Value* K = proto->consts.data();
             LookupCache* caches = proto->caches.data();
             ip = code + fr->pc;
+            // Only a call can grow the stack: S is taken again after each.
+            Value* S = stack_.data();
             for (;;) {
-                Value* S = stack_.data();
                 const Instr& in = *ip++;
                 const Instr* loop;  // the ForNext being run
                 const Value* first; // the first operand of a pair or of two that meet
@@ -867,6 +868,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         S[sp_++] = v;
                         fr->pc = static_cast<uint32_t>(ip - code);
                         CallOutcome out = Invoke(S[k], k, k + 1, 0, nullptr, nullptr);
+                        S = stack_.data();
                         if (out == CallOutcome::Frame) goto reload;
                         if (out == CallOutcome::Pending) {
                             sp_ = k;
@@ -925,6 +927,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         Value self = S[objSlot];
                         fr->pc = static_cast<uint32_t>(ip - code);
                         CallOutcome out = Invoke(std::move(v), objSlot, sp_, 0, &self, &foundIn);
+                        S = stack_.data();
                         if (out == CallOutcome::Frame) goto reload;
                         if (out == CallOutcome::Pending) {
                             --ip;
@@ -965,6 +968,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     }
                     fr->pc = static_cast<uint32_t>(ip - code);
                     CallOutcome out = Invoke(std::move(v), k, k + 1, argc, &self, &foundIn);
+                    S = stack_.data();
                     if (out == CallOutcome::Frame) goto reload;
                     if (out == CallOutcome::Pending) {
                         if (in.op == Op::GetSuper) --sp_;
@@ -1044,6 +1048,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     fr->pc = static_cast<uint32_t>(ip - code);
                     CallOutcome out = Invoke(std::move(callee), k, argBase, argc, hasSelf ? &self : nullptr,
                                              hasSelf ? &foundIn : nullptr);
+                    S = stack_.data();
                     if (out == CallOutcome::Frame) goto reload;
                     if (out == CallOutcome::Pending) {
                         --ip;
