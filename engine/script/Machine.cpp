@@ -722,7 +722,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 switch (in.op) {
                 case Op::PushConst:
                 op_PushConst:
-                    S[sp_++] = K[in.a];
+                    S[sp_++].Fill(K[in.a]);
                     break;
                 case Op::PushNull:
                 op_PushNull:
@@ -765,9 +765,9 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         if (!k) --sp_;
                         store(*ip++, Value(r), fr, S, K, caches);
                     } else if (k) {
-                        S[sp_++] = Value(r);
+                        S[sp_++].Fill(r);
                     } else {
-                        S[sp_ - 1] = Value(r);
+                        S[sp_ - 1].Fill(r); // was the number x
                     }
                     if (bin.flag & kReturnNext) goto returnTop;
                     break;
@@ -791,8 +791,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         S[sp_++] = K[in.a];
                         break;
                     }
-                    S[sp_] = *first;
-                    S[sp_ + 1] = *second;
+                    S[sp_].Fill(*first);
+                    S[sp_ + 1].Fill(*second);
                     sp_ += 2;
                     ++ip;
                     break;
@@ -828,7 +828,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     } else if (bin.flag & kStoreNext) {
                         store(*ip++, Value(r), fr, S, K, caches);
                     } else {
-                        S[sp_++] = Value(r);
+                        S[sp_++].Fill(r);
                     }
                     if (bin.flag & kReturnNext) goto returnTop;
                     break;
@@ -837,7 +837,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 op_LoadSlotReturn : {
                     const Value& v = S[fr->base + static_cast<uint32_t>(in.a)];
                     if (v.IsFunction() && (in.flag || v.IsUnset())) goto load;
-                    S[sp_++] = v;
+                    S[sp_++].Fill(v);
                     goto returnTop;
                 }
                 case Op::LoadSlotStore:
@@ -878,7 +878,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         }
                         if (yieldRequested_) goto yielded;
                     } else {
-                        S[sp_++] = v;
+                        S[sp_++].Fill(v);
                     }
                     break;
                 }
