@@ -1284,13 +1284,16 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 returnTop : {
                     Value r = std::move(S[--sp_]);
                     size_t dst = fr->result;
-                    for (size_t i = dst + 1; i < sp_; ++i) S[i] = Value();
+                    // Only references need letting go: a number left above the top is harmless.
+                    for (Value *p = S + dst + 1, *end = S + sp_; p < end; ++p)
+                        if (p->IsRef()) *p = Value();
                     RecycleLocals(fr->locals);
                     frames_.pop_back();
+                    const bool done = frames_.empty();
                     // Last, as the function in the result slot may be what keeps the code alive.
-                    S[dst] = frames_.empty() ? Value() : std::move(r);
-                    sp_ = frames_.empty() ? dst : dst + 1;
-                    if (frames_.empty()) return RunResult::Done;
+                    S[dst] = done ? Value() : std::move(r);
+                    sp_ = done ? dst : dst + 1;
+                    if (done) return RunResult::Done;
                     goto reload;
                 }
                 case Op::Halt:
