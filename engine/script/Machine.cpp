@@ -240,7 +240,7 @@ const Value* Machine::CachedVar(Frame& fr, LookupCache* caches) {
         return nullptr;
     }
     if (first->stamp != globals.Stamp()) return nullptr;
-    if (first->index >= 0) return globals.CachedHit(*first);
+    if (first->index >= 0) return &globals.Entries()[static_cast<size_t>(first->index)].value; // stamp checked
     // Known not to be a global: the standard or host function of that name, while the table of
     // functions is unchanged. Assigning the name makes it a global, which changes the stamp.
     const LookupCache& fn = caches[2];
@@ -649,8 +649,13 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
         bool k = in.flag & kRightConst;
         Value& a = S[sp_ - (k ? 1 : 2)];
         const Value& b = k ? K[in.c] : S[sp_ - 1];
-        if (a.IsNumber() && b.IsNumber()) a = numeric(a.Num(), b.Num());
-        else a = Binary(in.op, a, b);
+        if (a.IsNumber() && b.IsNumber()) {
+            // Numbers hold no references: nothing to release in either operand.
+            a.Fill(numeric(a.Num(), b.Num()));
+            if (!k) --sp_;
+            return;
+        }
+        a = Binary(in.op, a, b);
         if (!k) S[--sp_] = Value();
     };
     // The StoreSlot or StoreVar at st, storing v.
