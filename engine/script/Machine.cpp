@@ -208,8 +208,9 @@ void Machine::PushFrame(FunctionProto* proto, Value&& func, uint32_t base, uint3
     auto nslots = static_cast<size_t>(proto->slotCount);
     EnsureStack(base + nslots + static_cast<size_t>(proto->maxStack) + 16);
     Value* S = stack_.data();
-    for (size_t i = n; i < ps.size(); ++i) S[base + i] = ps[i].defaultValue;
-    for (size_t j = ps.size(); j < nslots; ++j) S[base + j] = Value::Unset();
+    // The slots from the top up hold no references: nothing to release.
+    for (size_t i = n; i < ps.size(); ++i) S[base + i].Fill(ps[i].defaultValue);
+    for (size_t j = ps.size(); j < nslots; ++j) S[base + j].Fill(Value::Unset());
     sp_ = base + nslots;
     CheckCall();
     frames_.emplace_back(proto, Value(), 0, static_cast<uint32_t>(base), static_cast<uint32_t>(k), Value(),
@@ -1013,8 +1014,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         Intrinsic* fn = f.Type() == ValueType::Intrinsic ? f.Intr() : nullptr;
                         if (fn && fn->numeric && S[sp_ - 1].IsNumber()) {
                             const double r = fn->numeric(S[sp_ - 1].Num());
-                            S[--sp_] = Value();
-                            S[sp_ - 1] = Value(r);
+                            --sp_;              // a number
+                            S[sp_ - 1].Fill(r); // was the intrinsic
                             break;
                         }
                     }
