@@ -1004,30 +1004,29 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     break;
                 }
                 case Op::Call:
-                op_Call:
+                op_Call : {
+                    // The two calls that need no general path: a script function keeping its
+                    // variables in slots, and a number function of one number.
+                    const Value& f = S[sp_ - static_cast<size_t>(in.a) - 1];
+                    if (f.Type() == ValueType::Function && f.Func()->proto->usesSlots) {
+                        fr->pc = static_cast<uint32_t>(ip - code);
+                        EnterSlots(f.Func(), sp_ - static_cast<size_t>(in.a) - 1, in.a);
+                        goto reload;
+                    }
+                    if (in.a == 1 && f.Type() == ValueType::Intrinsic && f.Intr()->numeric && S[sp_ - 1].IsNumber()) {
+                        const double r = f.Intr()->numeric(S[sp_ - 1].Num());
+                        --sp_;              // a number
+                        S[sp_ - 1].Fill(r); // was the intrinsic
+                        break;
+                    }
+                    goto anyCall;
+                }
                 case Op::CallMethod:
                 op_CallMethod:
                 case Op::CallIndex:
-                op_CallIndex : {
-                    if (in.op == Op::Call && in.a == 1) {
-                        const Value& f = S[sp_ - 2];
-                        Intrinsic* fn = f.Type() == ValueType::Intrinsic ? f.Intr() : nullptr;
-                        if (fn && fn->numeric && S[sp_ - 1].IsNumber()) {
-                            const double r = fn->numeric(S[sp_ - 1].Num());
-                            --sp_;              // a number
-                            S[sp_ - 1].Fill(r); // was the intrinsic
-                            break;
-                        }
-                    }
+                op_CallIndex:
+                anyCall : {
                     int argc = in.op == Op::CallMethod ? in.b : in.a;
-                    if (in.op == Op::Call) {
-                        const Value& f = S[sp_ - static_cast<size_t>(argc) - 1];
-                        if (f.Type() == ValueType::Function && f.Func()->proto->usesSlots) {
-                            fr->pc = static_cast<uint32_t>(ip - code);
-                            EnterSlots(f.Func(), sp_ - static_cast<size_t>(argc) - 1, argc);
-                            goto reload;
-                        }
-                    }
                     size_t k, argBase;
                     Value callee, self, foundIn;
                     bool hasSelf = false;
