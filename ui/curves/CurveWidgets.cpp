@@ -13,12 +13,10 @@
 #include "ui/kit/UIInfo.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/kit/PanelFrame.h"
 #include "ui/kit/ShellWidgets.h"
 
 namespace Quorvel::UI {
 
-using Engine::UI::RectOf;
 
 Engine::UI::Button* CurveWidgets::TextButton(Engine::SceneObject* row, const std::string& name, const std::string& text,
                                              float x, float width, std::function<void()> onClick) {
@@ -64,10 +62,5 @@ void CurveWidgets::HideToast() {
     if (UIOverlay* overlay = UIOverlay::Instance(); overlay && overlay->Info) overlay->Info->Deactivate();
 }
 
-Engine::SceneObject* CurveWidgets::PopupParent(Engine::SceneObject* o) {
-    if (Engine::UI::RectTransform* helper = PanelFrame::Get().Helper.Get()) return helper->Owner();
-    while (o && o->Parent()) o = o->Parent();
-    return o;
-}
 
 } // namespace Quorvel::UI

@@ -1,7 +1,6 @@
 #pragma once
 // What the editors of the parameter editor panel build alike over the shell's builders: text
-// buttons in a row with their chosen look, coloured labels, the key drag's toast and the pop-up
-// layer.
+// buttons in a row with their chosen look, coloured labels and the key drag's toast.
 #include <functional>
 #include <string>
 
@@ -40,8 +39,6 @@ public:
     // only), and its end.
     static void KeyToast(glm::vec2 at, const Data::PKeyFrame& key);
     static void HideToast();
-    // The top of the hierarchy above `o` (where pop-up menus open).
-    static Engine::SceneObject* PopupParent(Engine::SceneObject* o);
 };
 
 } // namespace Quorvel::UI
