@@ -43,18 +43,10 @@ protected:
         EXPECT_NE(OpenRow(n, 0), nullptr);
         return n;
     }
-    // The mean brightness (0 to 255) of the window over the viewport's middle, with the canvas
-    // tools and their guide lines out of the picture for the moment.
+    // The mean brightness (0 to 255) of the viewport's middle, without the canvas tools over it.
     float PictureBrightness() {
-        Engine::SceneObject* tools = View()->Trans->Owner()->Parent();
-        Engine::SceneObject* lines = Editor()->LineContainerRight->Owner();
-        tools->SetActive(false);
-        lines->SetActive(false);
         std::vector<unsigned char> rgba;
-        const bool ok = ui->Capture(rgba);
-        tools->SetActive(true);
-        lines->SetActive(true);
-        if (!ok) return -1;
+        if (!CaptureWithoutTools(rgba)) return -1;
         float sum = 0;
         int n = 0;
         for (float fx : {0.35f, 0.5f, 0.65f})
