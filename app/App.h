@@ -123,6 +123,9 @@ public:
     // player (quorvel --player).
     enum class EStartupScreen { Editor, MINI, Player };
     static inline EStartupScreen StartupScreen = EStartupScreen::Editor;
+    // Whether playing the preview sounds through the audio device. A headless playing run has no
+    // one to hear it and leaves the device closed (opening it is a good part of such a run's start).
+    static inline bool SoundOutput = true;
 
     // Points the audio sampler at the open root's mix, its length and frame rate, with its
     // analysis ready: audio bands and spectrum effects read the project's sound whether or not

@@ -45,7 +45,7 @@ void App::InstallAudioPlayback() {
     ps.PlayAudio = [](Logic::Node& node) {
         if (!AudioSampler || !OpenProject::Current().Root) return;
         FollowOpenProjectAudio();
-        AudioSampler->Play(node, false);
+        if (SoundOutput) AudioSampler->Play(node, false);
     };
     ps.StopAudio = [] {
         if (AudioSampler) AudioSampler->Stop();

@@ -45,11 +45,11 @@ void CloseExportScreen() {
 }
 } // namespace
 
-// Not while the home screen, the template player, a batch export or an export is showing, and
-// not for a new project nobody touched (no layer, no edit, never saved): quitting would
-// otherwise leave an empty project behind at every start.
+// Not while the home screen, the template player, a batch export or an export is showing, not
+// in a run that only plays, and not for a new project nobody touched (no layer, no edit, never
+// saved): quitting would otherwise leave an empty project behind at every start.
 bool App::SaveAllowed() const {
-    if (!OpenProject::Current().Root) return false;
+    if (!OpenProject::Current().Root || FileManager().PlayOnly()) return false;
     auto setting = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>();
     const bool neverSaved = !setting || setting->ProjectGUID.empty();
     if (neverSaved && OpenProject::Current().Root->Children().empty() && OPMgr().UndoCount() == 0) return false;

@@ -102,10 +102,11 @@ void InstallServices() {
     Ops::EditorHooks::Get().RefreshNodeIcons = [](const Logic::NodeBase*) {
         UI::TimelinePanels::RefreshNodeStripIcons();
     };
+    // A project read where it lies, outside the library, gets no log written beside it.
     Logger::SetProjectFolderSource([]() -> std::string {
         const auto& root = OpenProject::Current().Root;
         auto s = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
-        return s && !s->ProjectGUID.empty() ? s->ProjectPath() : std::string();
+        return s && !s->ProjectGUID.empty() && s->ReadFolder.empty() ? s->ProjectPath() : std::string();
     });
 }
 

@@ -12,6 +12,7 @@
 #include "engine/gpu/GfxContext.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
+#include "project/FileManager.h"
 #include "ui/home/UIReadPrivacy.h"
 
 #include <charconv>
@@ -124,14 +125,19 @@ int main(int argc, char** argv) {
     // Without a GL context only the shell's calls; the program starts on the home screen, which a
     // headless playing run has no one to use.
     const bool playingHeadless = Engine::Application::IsHeadless() && options.frames >= 0;
+    const bool renderOnly = playingHeadless && options.screen == Quorvel::App::EStartupScreen::Editor;
     Quorvel::ProgramParts parts;
-    parts.editor = gfx && !(playingHeadless && options.screen == Quorvel::App::EStartupScreen::Editor);
+    parts.editor = gfx && !renderOnly;
     if (gfx)
         parts.preview = AppHost::PreviewOptions{Engine::Application::IsHeadless(), options.projectPath, options.frames};
     parts.shell = true;
     parts.home = gfx && !playingHeadless;
     Quorvel::InstallProgram(parts);
     Quorvel::App::StartupScreen = options.screen;
+    // Nor anyone to hear it; and what it only plays it reads where it lies (a project outside the
+    // library is not copied in) and never saves.
+    Quorvel::App::SoundOutput = !playingHeadless;
+    Quorvel::Project::FileManager::Main().SetPlayOnly(renderOnly);
     Quorvel::App::CreateMainScene(options.projectPath);
     // A person at the window answers the privacy agreement before anything else.
     if (gfx && !Engine::Application::IsHeadless()) Quorvel::UI::UIReadPrivacy::CheckAtStart();

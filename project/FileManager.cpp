@@ -181,6 +181,10 @@ fs::path FileManager::ResolveProjectDir(const std::string& dir) {
 bool FileManager::SaveProject(bool copy, bool inAppPause) {
     if ((OpenProject::Current().Context && OpenProject::Current().Context->IsMINI()) || !OpenProject::Current().Root)
         return false;
+    if (playOnly_) {
+        Engine::Log::Warning("project not saved: this run only plays it");
+        return false;
+    }
     auto root = OpenProject::Current().Root;
     auto setting = root->GetProp<DataProjectSetting>();
     if (!setting) {
@@ -550,7 +554,7 @@ void FileManager::StartLoad(ELoadMode mode, std::vector<MediaRef> jobs, const fs
 bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const std::string& named) {
     fs::path folder = ResolveProjectDir(dir);
     std::string file = named;
-    if (!ProjectLibrary::IsProjectFolder(folder.string())) {
+    if (!playOnly_ && !ProjectLibrary::IsProjectFolder(folder.string())) {
         // Saving where the project came from would write outside the data folder (or through a
         // link), and saving into <projects>/<GUID> over whatever project has that GUID.
         // MINI mode saves nothing, so its copy needs no word; the picked media go into it.
@@ -560,7 +564,7 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
         file.clear();
     }
     // Saves cut short (a crash, a kill) leave their temporary files; nothing else writes them.
-    if (const int stray = ProjectFiles::RemoveTempFiles(folder))
+    if (const int stray = playOnly_ ? 0 : ProjectFiles::RemoveTempFiles(folder))
         Engine::Log::Info("removed " + std::to_string(stray) + " unfinished temporary files in " + folder.string());
     fs::path used;
     auto root = ReadFolder(folder, true, &used, file);
@@ -583,12 +587,17 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
 
     std::error_code ec;
     const fs::path crash = folder / Env::CrashCheckFileName;
-    if (fs::exists(crash, ec)) {
+    // The editor's mark of an open that did not finish is the editor's: a run that only plays
+    // neither heeds nor leaves one.
+    if (!playOnly_ && fs::exists(crash, ec)) {
         // The last open did not finish: open lighter this time.
         if (auto setting = root->GetProp<DataProjectSetting>())
             if (auto p = setting->GetParam("_preview_resolution")) p->Value = std::min(p->Value + 1.0f, 3.0f);
     }
-    if (mode != ELoadMode::CreateMini) ProjectFiles::WriteAtomic(crash, "");
+    if (mode != ELoadMode::CreateMini && !playOnly_) ProjectFiles::WriteAtomic(crash, "");
+    // Read where it lies, its fonts, masks and models are found there, not in the library.
+    if (auto setting = root->GetProp<DataProjectSetting>(); setting && playOnly_)
+        setting->ReadFolder = fs::absolute(folder, ec).string();
     InstallRoot(root);
     RememberClean(root, newer);
     RememberReadable(used);
@@ -889,10 +898,12 @@ std::string FileManager::StepEnd() {
     std::error_code ec;
     switch (mode_) {
     case ELoadMode::LoadProject:
-        if (!folder_.empty()) fs::remove(folder_ / Env::CrashCheckFileName, ec);
-        // As read, once its media are in: what a save compares against to see an edit. Held
-        // values differ from the file, so the next save writes them and the notice is not repeated.
-        if (const auto root = OpenProject::Current().Root; root && IsCleanRoot(root) && !held && !openedClaimed_) {
+        if (!folder_.empty() && !playOnly_) fs::remove(folder_ / Env::CrashCheckFileName, ec);
+        // As read, once its media are in: what a save compares against to see an edit (none in a
+        // run that only plays). Held values differ from the file, so the next save writes them
+        // and the notice is not repeated.
+        if (const auto root = OpenProject::Current().Root;
+            root && !playOnly_ && IsCleanRoot(root) && !held && !openedClaimed_) {
             try {
                 RememberFingerprint(Engine::Serial::Serialize(*root));
             } catch (const std::exception& e) {

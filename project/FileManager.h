@@ -52,6 +52,12 @@ public:
     // Files of the last load that could not be opened.
     const std::vector<std::string>& FailedFiles() const { return failed_; }
 
+    // A run that only plays what it opens (a headless render) reads a project where it lies and
+    // writes nothing into any project folder: no copy into the library, no mark of an unfinished
+    // open, no save. The editor's manager writes as usual (off).
+    void SetPlayOnly(bool playOnly) { playOnly_ = playOnly; }
+    bool PlayOnly() const { return playOnly_; }
+
     // ---- saving ----
     // Nothing in MINI mode or without a root. Returns false when the project file could not be
     // written (the previous file and its backup are then untouched).
@@ -168,6 +174,7 @@ private:
     static void WriteThumbnail(const Logic::Node& root, const std::filesystem::path& folder);
 
     StateProcess state_;
+    bool playOnly_ = false;
     ELoadMode mode_ = ELoadMode::None;
     std::vector<MediaRef> jobs_;
     size_t next_ = 0;

@@ -1,9 +1,9 @@
 #include "account/net/Http.h"
 
+#include "core/remote/CurlLibrary.h"
 #include "core/remote/WebRequest.h"
 #include "engine/base/Text.h"
 
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,11 +20,6 @@ constexpr size_t kLogBodyChars = 160;
 constexpr long kDefaultStallSeconds = 30;
 
 std::atomic<long> gStallSeconds{kDefaultStallSeconds};
-
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Transfer {
     const HttpRequest* req = nullptr;
@@ -137,8 +132,8 @@ HttpResponse HttpSend(const HttpRequest& req) {
         res.Error = why;
         return res;
     }
-    globalInit();
-    CURL* curl = curl_easy_init();
+    const CurlLibrary* lib = CurlLibrary::Get();
+    CURL* curl = lib ? lib->easy_init() : nullptr;
     if (!curl) {
         res.Error = "cannot start an HTTP request";
         return res;
@@ -151,7 +146,7 @@ HttpResponse HttpSend(const HttpRequest& req) {
         partFile = req.ResponseFile + ".part";
         t.out = std::fopen(partFile.c_str(), "wb");
         if (!t.out) {
-            curl_easy_cleanup(curl);
+            lib->easy_cleanup(curl);
             res.Error = "cannot write " + req.ResponseFile;
             return res;
         }
@@ -164,62 +159,62 @@ HttpResponse HttpSend(const HttpRequest& req) {
         if (!t.in) {
             if (t.out) std::fclose(t.out);
             if (!partFile.empty()) std::remove(partFile.c_str());
-            curl_easy_cleanup(curl);
+            lib->easy_cleanup(curl);
             res.Error = "cannot read " + req.BodyFile;
             return res;
         }
     }
 
     char errbuf[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_URL, req.Url.c_str());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    if (req.TimeoutSeconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, req.TimeoutSeconds);
+    lib->easy_setopt(curl, CURLOPT_URL, req.Url.c_str());
+    lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    if (req.TimeoutSeconds > 0) lib->easy_setopt(curl, CURLOPT_TIMEOUT, req.TimeoutSeconds);
     const long stall = StallLimitSeconds();
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stall);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onWrite);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stall);
+    lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, onWrite);
+    lib->easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    lib->easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    lib->easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+    lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    lib->easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
     if (req.Method == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        lib->easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else if (req.Method == "PUT") {
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        lib->easy_setopt(curl, CURLOPT_UPLOAD, 1L);
         if (t.in) {
-            curl_easy_setopt(curl, CURLOPT_READFUNCTION, onRead);
-            curl_easy_setopt(curl, CURLOPT_READDATA, &t);
-            curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bodySize));
+            lib->easy_setopt(curl, CURLOPT_READFUNCTION, onRead);
+            lib->easy_setopt(curl, CURLOPT_READDATA, &t);
+            lib->easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bodySize));
         } else {
             // A memory body goes through a file-like reader over the string.
             t.in = fmemopen(const_cast<char*>(req.Body.data()), req.Body.size(), "rb");
-            curl_easy_setopt(curl, CURLOPT_READFUNCTION, onRead);
-            curl_easy_setopt(curl, CURLOPT_READDATA, &t);
-            curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(req.Body.size()));
+            lib->easy_setopt(curl, CURLOPT_READFUNCTION, onRead);
+            lib->easy_setopt(curl, CURLOPT_READDATA, &t);
+            lib->easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(req.Body.size()));
         }
     } else if (req.Method == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, req.Body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.Body.size()));
+        lib->easy_setopt(curl, CURLOPT_POST, 1L);
+        lib->easy_setopt(curl, CURLOPT_POSTFIELDS, req.Body.data());
+        lib->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.Body.size()));
     }
     curl_slist* headers = nullptr;
-    for (const auto& [name, value] : req.Headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
-    headers = curl_slist_append(headers, "Expect:"); // no 100-continue round trip
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    for (const auto& [name, value] : req.Headers) headers = lib->slist_append(headers, (name + ": " + value).c_str());
+    headers = lib->slist_append(headers, "Expect:"); // no 100-continue round trip
+    lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &res.Status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    const CURLcode code = lib->easy_perform(curl);
+    lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &res.Status);
+    lib->slist_free_all(headers);
+    lib->easy_cleanup(curl);
     if (t.in) std::fclose(t.in);
     bool fileOk = true;
     if (t.out) fileOk = std::fclose(t.out) == 0 && !t.writeFailed;
@@ -232,7 +227,7 @@ HttpResponse HttpSend(const HttpRequest& req) {
         else if (code == CURLE_ABORTED_BY_CALLBACK) res.Error = "cancelled";
         else if (code == CURLE_OPERATION_TIMEDOUT && (req.TimeoutSeconds <= 0 || req.TimeoutSeconds > stall))
             res.Error = "the server sent nothing for " + std::to_string(stall) + " seconds";
-        else res.Error = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));
+        else res.Error = errbuf[0] ? std::string(errbuf) : std::string(lib->easy_strerror(code));
         // A status line may have arrived before the body failed; the exchange still failed.
         res.Transported = false;
         res.Body.clear();

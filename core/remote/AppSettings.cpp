@@ -113,8 +113,11 @@ void AppSettings::ApplySettings(const app_settings& settings) {
 
     PlayerConfig::SetQQSupport(settings.qq_support);
     // Sign-in tokens are posted to this address: only an https one replaces the address in use.
-    if (WebRequest::IsHttps(settings.qvweb_url)) PlayerConfig::SetQVWebURL(settings.qvweb_url);
-    else Engine::Log::Warning("account-server address refused (https only), keeping " + PlayerConfig::QVWebURL());
+    // The one in use delivered again changes nothing (and needs no HTTP library at start).
+    if (settings.qvweb_url != PlayerConfig::QVWebURL()) {
+        if (WebRequest::IsHttps(settings.qvweb_url)) PlayerConfig::SetQVWebURL(settings.qvweb_url);
+        else Engine::Log::Warning("account-server address refused (https only), keeping " + PlayerConfig::QVWebURL());
+    }
     RemoteSettingsSteps::StoreCredentials(settings.accesskey_id, settings.accesskey_secret);
     PlayerConfig::SetProjBucketName(settings.proj_bucket_name);
     PlayerConfig::SetTutBucketName(settings.tut_bucket_name);

@@ -1,8 +1,8 @@
 #include "core/remote/WebRequest.h"
 
+#include "core/remote/CurlLibrary.h"
 #include "engine/base/Text.h"
 
-#include <curl/curl.h>
 
 #include <mutex>
 #include <thread>
@@ -15,11 +15,6 @@ constexpr size_t kMaxBody = 4u << 20;
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kTotalTimeoutSeconds = 30;
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct UrlParts {
     std::string scheme, host;
     bool ok = false;
@@ -27,21 +22,23 @@ struct UrlParts {
 
 UrlParts splitUrl(const std::string& url) {
     UrlParts parts;
-    CURLU* h = curl_url();
+    if (url.empty()) return parts; // no address: nothing to open the library for
+    const CurlLibrary* lib = CurlLibrary::Get();
+    CURLU* h = lib ? lib->url() : nullptr;
     if (!h) return parts;
-    if (curl_url_set(h, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    if (lib->url_set(h, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
         char* scheme = nullptr;
         char* host = nullptr;
-        if (curl_url_get(h, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(h, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        if (lib->url_get(h, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            lib->url_get(h, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
             parts.scheme = Engine::LowerAscii(scheme);
             parts.host = Engine::LowerAscii(host);
             parts.ok = !parts.host.empty();
         }
-        curl_free(scheme);
-        curl_free(host);
+        lib->free(scheme);
+        lib->free(host);
     }
-    curl_url_cleanup(h);
+    lib->url_cleanup(h);
     return parts;
 }
 
@@ -75,40 +72,40 @@ WebResult fetch(const std::string& url, const PostBody* post = nullptr) {
         r.Error = why;
         return r;
     }
-    globalInit();
-    CURL* curl = curl_easy_init();
+    const CurlLibrary* lib = CurlLibrary::Get();
+    CURL* curl = lib ? lib->easy_init() : nullptr;
     if (!curl) {
         r.Error = "cannot start an HTTP request";
         return r;
     }
     char errbuf[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, post ? 0L : 1L);
+    lib->easy_setopt(curl, CURLOPT_URL, url.c_str());
+    lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, post ? 0L : 1L);
     curl_slist* headers = nullptr;
     if (post) {
-        headers = curl_slist_append(headers, ("Content-Type: " + post->contentType).c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, post->body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post->body.size()));
+        headers = lib->slist_append(headers, ("Content-Type: " + post->contentType).c_str());
+        lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        lib->easy_setopt(curl, CURLOPT_POSTFIELDS, post->body.data());
+        lib->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post->body.size()));
     }
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L); // worker thread: no SIGALRM for time-outs
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.Text);
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.Status);
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
+    lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    lib->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    lib->easy_setopt(curl, CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
+    lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L); // worker thread: no SIGALRM for time-outs
+    lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    lib->easy_setopt(curl, CURLOPT_WRITEDATA, &r.Text);
+    const CURLcode code = lib->easy_perform(curl);
+    lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.Status);
+    lib->easy_cleanup(curl);
+    lib->slist_free_all(headers);
 
     if (code != CURLE_OK) {
-        r.Error = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));
+        r.Error = errbuf[0] ? std::string(errbuf) : std::string(lib->easy_strerror(code));
         if (code == CURLE_WRITE_ERROR) r.Error = "answer larger than " + std::to_string(kMaxBody) + " bytes";
         r.Text.clear();
         return r;
@@ -140,7 +137,7 @@ bool WebRequest::IsHttps(const std::string& url) {
 
 std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url) {
     std::shared_ptr<WebRequest> req(new WebRequest());
-    globalInit(); // on the calling (main) thread, before any worker uses curl
+    (void)CurlLibrary::Get(); // opened on the calling (main) thread, before any worker uses it
     std::thread([req, url] {
         req->result_ = fetch(url);
         req->done_.store(true, std::memory_order_release);
@@ -152,7 +149,7 @@ WebResult WebRequest::GetNow(const std::string& url) { return fetch(url); }
 
 std::shared_ptr<WebRequest> WebRequest::Post(const std::string& url, std::string body, const std::string& contentType) {
     std::shared_ptr<WebRequest> req(new WebRequest());
-    globalInit();
+    (void)CurlLibrary::Get();
     std::thread([req, url, post = PostBody{std::move(body), contentType}] {
         req->result_ = fetch(url, &post);
         req->done_.store(true, std::memory_order_release);

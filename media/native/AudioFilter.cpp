@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "media/native/AvFilterLibrary.h"
 #include "media/native/NativeCommon.h"
 #include "media/native/QVNative.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 }
@@ -25,6 +24,7 @@ extern "C" {
 namespace {
 
 using Quorvel::Native::AvError;
+using Quorvel::Native::AvFilterLibrary;
 using Quorvel::Native::LogLine;
 
 // Filters that would read files, load plug-ins or listen on the network: a chain is plain signal
@@ -61,7 +61,7 @@ size_t SkipLabels(const std::string& text, size_t at) {
 
 // Checks every filter named in a chain before any of them is created: libavfilter initialises
 // filters (and so opens their files) while it parses.
-bool ChainAllowed(const std::string& chain) {
+bool ChainAllowed(const AvFilterLibrary& av, const std::string& chain) {
     size_t at = 0;
     while (at < chain.size()) {
         at = SkipLabels(chain, at);
@@ -76,11 +76,10 @@ bool ChainAllowed(const std::string& chain) {
         at = SkipLabels(chain, at);
         if (at < chain.size()) ++at; // the ',' or ';' after the filter
         if (name.empty()) continue;  // left for the parser to reject
-        const AVFilter* filter = avfilter_get_by_name(name.c_str());
+        const AVFilter* filter = av.get_by_name(name.c_str());
         if (!filter) continue;
-        const bool source = avfilter_filter_pad_count(filter, 0) == 0 &&
-                            !(filter->flags & AVFILTER_FLAG_DYNAMIC_INPUTS);
-        const bool sink = avfilter_filter_pad_count(filter, 1) == 0 && !(filter->flags & AVFILTER_FLAG_DYNAMIC_OUTPUTS);
+        const bool source = av.filter_pad_count(filter, 0) == 0 && !(filter->flags & AVFILTER_FLAG_DYNAMIC_INPUTS);
+        const bool sink = av.filter_pad_count(filter, 1) == 0 && !(filter->flags & AVFILTER_FLAG_DYNAMIC_OUTPUTS);
         if (Refused(filter->name) || source || sink) {
             LogLine(AV_LOG_ERROR, "audio filter: \"%s\" may not be used in a chain", filter->name);
             return false;
@@ -90,6 +89,7 @@ bool ChainAllowed(const std::string& chain) {
 }
 
 struct Graph {
+    const AvFilterLibrary* av = nullptr;
     AVFilterGraph* graph = nullptr;
     AVFilterContext* source = nullptr;
     AVFilterContext* sink = nullptr;
@@ -99,16 +99,20 @@ struct Graph {
     Graph& operator=(const Graph&) = delete;
     Graph(Graph&& other) noexcept { *this = std::move(other); }
     Graph& operator=(Graph&& other) noexcept {
+        std::swap(av, other.av);
         std::swap(graph, other.graph);
         std::swap(source, other.source);
         std::swap(sink, other.sink);
         return *this;
     }
-    ~Graph() { avfilter_graph_free(&graph); }
+    ~Graph() {
+        if (av) av->graph_free(&graph);
+    }
 
     bool Build(const std::string& chain, int rate, int channels) {
-        if (!ChainAllowed(chain)) return false;
-        graph = avfilter_graph_alloc();
+        av = AvFilterLibrary::Get();
+        if (!av || !ChainAllowed(*av, chain)) return false;
+        graph = av->graph_alloc();
         if (!graph) return false;
         graph->nb_threads = 1;
         AVChannelLayout layout{};
@@ -119,10 +123,9 @@ struct Graph {
         char args[256];
         std::snprintf(args, sizeof args, "sample_rate=%d:sample_fmt=flt:channel_layout=%s:time_base=1/%d", rate,
                       layoutName, rate);
-        int rc = avfilter_graph_create_filter(&source, avfilter_get_by_name("abuffer"), "qv_in", args, nullptr, graph);
+        int rc = av->graph_create_filter(&source, av->get_by_name("abuffer"), "qv_in", args, nullptr, graph);
         if (rc >= 0)
-            rc = avfilter_graph_create_filter(&sink, avfilter_get_by_name("abuffersink"), "qv_out", nullptr, nullptr,
-                                              graph);
+            rc = av->graph_create_filter(&sink, av->get_by_name("abuffersink"), "qv_out", nullptr, nullptr, graph);
         if (rc < 0) {
             LogLine(AV_LOG_ERROR, "audio filter: cannot create the graph ends: %s", AvError(rc).c_str());
             return false;
@@ -132,11 +135,11 @@ struct Graph {
                       layoutName);
         const std::string text = (chain.empty() ? std::string("anull") : chain) + tail;
 
-        AVFilterInOut* outputs = avfilter_inout_alloc();
-        AVFilterInOut* inputs = avfilter_inout_alloc();
+        AVFilterInOut* outputs = av->inout_alloc();
+        AVFilterInOut* inputs = av->inout_alloc();
         if (!outputs || !inputs) {
-            avfilter_inout_free(&outputs);
-            avfilter_inout_free(&inputs);
+            av->inout_free(&outputs);
+            av->inout_free(&inputs);
             return false;
         }
         outputs->name = av_strdup("in");
@@ -147,14 +150,14 @@ struct Graph {
         inputs->filter_ctx = sink;
         inputs->pad_idx = 0;
         inputs->next = nullptr;
-        rc = avfilter_graph_parse_ptr(graph, text.c_str(), &inputs, &outputs, nullptr);
-        avfilter_inout_free(&outputs);
-        avfilter_inout_free(&inputs);
+        rc = av->graph_parse_ptr(graph, text.c_str(), &inputs, &outputs, nullptr);
+        av->inout_free(&outputs);
+        av->inout_free(&inputs);
         if (rc < 0) {
             LogLine(AV_LOG_ERROR, "audio filter: invalid chain \"%s\": %s", chain.c_str(), AvError(rc).c_str());
             return false;
         }
-        rc = avfilter_graph_config(graph, nullptr);
+        rc = av->graph_config(graph, nullptr);
         if (rc < 0) {
             LogLine(AV_LOG_ERROR, "audio filter: chain \"%s\" does not fit %d Hz %s: %s", chain.c_str(), rate,
                     layoutName, AvError(rc).c_str());
@@ -192,13 +195,13 @@ struct qv_afilter {
         std::memcpy(in->data[0], values, frames * size_t(channels) * sizeof(float));
         in->pts = pts;
         pts += int64_t(frames);
-        int rc = av_buffersrc_add_frame(graph.source, in);
+        int rc = graph.av->buffersrc_add_frame(graph.source, in);
         if (rc < 0) {
             LogLine(AV_LOG_ERROR, "audio filter: the chain refused input: %s", AvError(rc).c_str());
             return false;
         }
         for (;;) {
-            rc = av_buffersink_get_frame(graph.sink, out);
+            rc = graph.av->buffersink_get_frame(graph.sink, out);
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
             if (rc < 0) {
                 LogLine(AV_LOG_ERROR, "audio filter: the chain failed: %s", AvError(rc).c_str());

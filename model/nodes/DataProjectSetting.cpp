@@ -109,6 +109,7 @@ DataProjectSetting::DataProjectSetting(Logic::NodeBase* node) : NData(node) {
 }
 
 std::string DataProjectSetting::ProjectPath() const {
+    if (!ReadFolder.empty()) return ReadFolder;
     return (std::filesystem::path(Env::ProjectBaseDir()) / ProjectGUID).string();
 }
 

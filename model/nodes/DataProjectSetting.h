@@ -25,8 +25,11 @@ class DataProjectSetting : public NData {
     std::string DeviceIdentifier;
     std::string CreationTime; // local date and time, ISO 8601 with offset
     float OpenTime = 0.0f;    // not stored
+    // Not stored: the folder of a project read where it lies, outside the library (a run that
+    // only plays it); empty for a project of the library.
+    std::string ReadFolder;
 
-    // Env.ProjectBaseDir joined with ProjectGUID.
+    // The read folder when there is one, else Env.ProjectBaseDir joined with ProjectGUID.
     std::string ProjectPath() const;
 };
 

@@ -46,6 +46,30 @@ TEST_F(AppAudio, PlayingTheProjectPlaysItsMixAndStoppingStopsIt) {
     Quit();
 }
 
+// A headless playing run has no one to hear it: playing follows the project's sound as ever (its
+// mix and analysis are there for audio bands) but leaves the audio device closed.
+TEST_F(AppAudio, WithoutSoundOutputPlayingOpensNoDevice) {
+    struct Restore {
+        ~Restore() { App::SoundOutput = true; }
+    } restore;
+    App::SoundOutput = false;
+    Launch();
+    ASSERT_TRUE(Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().FetchMgr && App::AudioSampler);
+    AddLayer(Quorvel::OpenProject::Current().Root, 2.0f);
+    Quorvel::OpenProject::Current().Context->Node = Quorvel::OpenProject::Current().Root;
+    Quorvel::OpenProject::Current().FetchMgr->SetNode(Quorvel::OpenProject::Current().Root);
+    Quorvel::OpenProject::Current().FetchMgr->Play();
+    for (int i = 0; i < 5; ++i) Engine::Application::Step();
+    EXPECT_TRUE(Quorvel::OpenProject::Current().FetchMgr->IsPlaying());
+    EXPECT_FALSE(App::AudioSampler->IsPlaying());
+    EXPECT_FALSE(App::AudioSampler->Output().IsOpen());
+    auto project = App::AudioSampler->GetProject();
+    ASSERT_TRUE(project && project->source);
+    EXPECT_FLOAT_EQ(project->duration, Quorvel::OpenProject::Current().Root->GetTimeLineDuration());
+    Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
+    Quit();
+}
+
 // Audio bands and spectrum effects read the sound of the project just opened, before any play.
 TEST_F(AppAudio, TheSoundAnalysisFollowsTheOpenedProjectWithoutPlaying) {
     Launch();

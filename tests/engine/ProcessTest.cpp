@@ -65,6 +65,19 @@ TEST(Executable, HeadlessRunOfSomeFramesExitsCleanly) {
     EXPECT_NE(child.Output().find("running headless"), std::string::npos) << child.Output();
 }
 
+// libavfilter and libcurl, with the thirty libraries they bring, are opened at the first audio
+// filter and the first request, not by the loader at every start (the loader's own list of what it
+// opens says so).
+TEST(Executable, StartsAndPlaysWithoutTheAudioFilterAndHttpLibraries) {
+    std::vector<std::string> env = kNoDisplay;
+    env.push_back("LD_DEBUG=files");
+    auto child = Spawn(QvTest::QuorvelBin(), {"--headless", "--frames", "1"}, env, scratch("libraries.log"));
+    ASSERT_EQ(child.Wait(), 0) << child.Output();
+    EXPECT_NE(child.Output().find("file=libavformat.so"), std::string::npos) << child.Output();
+    EXPECT_EQ(child.Output().find("file=libavfilter.so"), std::string::npos);
+    EXPECT_EQ(child.Output().find("file=libcurl.so"), std::string::npos);
+}
+
 TEST(Executable, InterruptQuitsTheOpenEndedLoopCleanly) {
     std::string log = scratch("sigint.log");
     auto child = Spawn(QvTest::QuorvelBin(), {"--headless"}, kNoDisplay, log);

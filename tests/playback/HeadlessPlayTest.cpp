@@ -8,6 +8,7 @@
 #include "project/FileManager.h"
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -32,11 +33,12 @@ protected:
         EXPECT_TRUE(Quorvel::Project::FileManager::Main().SaveProject(false, false));
         return setting->ProjectPath();
     }
-    QvTest::Child Run(const std::vector<std::string>& args) {
+    QvTest::Child Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
         std::vector<std::string> all{"--headless", "--data-dir", childData.Str()};
         all.insert(all.end(), args.begin(), args.end());
-        return QvTest::Spawn(QvTest::QuorvelBin(), all, {"QUORVEL_LOG_QUIET", "DISPLAY", "WAYLAND_DISPLAY"},
-                             (childData.Path() / "run.log").string());
+        std::vector<std::string> environment{"QUORVEL_LOG_QUIET", "DISPLAY", "WAYLAND_DISPLAY"};
+        environment.insert(environment.end(), env.begin(), env.end());
+        return QvTest::Spawn(QvTest::QuorvelBin(), all, environment, (childData.Path() / "run.log").string());
     }
     TempDir childData;
 };
@@ -51,6 +53,29 @@ TEST_F(HeadlessPlayTest, PlaysASavedProjectIntoTheFrameCache) {
     // All 30 frames played, each parked in its 320 x 180 x 3 slot.
     EXPECT_NE(out.find("preview: 30 frames played, frame cache 30 frames, 5184000 bytes"), std::string::npos) << out;
     EXPECT_FALSE(std::filesystem::exists(childData.Path() / TexProxy::FileName)) << "deleted at quit";
+}
+
+// What a headless run only plays, it reads where it lies: the folder (outside the run's data
+// folder) is left as it was, nothing is copied into the run's library, and no one hears the
+// sound, so the audio device stays closed (SDL's disk driver would write the played sound).
+TEST_F(HeadlessPlayTest, APlayedProjectIsReadWhereItLiesAndNothingIsWrittenOrSounded) {
+    const std::string folder = SaveProject();
+    std::map<std::string, std::string> before;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) before[e.path().filename()] = ReadFile(e.path());
+    const std::filesystem::path sound = childData.Path() / "sound.raw";
+    auto child = Run({"--frames", "12", folder}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound.string()});
+    ASSERT_EQ(child.Wait(std::chrono::seconds(60)), 0) << child.Output();
+    const std::string out = child.Output();
+    EXPECT_NE(out.find("project opened: " + folder), std::string::npos) << out;
+    EXPECT_NE(out.find("preview: 12 frames played"), std::string::npos) << out;
+    EXPECT_EQ(out.find("copy in it"), std::string::npos) << out;
+    std::map<std::string, std::string> after;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) after[e.path().filename()] = ReadFile(e.path());
+    EXPECT_EQ(after, before) << "the project's folder is as it was";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(childData.Path() / "Projects", ec))
+        EXPECT_FALSE(std::filesystem::exists(e.path() / "Headless.qv")) << "copied into the library: " << e.path();
+    EXPECT_FALSE(std::filesystem::exists(sound)) << "the audio device was opened";
 }
 
 TEST_F(HeadlessPlayTest, FramesCountPlayedFrames) {

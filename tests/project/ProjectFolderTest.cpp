@@ -249,3 +249,61 @@ TEST_F(ProjectFolderTest, TheTemplatePlayersReadOfACopiedFolderCarriesTheFolders
     EXPECT_EQ(root->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath(), copy.string());
     root->Destroy();
 }
+
+// A run that only plays (a headless render) reads a project where it lies, outside the library
+// or in it, and writes nothing there: no copy into the library, no mark of the open, no save. A
+// project from outside finds its media beside it, and its folder is the one it was read from,
+// not the library's project of the same GUID.
+TEST_F(ProjectFolderTest, ARunThatOnlyPlaysReadsTheProjectWhereItLiesAndWritesNothing) {
+    const fs::path outside = ScratchFile("downloads/x").parent_path();
+    fs::create_directories(outside / Env::LocalMediaFolderName);
+    const fs::path clip = outside / Env::LocalMediaFolderName / "clip.png";
+    std::ofstream(clip) << "x";
+    // Stored where the project was made, on another machine: found beside the file.
+    std::string text = originalText;
+    Replace(text, "/elsewhere/photo.png", "/home/someone/made/" + std::string(Env::LocalMediaFolderName) + "/clip.png");
+    std::ofstream(outside / "Other name.qv") << text;
+    // The editor's mark of an open that did not finish, in both folders: neither heeded nor taken.
+    std::ofstream(outside / Env::CrashCheckFileName) << "";
+    std::ofstream(original / Env::CrashCheckFileName) << "";
+
+    struct Case {
+        const char* what;
+        fs::path folder;
+        std::string file, media;
+    };
+    struct PlayOnly {
+        ~PlayOnly() { Quorvel::Project::FileManager::Main().SetPlayOnly(false); }
+    } playOnly;
+    ASSERT_TRUE(Setting().GetParam("_preview_resolution"));
+    const float resolution = Setting().GetParam("_preview_resolution")->Value;
+    files.SetPlayOnly(true);
+    const auto library = Entries(Env::ProjectBaseDir());
+    for (const Case& c : {Case{"outside, with a library project's GUID", outside, "Other name.qv", clip.string()},
+                          Case{"in the library", original, "Holiday.qv", "/elsewhere/photo.png"}}) {
+        SCOPED_TRACE(c.what);
+        const auto before = Entries(c.folder);
+        const std::string bytes = ReadFile(c.folder / c.file);
+        notices.clear();
+        ASSERT_TRUE(files.LoadProjectByDir(c.folder.string(), Quorvel::Project::ELoadMode::LoadProject, c.file));
+        LoadFrames();
+        EXPECT_EQ(Folder(), c.folder);
+        EXPECT_NE(Text().find(c.media), std::string::npos) << Text();
+        ASSERT_TRUE(Setting().GetParam("_preview_resolution"));
+        EXPECT_EQ(Setting().GetParam("_preview_resolution")->Value, resolution) << "not opened lighter";
+        EXPECT_FALSE(Told("_info_project_copied_in_title"));
+        Quorvel::OpenProject::Current().Root->Name = "edited";
+        EXPECT_FALSE(files.SaveProject(true, false));
+        EXPECT_EQ(Entries(c.folder), before);
+        EXPECT_EQ(ReadFile(c.folder / c.file), bytes);
+        EXPECT_EQ(Entries(Env::ProjectBaseDir()), library) << "nothing copied in";
+    }
+    fs::remove(original / Env::CrashCheckFileName);
+    ExpectOriginalUntouched();
+
+    // The editor's manager copies the outside folder in again.
+    files.SetPlayOnly(false);
+    OpenEditAndClose(outside, "Other name.qv");
+    EXPECT_EQ(opened.parent_path(), fs::path(Env::ProjectBaseDir()));
+    EXPECT_TRUE(Told("_info_project_copied_in_title"));
+}
