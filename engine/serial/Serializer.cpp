@@ -11,11 +11,13 @@ namespace {
 // True when `text` is surely no JSON document, with the reason in `why`. The parser's own pass
 // over the whole text is far cheaper than reading it into objects, so a damaged file is refused
 // before anything is made rather than where the reader gets to the fault. Only faults the reader
-// refuses as well count: numbers and escapes it judges by its own rules, and texts too large to
-// check cheaply are left to it.
+// refuses as well count: numbers and escapes it judges by its own rules.
 bool SurelyNotJson(std::string_view text, std::string* why) {
-    constexpr size_t kKeepParserBelow = 256u << 10; // its tape is eight bytes a byte of text
-    constexpr size_t kCheckBelow = 8u << 20;
+    // The parser's tape takes up to eight bytes a byte of text: kept between documents only for
+    // small ones, and a large project (where the reader's own work dwarfs the fault's place) is
+    // not checked, so the check never adds to the memory an open needs.
+    constexpr size_t kKeepParserBelow = 256u << 10;
+    constexpr size_t kCheckBelow = 1u << 20;
     if (text.size() >= kCheckBelow) return false;
     thread_local simdjson::dom::parser kept;
     simdjson::dom::parser own;
