@@ -1,12 +1,16 @@
 // Preview frame time of a 10-layer project (ten placed, turned, partly transparent fills, three
 // with blend modes) while playing, at 1280 x 720 and at preview 50 %, beside a floor frame
 // measured in the same run: a clear plus ten blended quads of the layers' placements (what the
-// picture needs at the least). Counters: frame_ms, floor_ms, floor_ratio (frame / floor), draws
+// picture needs at the least). Counters: frame_ms, floor_ms, floor_ratio (frame / floor),
+// floor_cpu_ms and cpu_ratio (the same in CPU time of every thread, steadier on a busy machine), draws
 // (GPU draws per frame), barriers (texture barriers per frame: on a software rasterizer each one
 // finishes the whole scene), cpu_ms (the CPU time of every thread per frame, the rasterizer's
 // included: the frame's work, which a busy machine stretches far less than frame_ms). BM_EditFrame10Layers is the same
 // frame while editing (thumbnails kept); BM_PreviewFrameFractureAndParticles adds a fractured layer, a layer with
 // running raindrops and a particle emitter (counter particles: the live particles drawn).
+// In BM_PreviewFrame10Layers, BM_EditFrame10Layers and BM_PreviewFrame3DScene the ten layers turn by a
+// degree over their length, so that no frame is the one before it (a draw that would put back what its
+// target holds is left out: counter kept, the draws left out per frame).
 #include "bench/BenchMain.h"
 #include "bench/ProcessCpu.h"
 #include "model/OpenProject.h"
@@ -53,10 +57,24 @@ std::shared_ptr<Logic::FetchManager> PreviewPlaying(bool playing) {
 
 using QvBench::ProcessCpu;
 
+// Keys every fill's turn from where it stands to one degree on over its length: every frame's
+// placements differ from the last ones, and the layers' bounds stay as the floor's.
+void TurnFillsByADegree(Logic::Node& n) {
+    for (const auto& c : n.Children()) {
+        TurnFillsByADegree(*c);
+        auto t = c->Transform();
+        if (!t || !std::dynamic_pointer_cast<Logic::NodeFill>(c)) continue;
+        const float from = t->Rot()->Eval(0.0f);
+        t->Rot()->ForceAddKeyFrame(0.0f)->SetY(from);
+        t->Rot()->ForceAddKeyFrame(1.0f)->SetY(from + 1.0f);
+    }
+}
+
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // One floor frame: a clear, then each layer's picture placed and alpha-blended over its bounds.
-double FloorFrameSeconds(int w, int h, int reps) {
+// Its wall time; `cpu`, the CPU time of every thread.
+double FloorFrameSeconds(int w, int h, int reps, double& cpu) {
     static const char* kQuad = R"(#pass 0
 #state blend SrcAlpha OneMinusSrcAlpha One OneMinusSrcAlpha
 #fragment
@@ -92,7 +110,7 @@ void main() {
         quads.emplace_back(inv, Renderer::LayerBounds::PlacedArea(inv, ratio, w, h));
     }
     glFinish();
-    const double t0 = Now();
+    const double t0 = Now(), c0 = ProcessCpu();
     for (int k = 0; k < reps; ++k) {
         Engine::Graphics::SetRenderTarget(target);
         Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.0f));
@@ -103,6 +121,7 @@ void main() {
         }
         glFinish();
     }
+    cpu = (ProcessCpu() - c0) / reps;
     return (Now() - t0) / reps;
 }
 
@@ -116,16 +135,18 @@ void Frame10Layers(benchmark::State& state, bool playing,
     const bool half = state.range(0) == 50;
     Renderer::RenderManager::Start();
     Bench::BuildTenLayerProject(0.0f, true, half);
+    TurnFillsByADegree(*Quorvel::OpenProject::Current().Root);
     const std::string added = scene ? scene(*Quorvel::OpenProject::Current().Root) : std::string();
     if (scene) Logic::FrameDraw::PrepareTargets(false);
     auto preview = PreviewPlaying(playing);
     float t = 0.0f;
     double drawn = 0.0, cpu = 0.0;
-    long long draws = 0, barriers = 0;
+    long long draws = 0, barriers = 0, kept = 0;
     Logic::FrameDraw::DrawRoot(t); // first frame: programs and targets
     glFinish();
     for (auto _ : state) {
-        const long long before = Engine::Graphics::DrawCount(), barriersBefore = Engine::Graphics::TextureBarriers();
+        const long long before = Engine::Graphics::DrawCount(), barriersBefore = Engine::Graphics::TextureBarriers(),
+                        keptBefore = Engine::Graphics::KeptDraws();
         const double t0 = Now(), c0 = ProcessCpu();
         Logic::FrameDraw::DrawRoot(t);
         glFinish();
@@ -133,20 +154,25 @@ void Frame10Layers(benchmark::State& state, bool playing,
         cpu += ProcessCpu() - c0;
         draws = Engine::Graphics::DrawCount() - before;
         barriers = Engine::Graphics::TextureBarriers() - barriersBefore;
+        kept = Engine::Graphics::KeptDraws() - keptBefore;
         t += 1.0f / 30.0f;
         if (t > 9.0f) t = 0.0f;
     }
     const int w = Quorvel::OpenProject::Current().Root->RT ? Quorvel::OpenProject::Current().Root->RT->Width() : 0,
               h = Quorvel::OpenProject::Current().Root->RT ? Quorvel::OpenProject::Current().Root->RT->Height() : 0;
     const double frame = drawn / static_cast<double>(state.iterations());
-    const double floor = FloorFrameSeconds(w, h, 20);
+    double floorCpu = 0.0;
+    const double floor = FloorFrameSeconds(w, h, 40, floorCpu);
     state.counters["frame_ms"] = frame * 1000.0;
     state.counters["floor_ms"] = floor * 1000.0;
     state.counters["floor_ratio"] = frame / floor;
     state.counters["draws"] = static_cast<double>(draws);
     state.counters["barriers"] = static_cast<double>(barriers);
+    state.counters["kept"] = static_cast<double>(kept);
     state.counters["fps"] = 1.0 / frame;
     state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1000.0;
+    state.counters["floor_cpu_ms"] = floorCpu * 1000.0;
+    state.counters["cpu_ratio"] = cpu / static_cast<double>(state.iterations()) / floorCpu;
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + ", 10 layers" + added +
                    (playing ? ", playing" : ", editing"));
     Quorvel::OpenProject::Current().FetchMgr.reset();

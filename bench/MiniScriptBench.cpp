@@ -5,6 +5,7 @@
 #include "engine/script/Interpreter.h"
 
 #include "bench/BenchMain.h"
+#include "tests/support/ScriptWorkload.h"
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
@@ -22,61 +23,7 @@ namespace {
 const char* kExpressionMs = "_val = value * 2 + sin(time * pi)";
 const char* kExpressionLua = "_val = value * 2 + math.sin(time * math.pi)";
 
-const char* kScriptMs = R"(// 50-line workload: helpers, loops, lists, maps and strings
-clamp01 = function(x)
-  if x < 0 then return 0
-  if x > 1 then return 1
-  return x
-end function
-lerp = function(a, b, t)
-  return a + (b - a) * clamp01(t)
-end function
-smoothstep = function(t)
-  t = clamp01(t)
-  return t * t * (3 - 2 * t)
-end function
-points = []
-for i in range(0, 15)
-  p = {}
-  p.x = cos(i * 0.4) * 10
-  p.y = sin(i * 0.4) * 10
-  points.push p
-end for
-total = 0
-for p in points
-  total = total + sqrt(p.x * p.x + p.y * p.y)
-end for
-acc = 0
-i = 0
-while i < 40
-  t = i / 40
-  acc = acc + lerp(0, 100, smoothstep(t))
-  if i % 10 == 0 then acc = acc - 1
-  i = i + 1
-end while
-words = ["alpha", "beta", "gamma", "delta"]
-label = ""
-for w in words
-  label = label + w[0].upper
-end for
-counts = {}
-for w in words
-  k = str(len(w))
-  if counts.hasIndex(k) then
-    counts[k] = counts[k] + 1
-  else
-    counts[k] = 1
-  end if
-end for
-fib = function(n)
-  a = 0; b = 1
-  for j in range(1, n)
-    c = a + b; a = b; b = c
-  end for
-  return a
-end function
-_val = total + acc + fib(20) + len(label) + counts["5"] + value
-)";
+const char* kScriptMs = QvTest::kScriptWorkload;
 
 const char* kScriptLua = R"(-- the same workload in Lua
 local function clamp01(x)

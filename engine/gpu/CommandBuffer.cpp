@@ -3,6 +3,7 @@
 #include "engine/base/Check.h"
 #include "engine/gpu/ComputeBuffer.h"
 #include "engine/gpu/ComputeShader.h"
+#include "engine/gpu/GL.h"
 #include "engine/gpu/Globals.h"
 #include "engine/gpu/Graphics.h"
 #include "engine/gpu/HeldClears.h"
@@ -68,7 +69,8 @@ CommandBuffer::CommandBuffer(std::string name) : name_(std::move(name)) {}
 
 void CommandBuffer::Clear() {
     commands_.clear();
-    held_ = {};
+    if (held_.carried) held_.placed = false; // it goes where the next recording needs it
+    else held_ = {};
     recordedTarget_ = {};
     viewportSet_ = false;
     tempNames_.clear();
@@ -96,6 +98,10 @@ void CommandBuffer::HeldRunsHere() {
     held_.restore = recordedTarget_;
 }
 
+void CommandBuffer::CarryHeld() {
+    if (held_.record) held_.carried = true;
+}
+
 void CommandBuffer::RecordHeld() {
     if (!held_.record) return;
     Held held = std::move(held_);
@@ -103,6 +109,32 @@ void CommandBuffer::RecordHeld() {
     const size_t end = commands_.size();
     const RenderTargetIdentifier current = recordedTarget_;
     const bool viewport = viewportSet_;
+    if (held.carried) {
+        // Recorded into a later recording where it is needed: what is bound when it runs (this
+        // recording's commands may draw into whatever is bound) is bound again after it.
+        struct Bound {
+            std::shared_ptr<RenderTexture> target;
+            int slice = 0;
+            GLint viewport[4] = {0, 0, 0, 0};
+        };
+        auto bound = std::make_shared<Bound>();
+        Add("KeepBound", [bound] {
+            bound->target = Graphics::CurrentTarget();
+            bound->slice = Graphics::CurrentSlice();
+            glGetIntegerv(GL_VIEWPORT, bound->viewport);
+            return std::string("KeepBound");
+        });
+        held.record();
+        Add("RestoreBound", [bound] {
+            Graphics::SetRenderTarget(bound->target, bound->slice);
+            Graphics::SetViewport(bound->viewport[0], bound->viewport[1], bound->viewport[2], bound->viewport[3]);
+            bound->target.reset();
+            return std::string("RestoreBound");
+        });
+        recordedTarget_ = current;
+        viewportSet_ = viewport;
+        return;
+    }
     held.record();
     if (!held.placed || held.at >= end) return;
     SetRenderTarget(held.restore);
@@ -135,7 +167,7 @@ CommandBuffer*& CommandBuffer::Executing() {
 
 void CommandBuffer::Execute(bool keepTemporaries) {
     QV_ASSERT_MAIN_THREAD();
-    RecordHeld();
+    if (!held_.carried) RecordHeld();
     // Commands may record or clear this buffer while it runs: work on a copy of the list.
     const std::vector<Command> commands = commands_;
     CommandBuffer* outer = Executing();

@@ -83,6 +83,9 @@ public:
     void HeldRunsHere();
     // Records the held draw now (nothing when none is held).
     void RecordHeld();
+    // The held draw outlasts this execution and Clear: it is recorded in a later recording, before
+    // the first command there that uses its textures, by RecordHeld, or when another draw is held.
+    void CarryHeld();
     bool Holds(const Texture* target) const { return held_.record && held_.uses.front().get() == target; }
 
     void SetRenderTarget(const RenderTargetIdentifier& target, int slice = 0);
@@ -155,6 +158,7 @@ private:
         std::function<void()> record;
         size_t at = 0;                  // where it goes in the list, with `restore` bound after it
         bool placed = false;            // `at` is set
+        bool carried = false;           // kept through Execute and Clear (CarryHeld)
         RenderTargetIdentifier restore; // the target the commands after `at` were recorded against
     };
 

@@ -81,8 +81,9 @@ enum class Op : uint8_t {
     // A LoadSlot followed by a Return of the value.
     LoadSlotReturn,
     // A LoadSlot followed by a StoreSlot: one local copied into another.
-    LoadSlotStore,
+    LoadSlotStore, // the last: a new operation goes before it, and into the machine's QV_OPS
 };
+constexpr size_t kOpCount = static_cast<size_t>(Op::LoadSlotStore) + 1;
 
 // Flags of the arithmetic and comparison operations (Add .. Ge): the right operand is the
 // constant c instead of the stack top; a comparison pops its result and jumps to a when false;
@@ -122,7 +123,7 @@ struct FunctionProto {
     // The first parameter is named "self" (a method called on an object skips it).
     bool selfFirst = false;
     int slotCount = 0;
-    int selfSlot = -1;
+    int selfSlot = -1; // -1 (and superSlot too) when the function names neither self nor super
     int superSlot = -1;
 };
 

@@ -139,6 +139,7 @@ namespace {
 // Finds what decides whether a function can keep its variables in slots, and the names it assigns.
 struct SlotScan {
     bool blocked = false;
+    bool selfOrSuper = false; // names self or super: a method call then fills their slots
     std::vector<std::string> assigned;
 
     void Add(const std::string& n) {
@@ -147,6 +148,7 @@ struct SlotScan {
     void Expr(const Node& n) {
         if (n.kind == NodeKind::Func) blocked = true;
         if (n.kind == NodeKind::Ident && n.text == "locals") blocked = true;
+        if (n.kind == NodeKind::Ident && (n.text == "self" || n.text == "super")) selfOrSuper = true;
         for (const auto& k : n.kids) Expr(*k);
     }
     void Block(const MiniScript::Block& b) {
@@ -293,12 +295,15 @@ void Compiler::CompileFunction(const Node& n) {
             c.slots_[name] = s;
         };
         for (const auto& p : child->params) add(p.name);
-        add("self");
-        add("super");
+        // Slots left unused cost a write on every call and a release on every return.
+        if (scan.selfOrSuper || child->selfFirst) {
+            add("self");
+            add("super");
+            child->selfSlot = c.slots_["self"];
+            child->superSlot = c.slots_["super"];
+        }
         for (const auto& name : scan.assigned) add(name);
         child->slotCount = static_cast<int>(c.slots_.size());
-        child->selfSlot = c.slots_["self"];
-        child->superSlot = c.slots_["super"];
     }
     c.CompileBlock(n.func->body);
     int endLine = n.func->body.empty() ? n.line : n.func->body.back()->line;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <thread>
 #include <time.h>
 
@@ -105,7 +106,13 @@ inline double Modulo(double x, double y) {
     case Op::Div: return x / y;
     case Op::Mod: return Modulo(x, y);
     case Op::Pow: return std::pow(x, y);
-    default: return CompareNumbers(op, x, y) ? 1.0 : 0.0;
+    // The comparisons are spelled out rather than left to CompareNumbers: one switch, one jump.
+    case Op::Eq: return x == y ? 1.0 : 0.0;
+    case Op::Ne: return x != y ? 1.0 : 0.0;
+    case Op::Lt: return x < y ? 1.0 : 0.0;
+    case Op::Le: return x <= y ? 1.0 : 0.0;
+    case Op::Gt: return x > y ? 1.0 : 0.0;
+    default: return x >= y ? 1.0 : 0.0;
     }
 }
 } // namespace
@@ -192,7 +199,7 @@ void Machine::PushFrame(FunctionProto* proto, Value&& func, uint32_t base, uint3
     frames_.emplace_back(proto, std::move(func), 0, base, result, std::move(locals), std::move(outer));
 }
 
-void Machine::EnterSlots(FunctionObject* fo, size_t k, int argc) {
+[[gnu::always_inline]] inline void Machine::EnterSlots(FunctionObject* fo, size_t k, int argc) {
     FunctionProto* proto = fo->proto.get();
     const auto& ps = proto->params;
     auto n = static_cast<size_t>(argc);
@@ -505,8 +512,8 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
             for (size_t j = first + static_cast<size_t>(argc); j < end; ++j) S[j] = Value();
             for (size_t i = static_cast<size_t>(argc) + offset; i < ps.size(); ++i) S[k + i] = ps[i].defaultValue;
             for (size_t j = k + ps.size(); j < k + nslots; ++j) S[j] = Value::Unset();
-            if (self) S[k + static_cast<size_t>(proto->selfSlot)] = std::move(selfValue);
-            if (foundIn) S[k + static_cast<size_t>(proto->superSlot)] = std::move(superValue);
+            if (self && proto->selfSlot >= 0) S[k + static_cast<size_t>(proto->selfSlot)] = std::move(selfValue);
+            if (foundIn && proto->superSlot >= 0) S[k + static_cast<size_t>(proto->superSlot)] = std::move(superValue);
             sp_ = k + nslots;
             PushFrame(proto, std::move(callee), static_cast<uint32_t>(k), static_cast<uint32_t>(k), Value(),
                       Value(fo->outer));
@@ -599,6 +606,30 @@ Machine::CallOutcome Machine::CallIntrinsic(Intrinsic& f, const Value* argv, siz
     return CallOutcome::Value;
 }
 
+// Every operation, in the order of Op.
+// clang-format off
+#define QV_OPS(X) \
+    X(PushConst) X(PushNull) X(Pop) X(Dup) X(Dup2) X(LoadVar) X(StoreVar) X(LoadSlot) X(StoreSlot) \
+    X(LoadLocals) X(LoadGlobals) X(LoadOuter) X(GetIndex) X(GetMember) X(GetSuper) X(SetIndex) X(Slice) \
+    X(Call) X(CallMethod) X(CallIndex) X(CallSuper) X(Add) X(Sub) X(Mul) X(Div) X(Mod) X(Pow) X(Eq) X(Ne) \
+    X(Lt) X(Le) X(Gt) X(Ge) X(CompareKeep) X(And) X(Or) X(Not) X(Neg) X(AndJump) X(OrJump) X(Isa) X(New) \
+    X(MakeList) X(MakeMap) X(MakeFunc) X(Jump) X(JumpIfFalse) X(ForPrep) X(ForNext) X(Return) X(Halt) \
+    X(LoadSlotBinary) X(LoadVarBinary) X(PushConstPair) X(LoadSlotPair) X(LoadVarPair) X(PushConstMeet) \
+    X(LoadSlotMeet) X(LoadVarMeet) X(LoadSlotReturn) X(LoadSlotStore)
+// clang-format on
+
+namespace {
+#define QV_OP_NUMBER(name) static_cast<int>(Op::name),
+constexpr int kOpOrder[] = {QV_OPS(QV_OP_NUMBER)};
+#undef QV_OP_NUMBER
+constexpr bool InOpOrder() {
+    for (size_t i = 0; i < std::size(kOpOrder); ++i)
+        if (kOpOrder[i] != static_cast<int>(i)) return false;
+    return true;
+}
+static_assert(InOpOrder() && std::size(kOpOrder) == kOpCount, "QV_OPS must list every operation in the order of Op");
+} // namespace
+
 RunResult Machine::Run(double timeLimit, bool returnEarly) {
     if (frames_.empty()) return RunResult::Done;
     // The coarse clock (a few milliseconds of resolution) is ample for a limit in seconds and
@@ -607,7 +638,9 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
     runLimit_ = timeLimit;
     budget_ = kCheckInterval;
     int& budget = budget_;
-    uint32_t pc = frames_.back().pc;
+    // The running function's code and the next instruction in it.
+    const Instr* code = frames_.back().proto->code.data();
+    const Instr* ip = code + frames_.back().pc;
     auto timeUp = [&] { return CoarseSeconds() - runStart_ > timeLimit; };
 
     // Arithmetic and comparison of [a, b], b being the constant c when so flagged; the result
@@ -632,7 +665,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
         else m.SetCached(K[st.a], std::move(v), caches[st.b]);
     };
     // A comparison, popping its result and jumping to a when false if so flagged.
-    auto compareOp = [this, &binaryOp](const Instr& in, Value* S, const Value* K, uint32_t& pc, auto test) {
+    auto compareOp = [this, &binaryOp, &code](const Instr& in, Value* S, const Value* K, const Instr*& ip, auto test) {
         bool k = in.flag & kRightConst;
         const Value& a = S[sp_ - (k ? 1 : 2)];
         const Value& b = k ? K[in.c] : S[sp_ - 1];
@@ -640,14 +673,14 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
             // Numbers hold no references: the operands are dropped without releasing them.
             bool t = test(a.Num(), b.Num());
             sp_ -= k ? 1 : 2;
-            if (!t) pc = static_cast<uint32_t>(in.a);
+            if (!t) ip = code + in.a;
             return;
         }
         binaryOp(in, S, K, [&test](double x, double y) { return Value::Bool(test(x, y)); });
         if (in.flag & kJumpIfFalse) {
             bool t = S[sp_ - 1].ToBool();
             S[--sp_] = Value();
-            if (!t) pc = static_cast<uint32_t>(in.a);
+            if (!t) ip = code + in.a;
         }
     };
 
@@ -663,51 +696,73 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
         return v;
     };
 
+        // Each operation's code ends in a jump of its own to the next operation's label (the compiler
+        // copies the jump before the switch into every case), so the processor predicts it from the
+        // operation it follows instead of from one jump shared by all: the switch only names the cases.
+#define QV_OP_ADDRESS(name) &&op_##name,
+    static const void* const kDispatch[] = {QV_OPS(QV_OP_ADDRESS)};
+#undef QV_OP_ADDRESS
+
     try {
         for (;;) {
         reload:
             Frame* fr = &frames_.back();
             FunctionProto* proto = fr->proto;
-            const Instr* code = proto->code.data();
+            code = proto->code.data();
             const Value* K = proto->consts.data();
             LookupCache* caches = proto->caches.data();
-            pc = fr->pc;
+            ip = code + fr->pc;
             for (;;) {
                 Value* S = stack_.data();
-                const Instr& in = code[pc++];
-                const Instr* loop; // the ForNext being run
+                const Instr& in = *ip++;
+                const Instr* loop;  // the ForNext being run
+                const Value* first; // the first operand of a pair or of two that meet
+                goto* kDispatch[static_cast<uint8_t>(in.op)];
                 switch (in.op) {
-                case Op::PushConst: S[sp_++] = K[in.a]; break;
-                case Op::PushNull: S[sp_++] = Value(); break;
-                case Op::Pop: S[--sp_] = Value(); break;
+                case Op::PushConst:
+                op_PushConst:
+                    S[sp_++] = K[in.a];
+                    break;
+                case Op::PushNull:
+                op_PushNull:
+                    S[sp_++] = Value();
+                    break;
+                case Op::Pop:
+                op_Pop:
+                    S[--sp_] = Value();
+                    break;
                 case Op::Dup:
+                op_Dup:
                     S[sp_] = S[sp_ - 1];
                     ++sp_;
                     break;
                 case Op::Dup2:
+                op_Dup2:
                     S[sp_] = S[sp_ - 2];
                     S[sp_ + 1] = S[sp_ - 1];
                     sp_ += 2;
                     break;
                 case Op::LoadSlotBinary:
-                case Op::LoadVarBinary: {
+                op_LoadSlotBinary:
+                case Op::LoadVarBinary:
+                op_LoadVarBinary : {
                     const Value* vp = in.op == Op::LoadSlotBinary ? &S[fr->base + static_cast<uint32_t>(in.a)]
                                                                   : CachedVar(*fr, caches + in.b);
                     if (!vp || !vp->IsNumber()) goto load;
-                    const Instr& bin = code[pc];
+                    const Instr& bin = *ip;
                     const bool k = bin.flag & kRightConst;
                     const Value& x = k ? *vp : S[sp_ - 1];
                     const Value& y = k ? K[bin.c] : *vp;
                     if (!x.IsNumber() || !y.IsNumber()) goto load;
                     const double r = NumberOp(bin.op, x.Num(), y.Num());
-                    ++pc;
+                    ++ip;
                     // A number left above the stack top holds no reference: it needs no release.
                     if (bin.flag & kJumpIfFalse) {
                         if (!k) --sp_;
-                        if (r == 0) pc = static_cast<uint32_t>(bin.a);
+                        if (r == 0) ip = code + bin.a;
                     } else if (bin.flag & kStoreNext) {
                         if (!k) --sp_;
-                        store(code[pc++], Value(r), fr, S, K, caches);
+                        store(*ip++, Value(r), fr, S, K, caches);
                     } else if (k) {
                         S[sp_++] = Value(r);
                     } else {
@@ -716,68 +771,85 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (bin.flag & kReturnNext) goto returnTop;
                     break;
                 }
+                // Each kind of first operand has its own entry, which leaves no test of the kind.
                 case Op::PushConstPair:
+                op_PushConstPair:
+                    first = &K[in.a];
+                    goto pair;
                 case Op::LoadSlotPair:
-                case Op::LoadVarPair: {
-                    const Op kind = in.op == Op::PushConstPair  ? Op::PushConst
-                                    : in.op == Op::LoadSlotPair ? Op::LoadSlot
-                                                                : Op::LoadVar;
-                    const Value* first = operand(kind, in, fr, S, K, caches);
-                    const Value* second = first ? operand(code[pc].op, code[pc], fr, S, K, caches) : nullptr;
+                op_LoadSlotPair:
+                    first = operand(Op::LoadSlot, in, fr, S, K, caches);
+                    goto pair;
+                case Op::LoadVarPair:
+                op_LoadVarPair:
+                    first = operand(Op::LoadVar, in, fr, S, K, caches);
+                pair : {
+                    const Value* second = first ? operand(ip->op, *ip, fr, S, K, caches) : nullptr;
                     if (!second) {
-                        if (kind != Op::PushConst) goto load;
+                        if (in.op != Op::PushConstPair) goto load;
                         S[sp_++] = K[in.a];
                         break;
                     }
                     S[sp_] = *first;
                     S[sp_ + 1] = *second;
                     sp_ += 2;
-                    ++pc;
+                    ++ip;
                     break;
                 }
                 case Op::PushConstMeet:
+                op_PushConstMeet:
+                    first = &K[in.a];
+                    goto meet;
                 case Op::LoadSlotMeet:
-                case Op::LoadVarMeet: {
-                    const Op kind = in.op == Op::PushConstMeet  ? Op::PushConst
-                                    : in.op == Op::LoadSlotMeet ? Op::LoadSlot
-                                                                : Op::LoadVar;
-                    const Instr& next = code[pc];
-                    const Op nextKind = next.op == Op::LoadSlotBinary ? Op::LoadSlot : Op::LoadVar;
-                    const Value* first = operand(kind, in, fr, S, K, caches);
-                    const Value* second = first ? operand(nextKind, next, fr, S, K, caches) : nullptr;
+                op_LoadSlotMeet:
+                    first = operand(Op::LoadSlot, in, fr, S, K, caches);
+                    goto meet;
+                case Op::LoadVarMeet:
+                op_LoadVarMeet:
+                    first = operand(Op::LoadVar, in, fr, S, K, caches);
+                meet : {
+                    const Instr& next = *ip;
+                    const Value* second = !first ? nullptr
+                                          : next.op == Op::LoadSlotBinary
+                                              ? operand(Op::LoadSlot, next, fr, S, K, caches)
+                                              : operand(Op::LoadVar, next, fr, S, K, caches);
                     if (!second || !first->IsNumber() || !second->IsNumber()) {
                         // Each runs alone: the first here, the second as the next instruction.
-                        if (kind != Op::PushConst) goto load;
+                        if (in.op != Op::PushConstMeet) goto load;
                         S[sp_++] = K[in.a];
                         break;
                     }
-                    const Instr& bin = code[pc + 1];
+                    const Instr& bin = ip[1];
                     const double r = NumberOp(bin.op, first->Num(), second->Num());
-                    pc += 2;
+                    ip += 2;
                     if (bin.flag & kJumpIfFalse) {
-                        if (r == 0) pc = static_cast<uint32_t>(bin.a);
+                        if (r == 0) ip = code + bin.a;
                     } else if (bin.flag & kStoreNext) {
-                        store(code[pc++], Value(r), fr, S, K, caches);
+                        store(*ip++, Value(r), fr, S, K, caches);
                     } else {
                         S[sp_++] = Value(r);
                     }
                     if (bin.flag & kReturnNext) goto returnTop;
                     break;
                 }
-                case Op::LoadSlotReturn: {
+                case Op::LoadSlotReturn:
+                op_LoadSlotReturn : {
                     const Value& v = S[fr->base + static_cast<uint32_t>(in.a)];
                     if (v.IsFunction() && (in.flag || v.IsUnset())) goto load;
                     S[sp_++] = v;
                     goto returnTop;
                 }
-                case Op::LoadSlotStore: {
+                case Op::LoadSlotStore:
+                op_LoadSlotStore : {
                     const Value& v = S[fr->base + static_cast<uint32_t>(in.a)];
                     if (v.IsFunction() && (in.flag || v.IsUnset())) goto load;
-                    store(code[pc++], Value(v), fr, S, K, caches);
+                    store(*ip++, Value(v), fr, S, K, caches);
                     break;
                 }
                 case Op::LoadVar:
+                op_LoadVar:
                 case Op::LoadSlot:
+                op_LoadSlot:
                 load : {
                     const Value* vp;
                     if (in.op == Op::LoadSlot || in.op == Op::LoadSlotBinary || in.op == Op::LoadSlotPair ||
@@ -793,13 +865,13 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (in.flag && v.IsFunction()) {
                         size_t k = sp_;
                         S[sp_++] = v;
-                        fr->pc = pc;
+                        fr->pc = static_cast<uint32_t>(ip - code);
                         CallOutcome out = Invoke(S[k], k, k + 1, 0, nullptr, nullptr);
                         if (out == CallOutcome::Frame) goto reload;
                         if (out == CallOutcome::Pending) {
                             sp_ = k;
                             S[k] = Value();
-                            --pc;
+                            --ip;
                             goto pending;
                         }
                         if (yieldRequested_) goto yielded;
@@ -809,12 +881,27 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     break;
                 }
                 case Op::StoreVar:
-                case Op::StoreSlot: store(in, std::move(S[--sp_]), fr, S, K, caches); break;
-                case Op::LoadLocals: S[sp_++] = fr->locals; break;
-                case Op::LoadGlobals: S[sp_++] = globals_; break;
-                case Op::LoadOuter: S[sp_++] = fr->outer.IsMap() ? fr->outer : globals_; break;
+                op_StoreVar:
+                case Op::StoreSlot:
+                op_StoreSlot:
+                    store(in, std::move(S[--sp_]), fr, S, K, caches);
+                    break;
+                case Op::LoadLocals:
+                op_LoadLocals:
+                    S[sp_++] = fr->locals;
+                    break;
+                case Op::LoadGlobals:
+                op_LoadGlobals:
+                    S[sp_++] = globals_;
+                    break;
+                case Op::LoadOuter:
+                op_LoadOuter:
+                    S[sp_++] = fr->outer.IsMap() ? fr->outer : globals_;
+                    break;
                 case Op::GetMember:
-                case Op::GetIndex: {
+                op_GetMember:
+                case Op::GetIndex:
+                op_GetIndex : {
                     if (in.op == Op::GetMember && S[sp_ - 1].IsMap()) {
                         // A field of the map itself that is not to be called: no class chain, no self.
                         const Value* field = S[sp_ - 1].MapObj()->map.FindCached(K[in.a], caches[in.b]);
@@ -836,11 +923,11 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     }
                     if (in.flag && v.IsFunction()) {
                         Value self = S[objSlot];
-                        fr->pc = pc;
+                        fr->pc = static_cast<uint32_t>(ip - code);
                         CallOutcome out = Invoke(std::move(v), objSlot, sp_, 0, &self, &foundIn);
                         if (out == CallOutcome::Frame) goto reload;
                         if (out == CallOutcome::Pending) {
-                            --pc;
+                            --ip;
                             goto pending;
                         }
                         if (yieldRequested_) goto yielded;
@@ -852,7 +939,9 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     break;
                 }
                 case Op::GetSuper:
-                case Op::CallSuper: {
+                op_GetSuper:
+                case Op::CallSuper:
+                op_CallSuper : {
                     int argc = in.op == Op::CallSuper ? in.b : 0;
                     const Value* sup;
                     const Value* selfp;
@@ -874,24 +963,26 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         S[k] = std::move(v);
                         break;
                     }
-                    fr->pc = pc;
+                    fr->pc = static_cast<uint32_t>(ip - code);
                     CallOutcome out = Invoke(std::move(v), k, k + 1, argc, &self, &foundIn);
                     if (out == CallOutcome::Frame) goto reload;
                     if (out == CallOutcome::Pending) {
                         if (in.op == Op::GetSuper) --sp_;
-                        --pc;
+                        --ip;
                         goto pending;
                     }
                     if (yieldRequested_) goto yielded;
                     break;
                 }
                 case Op::SetIndex:
+                op_SetIndex:
                     SetIndex(S[sp_ - 3], S[sp_ - 2], std::move(S[sp_ - 1]));
                     S[sp_ - 3] = Value();
                     S[sp_ - 2] = Value();
                     sp_ -= 3;
                     break;
-                case Op::Slice: {
+                case Op::Slice:
+                op_Slice : {
                     int n = ((in.flag & 1) ? 1 : 0) + ((in.flag & 2) ? 1 : 0);
                     size_t objSlot = sp_ - static_cast<size_t>(n) - 1;
                     const Value* from = (in.flag & 1) ? &S[objSlot + 1] : nullptr;
@@ -903,8 +994,11 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     break;
                 }
                 case Op::Call:
+                op_Call:
                 case Op::CallMethod:
-                case Op::CallIndex: {
+                op_CallMethod:
+                case Op::CallIndex:
+                op_CallIndex : {
                     if (in.op == Op::Call && in.a == 1) {
                         const Value& f = S[sp_ - 2];
                         Intrinsic* fn = f.Type() == ValueType::Intrinsic ? f.Intr() : nullptr;
@@ -919,7 +1013,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (in.op == Op::Call) {
                         const Value& f = S[sp_ - static_cast<size_t>(argc) - 1];
                         if (f.Type() == ValueType::Function && f.Func()->proto->usesSlots) {
-                            fr->pc = pc;
+                            fr->pc = static_cast<uint32_t>(ip - code);
                             EnterSlots(f.Func(), sp_ - static_cast<size_t>(argc) - 1, argc);
                             goto reload;
                         }
@@ -947,44 +1041,79 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         self = S[k];
                         hasSelf = true;
                     }
-                    fr->pc = pc;
+                    fr->pc = static_cast<uint32_t>(ip - code);
                     CallOutcome out = Invoke(std::move(callee), k, argBase, argc, hasSelf ? &self : nullptr,
                                              hasSelf ? &foundIn : nullptr);
                     if (out == CallOutcome::Frame) goto reload;
                     if (out == CallOutcome::Pending) {
-                        --pc;
+                        --ip;
                         goto pending;
                     }
                     if (yieldRequested_) goto yielded;
                     break;
                 }
-                case Op::Add: binaryOp(in, S, K, [](double x, double y) { return Value(x + y); }); goto arithmeticDone;
-                case Op::Sub: binaryOp(in, S, K, [](double x, double y) { return Value(x - y); }); goto arithmeticDone;
-                case Op::Mul: binaryOp(in, S, K, [](double x, double y) { return Value(x * y); }); goto arithmeticDone;
-                case Op::Div: binaryOp(in, S, K, [](double x, double y) { return Value(x / y); }); goto arithmeticDone;
+                case Op::Add:
+                op_Add:
+                    binaryOp(in, S, K, [](double x, double y) { return Value(x + y); });
+                    goto arithmeticDone;
+                case Op::Sub:
+                op_Sub:
+                    binaryOp(in, S, K, [](double x, double y) { return Value(x - y); });
+                    goto arithmeticDone;
+                case Op::Mul:
+                op_Mul:
+                    binaryOp(in, S, K, [](double x, double y) { return Value(x * y); });
+                    goto arithmeticDone;
+                case Op::Div:
+                op_Div:
+                    binaryOp(in, S, K, [](double x, double y) { return Value(x / y); });
+                    goto arithmeticDone;
                 case Op::Mod:
+                op_Mod:
                     binaryOp(in, S, K, [](double x, double y) { return Value(Modulo(x, y)); });
                     goto arithmeticDone;
                 case Op::Pow:
+                op_Pow:
                     binaryOp(in, S, K, [](double x, double y) { return Value(std::pow(x, y)); });
                 arithmeticDone:
-                    if (in.flag & kStoreNext) store(code[pc++], std::move(S[--sp_]), fr, S, K, caches);
+                    if (in.flag & kStoreNext) store(*ip++, std::move(S[--sp_]), fr, S, K, caches);
                     if (in.flag & kReturnNext) goto returnTop;
                     break;
-                case Op::Eq: compareOp(in, S, K, pc, [](double x, double y) { return x == y; }); break;
-                case Op::Ne: compareOp(in, S, K, pc, [](double x, double y) { return x != y; }); break;
-                case Op::Lt: compareOp(in, S, K, pc, [](double x, double y) { return x < y; }); break;
-                case Op::Le: compareOp(in, S, K, pc, [](double x, double y) { return x <= y; }); break;
-                case Op::Gt: compareOp(in, S, K, pc, [](double x, double y) { return x > y; }); break;
-                case Op::Ge: compareOp(in, S, K, pc, [](double x, double y) { return x >= y; }); break;
+                case Op::Eq:
+                op_Eq:
+                    compareOp(in, S, K, ip, [](double x, double y) { return x == y; });
+                    break;
+                case Op::Ne:
+                op_Ne:
+                    compareOp(in, S, K, ip, [](double x, double y) { return x != y; });
+                    break;
+                case Op::Lt:
+                op_Lt:
+                    compareOp(in, S, K, ip, [](double x, double y) { return x < y; });
+                    break;
+                case Op::Le:
+                op_Le:
+                    compareOp(in, S, K, ip, [](double x, double y) { return x <= y; });
+                    break;
+                case Op::Gt:
+                op_Gt:
+                    compareOp(in, S, K, ip, [](double x, double y) { return x > y; });
+                    break;
+                case Op::Ge:
+                op_Ge:
+                    compareOp(in, S, K, ip, [](double x, double y) { return x >= y; });
+                    break;
                 case Op::And:
-                case Op::Or: {
+                op_And:
+                case Op::Or:
+                op_Or : {
                     Value& a = S[sp_ - 2];
                     a = Binary(in.op, a, S[sp_ - 1]);
                     S[--sp_] = Value();
                     break;
                 }
-                case Op::CompareKeep: {
+                case Op::CompareKeep:
+                op_CompareKeep : {
                     // [acc, x, y] -> [acc * (x op y), y]
                     Value r = Binary(static_cast<Op>(in.a), S[sp_ - 2], S[sp_ - 1]);
                     double acc = S[sp_ - 3].ToDouble() * (r.IsNumber() ? r.Num() : 0.0);
@@ -993,41 +1122,47 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     --sp_;
                     break;
                 }
-                case Op::Not: {
+                case Op::Not:
+                op_Not : {
                     Value& a = S[sp_ - 1];
                     a = Value(1.0 - Fuzzy(a));
                     break;
                 }
-                case Op::Neg: {
+                case Op::Neg:
+                op_Neg : {
                     Value& a = S[sp_ - 1];
                     if (a.IsNumber()) a = Value(-a.Num());
                     else if (a.IsNull()) a = Value(0.0);
                     else throw RuntimeError(std::string("Type Error: can't negate a ") + TypeName(a.Type()));
                     break;
                 }
-                case Op::AndJump: {
+                case Op::AndJump:
+                op_AndJump : {
                     Value& a = S[sp_ - 1];
                     if (Fuzzy(a) == 0) {
                         a = Value(0.0);
-                        pc = static_cast<uint32_t>(in.a);
+                        ip = code + in.a;
                     }
                     break;
                 }
-                case Op::OrJump: {
+                case Op::OrJump:
+                op_OrJump : {
                     Value& a = S[sp_ - 1];
                     if (Fuzzy(a) >= 1) {
                         a = Value(1.0);
-                        pc = static_cast<uint32_t>(in.a);
+                        ip = code + in.a;
                     }
                     break;
                 }
-                case Op::Isa: {
+                case Op::Isa:
+                op_Isa : {
                     bool r = Isa(S[sp_ - 2], S[sp_ - 1]);
                     S[--sp_] = Value();
                     S[sp_ - 1] = Value::Bool(r);
                     break;
                 }
-                case Op::New: {
+                case Op::New:
+                op_New : {
                     Value& a = S[sp_ - 1];
                     if (!a.IsMap())
                         throw RuntimeError("Type Error: 'new' needs a map, not " + std::string(TypeName(a.Type())));
@@ -1036,7 +1171,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     a = std::move(m);
                     break;
                 }
-                case Op::MakeList: {
+                case Op::MakeList:
+                op_MakeList : {
                     size_t n = static_cast<size_t>(in.a);
                     std::vector<Value> items;
                     items.reserve(n);
@@ -1045,7 +1181,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     S[sp_++] = Value::NewList(std::move(items));
                     break;
                 }
-                case Op::MakeMap: {
+                case Op::MakeMap:
+                op_MakeMap : {
                     size_t n = static_cast<size_t>(in.a) * 2;
                     Value m = Value::NewMap();
                     ValueMap& mm = m.MapObj()->map;
@@ -1057,7 +1194,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     S[sp_++] = std::move(m);
                     break;
                 }
-                case Op::MakeFunc: {
+                case Op::MakeFunc:
+                op_MakeFunc : {
                     auto* fo = new FunctionObject();
                     fo->proto = proto->children[static_cast<size_t>(in.a)];
                     // A top-level function's outer scope is the globals; holding them here would
@@ -1067,24 +1205,27 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     break;
                 }
                 case Op::Jump:
-                    if (static_cast<uint32_t>(in.a) < pc && --budget <= 0) {
+                op_Jump:
+                    if (code + in.a < ip && --budget <= 0) {
                         budget = kCheckInterval;
                         if (timeUp()) goto timedOut;
                     }
-                    pc = static_cast<uint32_t>(in.a);
+                    ip = code + in.a;
                     // The end of a for loop: its next step runs here rather than after one more dispatch.
-                    if (code[pc].op == Op::ForNext) {
-                        loop = &code[pc++];
+                    if (ip->op == Op::ForNext) {
+                        loop = &*ip++;
                         goto forNext;
                     }
                     break;
-                case Op::JumpIfFalse: {
+                case Op::JumpIfFalse:
+                op_JumpIfFalse : {
                     bool t = S[sp_ - 1].ToBool();
                     S[--sp_] = Value();
-                    if (!t) pc = static_cast<uint32_t>(in.a);
+                    if (!t) ip = code + in.a;
                     break;
                 }
-                case Op::ForPrep: {
+                case Op::ForPrep:
+                op_ForPrep : {
                     Value& seq = S[sp_ - 1];
                     if (seq.IsString()) {
                         std::vector<Value> chars;
@@ -1113,6 +1254,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     break;
                 }
                 case Op::ForNext:
+                op_ForNext:
                     loop = &in;
                 forNext : {
                     if (--budget <= 0) {
@@ -1122,7 +1264,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     auto& items = S[sp_ - 2].ListObj()->items;
                     auto i = static_cast<size_t>(S[sp_ - 1].Num());
                     if (i >= items.size()) {
-                        pc = static_cast<uint32_t>(loop->b);
+                        ip = code + loop->b;
                         break;
                     }
                     Value item = items[i];
@@ -1132,6 +1274,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     break;
                 }
                 case Op::Return:
+                op_Return:
                     if (!in.flag) S[sp_++] = Value(); // returns null
                 returnTop : {
                     Value r = std::move(S[--sp_]);
@@ -1146,6 +1289,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     goto reload;
                 }
                 case Op::Halt:
+                op_Halt:
                     for (size_t i = 0; i < sp_; ++i) S[i] = Value();
                     sp_ = 0;
                     frames_.clear();
@@ -1154,21 +1298,21 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 }
             }
         pending:
-            frames_.back().pc = pc;
+            frames_.back().pc = static_cast<uint32_t>(ip - code);
             if (returnEarly) return RunResult::Yielded;
             if (timeUp()) goto timedOut;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         yielded:
             yieldRequested_ = false;
-            frames_.back().pc = pc;
+            frames_.back().pc = static_cast<uint32_t>(ip - code);
             if (returnEarly) return RunResult::Yielded;
             continue;
         timedOut:
             throw TimeLimitReached{};
         }
     } catch (const TimeLimitReached&) {
-        int line = frames_.empty() ? 0 : frames_.back().proto->lines[pc > 0 ? pc - 1 : 0];
+        int line = frames_.empty() ? 0 : frames_.back().proto->lines[ip > code ? ip - code - 1 : 0];
         frames_.clear();
         ClearStack();
         char buf[64];
@@ -1177,18 +1321,20 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                           std::string("Time Limit Exceeded: the script ran longer than ") + buf + " s", line);
         return RunResult::TimedOut;
     } catch (const RuntimeError& e) {
-        int line = frames_.empty() ? 0 : frames_.back().proto->lines[pc > 0 ? pc - 1 : 0];
+        int line = frames_.empty() ? 0 : frames_.back().proto->lines[ip > code ? ip - code - 1 : 0];
         frames_.clear();
         ClearStack();
         owner.ReportError(ScriptError::Kind::Runtime, e.what(), line);
         return RunResult::Error;
     } catch (const std::exception& e) {
-        int line = frames_.empty() ? 0 : frames_.back().proto->lines[pc > 0 ? pc - 1 : 0];
+        int line = frames_.empty() ? 0 : frames_.back().proto->lines[ip > code ? ip - code - 1 : 0];
         frames_.clear();
         ClearStack();
         owner.ReportError(ScriptError::Kind::Runtime, e.what(), line);
         return RunResult::Error;
     }
 }
+
+#undef QV_OPS
 
 } // namespace MiniScript

@@ -58,7 +58,7 @@ private:
     void PushFrame(FunctionProto* proto, Value&& func, uint32_t base, uint32_t result, Value&& locals, Value&& outer);
     // A call of a function keeping its variables in slots, without self: the function stays in
     // its stack slot k, the arguments above it become the first slots.
-    void EnterSlots(FunctionObject* fo, size_t k, int argc);
+    inline void EnterSlots(FunctionObject* fo, size_t k, int argc);
     // The variable (or function) a lookup site found last time while the maps' keys are
     // unchanged, else nullptr (FindVar then does the full lookup).
     [[gnu::always_inline]] inline const Value* CachedVar(Frame& fr, LookupCache* caches);

@@ -15,7 +15,9 @@ class Intrinsic;
 struct FunctionProto;
 class ValueMap;
 
-enum class ValueType : uint8_t { Null, Number, String, List, Map, Function, Intrinsic };
+// The counted kinds come last and the two kinds of function side by side: IsRef is one
+// comparison and IsFunction a range of two.
+enum class ValueType : uint8_t { Null, Number, Intrinsic, Function, String, List, Map };
 
 struct Object {
     uint32_t refs = 0;
@@ -108,7 +110,7 @@ public:
     bool IsList() const { return type_ == ValueType::List; }
     bool IsMap() const { return type_ == ValueType::Map; }
     bool IsFunction() const { return type_ == ValueType::Function || type_ == ValueType::Intrinsic; }
-    bool IsRef() const { return type_ >= ValueType::String && type_ <= ValueType::Function; }
+    bool IsRef() const { return type_ >= ValueType::Function; }
 
     // Conversions used by host functions. Non-numbers give 0; ToInt truncates toward zero and
     // saturates; ToBool is the language's truth (non-zero number, non-empty string or collection).

@@ -330,3 +330,62 @@ TEST_F(GpuTest, AHeldDrawIsRecordedBeforeTheFirstCommandThatUsesItsTextures) {
     cmd.Execute();
     EXPECT_EQ(cmd.Dump(), "");
 }
+
+// A carried hold outlasts the recording's execution and clear: it is recorded in a later recording
+// before the first command there that uses its textures, or by RecordHeld, never twice.
+TEST_F(GpuTest, ACarriedHeldDrawWaitsForALaterRecording) {
+    auto target = RenderTexture::Create(4, 4), other = RenderTexture::Create(4, 4);
+    target->SetName("target");
+    other->SetName("other");
+    int recorded = 0;
+    CommandBuffer cmd("test");
+    cmd.SetRenderTarget(other);
+    cmd.Hold(target, [&] {
+        ++recorded;
+        cmd.SetGlobalFloat("_held", 1.0f);
+    });
+    cmd.HeldRunsHere();
+    cmd.CarryHeld();
+    cmd.ClearRenderTarget(false, true, glm::vec4(0.0f));
+    cmd.Execute();
+    EXPECT_EQ(recorded, 0) << "not when the recording runs";
+    cmd.Clear();
+    EXPECT_TRUE(cmd.Holds(target.get()));
+    // The next recording: a command that does not use it, then one that does.
+    cmd.SetRenderTarget(other);
+    cmd.ClearRenderTarget(false, true, glm::vec4(0.0f));
+    EXPECT_EQ(recorded, 0);
+    cmd.SetRenderTarget(target);
+    EXPECT_EQ(recorded, 1);
+    EXPECT_EQ(cmd.Dump(), "SetRenderTarget other\nClearRenderTarget color (0,0,0,0)\nKeepBound\n"
+                          "SetGlobalFloat _held = 1.000000\nRestoreBound\nSetRenderTarget target\n");
+    cmd.Execute();
+    cmd.Clear();
+    EXPECT_FALSE(cmd.Holds(target.get()));
+    EXPECT_EQ(recorded, 1);
+    // Taken by RecordHeld where the later recording wants it.
+    cmd.Hold(target, [&] { cmd.SetGlobalFloat("_taken", 1.0f); });
+    cmd.CarryHeld();
+    cmd.Execute();
+    cmd.Clear();
+    cmd.SetRenderTarget(other);
+    cmd.RecordHeld();
+    EXPECT_EQ(cmd.Dump(), "SetRenderTarget other\nKeepBound\nSetGlobalFloat _taken = 1.000000\nRestoreBound\n");
+}
+
+// A carried draw recorded where a later recording draws into whatever is bound leaves that bound:
+// the clear after it clears the bound target, not the carried draw's.
+TEST_F(GpuTest, ACarriedHeldDrawLeavesTheBoundTargetBound) {
+    auto target = QvTest::FilledTarget(4, 4, {0, 0, 0, 0}), other = QvTest::FilledTarget(4, 4, {0, 0, 1, 1});
+    Material add(AddShader());
+    CommandBuffer cmd("test");
+    cmd.Hold(target, [&] { cmd.Blit(other, target); });
+    cmd.CarryHeld();
+    cmd.Execute();
+    cmd.Clear();
+    Graphics::SetRenderTarget(other);
+    cmd.ClearRenderTarget(false, true, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f)); // the bound target, recorded unnamed
+    cmd.Execute();
+    ExpectPixelNear(PixelAt(target->ReadRGBA8(), 4, 1, 1), {0, 0, 255, 255}, 0);
+    ExpectPixelNear(PixelAt(other->ReadRGBA8(), 4, 1, 1), {255, 0, 0, 255}, 0);
+}

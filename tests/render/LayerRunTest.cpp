@@ -3,8 +3,11 @@
 #include "draw/DrawFixture.h"
 
 #include "engine/gpu/Graphics.h"
+#include "render/tasks/RTNode/RTNode.h"
 #include "render/tasks/RenderTrace.h"
+#include "support/LivePreview.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -199,4 +202,192 @@ TEST_F(LayerRunModes, ALayerDrawnByItsPassesJoinsTheRunWithItsBlendPassPicture) 
     EXPECT_TRUE(blendPass);
     EXPECT_GT(barriers, 0) << "the blend pass reads the root";
     EXPECT_TRUE(joined == blended);
+}
+
+namespace {
+// A layer or a group of a played case, in drawing order; a group comes before its layers.
+struct PlayedItem {
+    std::string name;
+    std::string parent; // "" the root
+    bool group = false;
+    glm::vec4 colour{0.0f};
+    glm::vec2 pos{0.5f}, scale{0.5f};
+    float opacity = 1.0f, rotation = 0.0f;
+    int mode = -1; // a blend prop's mode, -1 none
+    bool blur = false;
+};
+
+struct PlayedCase {
+    const char* name;
+    std::vector<PlayedItem> items;
+    std::vector<const char*> undrawn; // the groups whose own targets a played frame leaves alone
+    std::vector<const char*> drawn;   // and those it draws
+};
+void PrintTo(const PlayedCase& c, std::ostream* os) { *os << c.name; }
+
+PlayedItem G(const char* name, const char* parent) { return {name, parent, true}; }
+PlayedItem L(const std::string& name, const char* parent, int k, int mode = -1, bool blur = false) {
+    return {name,
+            parent,
+            false,
+            {0.09f * k, 1.0f - 0.07f * k, 0.3f + 0.05f * k, k % 4 == 3 ? 0.8f : 1.0f},
+            {0.3f + 0.04f * k, 0.45f + 0.01f * k},
+            {0.5f, 0.55f},
+            k % 2 ? 0.6f : 1.0f,
+            9.0f * k,
+            mode,
+            blur};
+}
+
+std::vector<PlayedItem> Layers(const char* parent, int from, int count, std::vector<PlayedItem> items = {}) {
+    for (int k = from; k < from + count; ++k)
+        items.push_back(L(std::string(parent) + std::to_string(k), parent, k, k % 3 == 1 ? 3 + k : -1));
+    return items;
+}
+
+std::vector<PlayedItem> Join(std::vector<PlayedItem> a, const std::vector<PlayedItem>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const PlayedCase kPlayed[] = {
+    {"six layers and a group of four, blend modes in both",
+     Join(Layers("", 0, 6), Join({G("G", "")}, Layers("G", 6, 4))),
+     {"G"},
+     {}},
+    {"a group in a group, first in the root",
+     Join(Join({G("G", ""), L("a", "G", 1, 10), G("H", "G")}, Layers("H", 2, 3)),
+          Join({L("b", "G", 5, 7)}, Layers("", 6, 3))),
+     {"G", "H"},
+     {}},
+    {"a group whose layers no longer fit its parent's run is drawn and joins it",
+     Join(Join(Layers("", 0, 4), Join({G("G1", "")}, Layers("G1", 4, 5))), Join({G("G2", "")}, Layers("G2", 9, 8))),
+     {"G1"},
+     {"G2"}},
+    {"a group of more layers than a run holds is drawn",
+     Join(Layers("", 0, 2), Join({G("G", "")}, Layers("G", 2, 10))),
+     {},
+     {"G"}},
+    {"a layer drawn by its passes in a group",
+     {L("a", "", 0), G("G", ""), L("b", "G", 1), L("c", "G", 2, -1, true), L("d", "G", 3, 4)},
+     {"G"},
+     {}},
+};
+
+class PlayedGroups : public DrawTest, public ::testing::WithParamInterface<PlayedCase> {
+protected:
+    std::map<std::string, std::shared_ptr<Node>> Build(const std::vector<PlayedItem>& items) {
+        std::map<std::string, std::shared_ptr<Node>> made{{"", root}, {"Root", root}};
+        for (const auto& it : items) {
+            auto parent = made.at(it.parent);
+            if (it.group) {
+                made[it.name] = Group(parent, it.name);
+                continue;
+            }
+            auto n = Fill(parent, it.colour, it.name);
+            Place(*n, it.pos, it.scale, it.opacity, it.rotation);
+            if (it.mode >= 0) AddBlend(*n, it.mode, 0.85f);
+            if (it.blur) n->Transform()->GetParam("_more/_motion_blur/_enable")->Set(1.0f, false);
+            made[it.name] = n;
+        }
+        return made;
+    }
+    static bool DrewInto(const std::string& trace, const std::string& target) {
+        return trace.find("-> " + target + " mat") != std::string::npos;
+    }
+};
+} // namespace
+
+// While playing, a plain group's layers are composited in its parent's run and its own target is
+// not drawn, and the root's run puts the picture straight over the output's black: the frame is
+// the editor's to the byte; once playback stops the editor's frame gives the groups and the root
+// their own pictures again.
+TEST_P(PlayedGroups, GiveTheEditorsFrameWithTheirTargetsUndrawn) {
+    SetResolution(256, 144);
+    auto made = Build(GetParam().items);
+    Prepare();
+    root->Draw(1.0f, false); // paints the fills' colours
+    root->Draw(1.0f, false);
+    const auto edited = Output();
+    std::map<std::string, std::vector<std::uint8_t>> own;
+    for (const char* g : GetParam().undrawn) own[g] = made.at(g)->RT->ReadRGBA8();
+    std::string trace;
+    {
+        QvTest::LivePreview preview;
+        preview.Play();
+        root->Draw(1.0f, false);
+        for (const char* g : GetParam().undrawn) { // magenta, so that a read of it would show
+            Engine::Graphics::SetRenderTarget(made.at(g)->RT);
+            Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
+        }
+        Quorvel::Renderer::RenderTrace::Start();
+        root->Draw(1.0f, false);
+        trace = Quorvel::Renderer::RenderTrace::Stop();
+        EXPECT_EQ(Output(), edited) << trace;
+        // A layer's own redraw while playing (the preview following the selected layer)
+        // composites the targets the played frames left undrawn: it draws them first.
+        made.at(GetParam().items.back().name)->Draw(1.0f, false);
+        EXPECT_EQ(Output(), edited);
+        root->Draw(1.0f, false);
+    }
+    for (const char* g : GetParam().undrawn) EXPECT_FALSE(DrewInto(trace, g)) << g << "\n" << trace;
+    for (const char* g : GetParam().drawn) EXPECT_TRUE(DrewInto(trace, g)) << g << "\n" << trace;
+    root->Draw(1.0f, false);
+    EXPECT_EQ(Output(), edited);
+    for (const char* g : GetParam().undrawn) EXPECT_TRUE(made.at(g)->RT->ReadRGBA8() == own[g]) << g;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayedGroups, ::testing::ValuesIn(kPlayed));
+
+// A zoomed view reads the root's picture filtered: while playing the root's target is drawn and
+// blitted as in the editor, and the frame is the editor's.
+TEST_F(PlayedGroups, AZoomedViewIsDrawnFromTheRootsTarget) {
+    SetResolution(256, 144);
+    Build(kPlayed[0].items);
+    Prepare();
+    auto view = Quorvel::OpenProject::Current().Output->Transform();
+    view->Scale()->Set(glm::vec2(1.5f), false);
+    view->Pos()->Set(glm::vec2(0.45f, 0.55f), false);
+    root->Draw(1.0f, false);
+    root->Draw(1.0f, false);
+    const auto edited = Output();
+    QvTest::LivePreview preview;
+    preview.Play();
+    root->Draw(1.0f, false);
+    Quorvel::Renderer::RenderTrace::Start();
+    root->Draw(1.0f, false);
+    const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
+    EXPECT_TRUE(DrewInto(trace, "Root")) << trace;
+    EXPECT_FALSE(DrewInto(trace, "G")) << trace;
+    EXPECT_NE(trace.find("Blit Root -> Output"), std::string::npos) << trace;
+    EXPECT_EQ(Output(), edited);
+}
+
+// With layers in the 3D scene, its sky and its lens flare drawn into the root after the walk, the root's run is
+// drawn into the root first and the played frame is the one the played frame drawing every own
+// target gives (played 3D frames are drafts, so the editor's frame is not the measure).
+TEST_F(PlayedGroups, The3DScenesSkyDrawsOverTheRootsRunFirst) {
+    SetResolution(256, 144);
+    auto made = Build(kPlayed[0].items);
+    made.at("5")->Transform()->Enable3D = true;
+    auto settings = root->GetProp<Quorvel::Data::Data3DSettings>();
+    settings->GetParam("_skybox2/_enable")->Set(1.0f, false);
+    settings->GetParam("_skybox2/_type")->Set(1.0f, false);
+    settings->GetParam("_lensflare/_enable")->Set(1.0f, false);
+    Prepare();
+    root->Draw(1.0f, false);
+    QvTest::LivePreview preview;
+    preview.Play();
+    Quorvel::Renderer::RTNode::DrawingOwnTargets = true;
+    root->Draw(1.0f, false);
+    root->Draw(1.0f, false);
+    Quorvel::Renderer::RTNode::DrawingOwnTargets = false;
+    const auto owned = Output();
+    Quorvel::Renderer::RenderTrace::Start();
+    root->Draw(1.0f, false);
+    const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
+    EXPECT_FALSE(DrewInto(trace, "G")) << trace;
+    EXPECT_TRUE(DrewInto(trace, "Root")) << trace;
+    EXPECT_TRUE(Output() == owned) << trace;
+    ExpectPixelNear(OutPixel(0, 0), {0, 0, 0, 255}, 255); // the frame is drawn
 }

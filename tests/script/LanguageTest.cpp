@@ -1,5 +1,6 @@
 // Table of scripts with the output they must print, one group per language area.
 #include "ScriptRunner.h"
+#include "tests/support/ScriptWorkload.h"
 
 #include <gtest/gtest.h>
 
@@ -416,6 +417,64 @@ print "hi".shout)",
 };
 INSTANTIATE_TEST_SUITE_P(Classes, Language, ::testing::ValuesIn(kClasses), CaseName);
 
+// Functions that keep their variables in slots get slots for self and super only when they name
+// them; called as methods, with super or with a variable of that name, they behave as any other.
+const Case kMethodSlots[] = {
+    {"MethodNamingNeitherSelfNorSuper", R"(m = {"k": 3}
+m.twice = function(x)
+  y = x * 2
+  return y
+end function
+m.none = function
+  return 5
+end function
+print m.twice(4); print m.none; print m["twice"](1))",
+     "8\n5\n2\n"},
+    {"MethodNamingOnlySuper", R"(A = {}
+A.f = function(x)
+  return x + 1
+end function
+B = new A
+B.f = function(x)
+  return super.f(x) * 10
+end function
+print (new B).f(2))",
+     "30\n"},
+    {"SuperCallOfMethodWithoutSelf", R"(A = {}
+A.f = function(x)
+  return x * 3
+end function
+B = new A
+B.f = function(x)
+  return super.f(x) + self.k
+end function
+b = new B
+b.k = 1
+print b.f(2))",
+     "7\n"},
+    {"SelfFirstParameterCalledPlainly", R"(f = function(self, y)
+  return self + y
+end function
+m = {"v": 2, "f": @f}
+print f(1, 2); print m.f(5) isa map)",
+     "3\n0\n"},
+    {"VariableNamedSelfInPlainFunction", R"(f = function(x)
+  self = x * 2
+  return self + 1
+end function
+print f(3))",
+     "7\n"},
+    {"SelfReadInPlainCallLooksOutward", R"(f = function
+  return self
+end function
+self = "g"
+print f
+m = {"f": @f}
+print m.f == m)",
+     "g\n1\n"},
+};
+INSTANTIATE_TEST_SUITE_P(MethodSlots, Language, ::testing::ValuesIn(kMethodSlots), CaseName);
+
 const Case kAssignment[] = {
     {"Compound", "x = 5; x += 3; x *= 2; x -= 1; x /= 3; print x; x ^= 2; print x; x %= 7; print x", "5\n25\n4\n",
      "x=4"},
@@ -637,4 +696,127 @@ TEST(LanguageErrors, DeeplyNestedBlocksAreACompileErrorNotACrash) {
     EXPECT_EQ(o.result, MiniScript::RunResult::Error);
     EXPECT_NE(o.output.find("Compiler Error: code nested too deeply"), std::string::npos) << o.output.substr(0, 200);
 }
+} // namespace
+
+namespace {
+// Hosts run one compiled script again and again (an expression every frame), keeping the globals
+// and the machine's lookup caches between runs: each run must print what the first printed.
+struct RepeatedCase {
+    const char* name;
+    const char* source;
+    const char* output;
+    double timeLimit;
+};
+
+void PrintTo(const RepeatedCase& c, std::ostream* os) { *os << c.name; }
+
+class RepeatedRuns : public ::testing::TestWithParam<RepeatedCase> {};
+
+TEST_P(RepeatedRuns, EachRunPrintsTheSame) {
+    const RepeatedCase& c = GetParam();
+    MiniScript::Interpreter in(c.source);
+    for (int run = 0; run < 3; ++run) {
+        if (run > 0) in.Restart();
+        EXPECT_EQ(QvTest::Run(in, c.timeLimit).output, c.output) << "run " << run << " of:\n" << c.source;
+    }
+}
+
+TEST(RepeatedRuns, WorkloadGivesTheSameValueEachRun) {
+    MiniScript::Interpreter in(QvTest::kScriptWorkload);
+    for (int run = 0; run < 3; ++run) {
+        if (run > 0) in.Restart();
+        in.SetGlobal("value", 1.5);
+        QvTest::Outcome o = QvTest::Run(in);
+        EXPECT_EQ(o.output, "") << "run " << run;
+        EXPECT_NEAR(in.GetGlobal("_val").ToDouble(), QvTest::kScriptWorkloadValue, 1e-9) << "run " << run;
+    }
+}
+
+const RepeatedCase kRepeated[] = {
+    {"Closures", R"(counter = function(start)
+  n = start
+  bump = function(by=1)
+    outer.n = n + by
+    return n
+  end function
+  return @bump
+end function
+c = counter(10)
+print [c, c(5), c]
+adders = []
+for k in range(1, 3)
+  adders.push function(x)
+    return x + k
+  end function
+end for
+print [adders[0](1), adders[2](1)])",
+     "[11, 16, 17]\n[4, 4]\n", 2.0},
+    {"Recursion", R"(fact = function(n)
+  if n <= 1 then return 1
+  return n * fact(n - 1)
+end function
+ack = function(m, n)
+  if m == 0 then return n + 1
+  if n == 0 then return ack(m - 1, 1)
+  return ack(m - 1, ack(m, n - 1))
+end function
+walk = function(tree)
+  if not tree isa map then return tree
+  return walk(tree.l) + walk(tree.r)
+end function
+print [fact(10), ack(2, 3), walk({"l": {"l": 1, "r": 2}, "r": 3})])",
+     "[3628800, 9, 6]\n", 2.0},
+    {"ListsAndMaps", R"(m = {"a": 1, "b": [1, 2, {"c": 3}]}
+m.b[2].c += 4
+m["d"] = m.b[:2] + [m.a]
+keys = []
+for kv in m
+  keys.push kv.key
+end for
+l = range(10, 1, -3)
+l.sort
+print [m, keys, l, l.indexOf(7), m.hasIndex("z"), m.b[-1].c])",
+     "[{\"a\": 1, \"b\": [1, 2, {\"c\": 7}], \"d\": [1, 2, 1]}, [\"a\", \"b\", \"d\"], [1, 4, 7, 10], 2, 0, 7]\n", 2.0},
+    {"Strings", R"(s = "Hello, wörld"
+parts = s.split(", ")
+up = ""
+for ch in parts[1]
+  up = up + ch.upper
+end for
+print [len(s), s[7:], s[-1], up, parts, s.indexOf("w"), "ab" * 2.5, s - "wörld", s.replace("l", "L"), "x" + 1.5])",
+     "[12, \"wörld\", \"d\", \"WÖRLD\", [\"Hello\", \"wörld\"], 7, \"ababa\", \"Hello, \", \"HeLLo, wörLd\", "
+     "\"x1.5\"]\n",
+     2.0},
+    {"ErrorInFunctionKeepsItsLine", R"(f = function(x)
+  y = x + 1
+  return y.missing
+end function
+print "before"
+print f({})
+print "never")",
+     "before\nRuntime Error: Null Reference: can't look up 'missing' of null [line 3]\n", 2.0},
+    {"RunawayLoop", R"(i = 0
+while true
+  i = i + 1
+end while)",
+     "Runtime Error: Time Limit Exceeded: the script ran longer than 0.05 s [line 2]\n", 0.05},
+    {"RunawayLoopInFunction", R"(spin = function(n)
+  s = 0
+  while true
+    s = s + n
+  end while
+end function
+print "go"
+spin 1)",
+     "go\nRuntime Error: Time Limit Exceeded: the script ran longer than 0.05 s [line 3]\n", 0.05},
+    {"EndlessRecursion", R"(f = function(x)
+  return f(x) + 1
+end function
+f 1)",
+     "Runtime Error: Stack Overflow: too many nested calls [line 2]\n", 2.0},
+};
+INSTANTIATE_TEST_SUITE_P(Scripts, RepeatedRuns, ::testing::ValuesIn(kRepeated),
+                         [](const ::testing::TestParamInfo<RepeatedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 } // namespace

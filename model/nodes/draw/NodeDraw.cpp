@@ -32,6 +32,7 @@
 #include "render/RenderManager.h"
 #include "render/tasks/RTNode/RTNode.h"
 #include "render/tasks/LayerBounds/LayerBounds.h"
+#include "render/tasks/LayerRun/LayerRun.h"
 #include "render/tasks/OwedPictures/OwedPictures.h"
 #include "render/tasks/RTNodeBlend/RTNodeBlend.h"
 #include "render/tasks/RenderTrace.h"
@@ -245,15 +246,19 @@ bool DrawnDown(Node& c, float wtime, bool child) {
 // A child group composited plainly draws its own picture before all and joins the run into this
 // target as one more layer when its turn comes: the run stays open across it, so the target is
 // drawn by one draw with no read of itself in between. (A group's subtree reads no sibling's
-// target and not this one.)
+// target and not this one.) While no one looks at the groups' own pictures, such a group's run
+// is parked: its layers are composited in this target's run and its own target is not drawn.
 void DrawChildren(Node& n, Node* root, float wtime, bool isSub, bool clear) {
     std::vector<Node*> joining;
+    const bool park = RTNode::PicturesUnread();
     for (const auto& c : n.Children()) {
         if (!c || !DrawnDown(*c, wtime, true) || c->Children().empty() || HiddenForDraw(*c) ||
             !RTNode::JoinsParentRun(*c))
             continue;
         DrawChildren(*c, root, wtime, isSub, true);
         RTNode(c.get(), true).Render(c->RT, c->RT);
+        if (park && Renderer::LayerRun::Park(*RenderManager::SharedCommandBuffer, c->RT))
+            RTNode::OwnTargetsUndrawn = true;
         joining.push_back(c.get());
     }
     // Cleared after those groups: their draws and this clear go into the targets in one go each.
@@ -264,6 +269,7 @@ void DrawChildren(Node& n, Node* root, float wtime, bool isSub, bool clear) {
         if (std::find(joining.begin(), joining.end(), c.get()) != joining.end()) RTNode::JoinParentRun(*c);
         else c->_RenderDown(root, wtime, isSub);
     }
+    for (Node* c : joining) Renderer::LayerRun::DrawParked(*RenderManager::SharedCommandBuffer, c->RT.get());
 }
 } // namespace
 
@@ -285,6 +291,11 @@ void Node::_RenderDown(Node* root, float wtime, bool isSub) {
             if (shown) RTNodeBlend(this, true).Render(RT, Parent->RT);
         }
     }
+    // While playing, the root's picture may go straight into the output (see Draw): its run
+    // waits for the output's draw.
+    if (bracket && this == OpenProject::Current().Root.get() && RTNode::PicturesUnread() &&
+        OpenProject::Current().Output && OpenProject::Current().Output->RT)
+        Renderer::LayerRun::Carry(*RenderManager::SharedCommandBuffer, RT);
     if (bracket) RenderTrace::End();
 }
 
@@ -327,6 +338,15 @@ void Node::Draw(float wtime, bool setView) {
     // composites its siblings' targets, so the whole tree is drawn instead.
     if (RTNode::PicturesStale && this != OpenProject::Current().Root.get() && RTNode::RefreshThumbnails()) {
         OpenProject::Current().Root->Draw(wtime, setView);
+        return;
+    }
+    // So did played frames that left groups' and the root's own targets undrawn: drawn once more
+    // with them.
+    if (RTNode::OwnTargetsUndrawn && this != OpenProject::Current().Root.get() && !RTNode::DrawingOwnTargets) {
+        RTNode::OwnTargetsUndrawn = false;
+        RTNode::DrawingOwnTargets = true;
+        OpenProject::Current().Root->Draw(wtime, setView);
+        RTNode::DrawingOwnTargets = false;
         return;
     }
     OpenProject::Current().Root->ResetTimeData(wtime);
@@ -387,6 +407,8 @@ void Node::Draw(float wtime, bool setView) {
     Renderer::LayerBounds::Reset(false);
     if (this == Quorvel::OpenProject::Current().Root.get() && RTNode::RefreshThumbnails())
         RTNode::PicturesStale = false;
+    if (this == Quorvel::OpenProject::Current().Root.get() && !RTNode::PicturesUnread())
+        RTNode::OwnTargetsUndrawn = false;
 
     // The output shows the root over opaque black; while exporting nobody looks at it (the
     // exporter reads the root's picture and blackens the output once when it starts).
@@ -415,17 +437,22 @@ void Node::Draw(float wtime, bool setView) {
                 ratio = t->GetViewportFixRatio(true);
                 trans = t->GetTransMat(ratio, -1.0f, false, nullptr);
             }
+            // Unmoved and of the output's size (the view neither zoomed nor panned): each pixel
+            // reads its own texel, not a filtered sample.
+            const bool pixelForPixel = trans == glm::mat4(1.0f) && root.RT->Width() == output->RT->Width() &&
+                                       root.RT->Height() == output->RT->Height();
+            // While playing the run that makes the root's whole picture (carried from the walk)
+            // puts it over the black itself, as the blit would: the root's own target is not drawn.
+            const bool drawn = pixelForPixel && RTNode::PicturesUnread() &&
+                               Renderer::LayerRun::DrawOver(*cmd, root.RT, output->RT);
+            if (drawn) RTNode::OwnTargetsUndrawn = true;
             cmd->SetGlobalMatrix("_trans_mat", trans);
             cmd->SetGlobalVector("_viewport_ratio", glm::vec4(ratio, 0.0f, 0.0f));
             cmd->SetGlobalTexture("_g_SrcTex", OpenProject::Current().Root->RT);
             cmd->SetGlobalFloat("_blend_alpha", 1.0f);
             Engine::Material blend(*RenderManager::GetMat("_blend_trans"));
-            // Unmoved and of the output's size (the view neither zoomed nor panned): each pixel
-            // reads its own texel, not a filtered sample.
-            if (trans == glm::mat4(1.0f) && root.RT->Width() == output->RT->Width() &&
-                root.RT->Height() == output->RT->Height())
-                blend.EnableKeyword("_PIXEL_FOR_PIXEL");
-            cmd->Blit(root.RT, output->RT, &blend, -1);
+            if (pixelForPixel) blend.EnableKeyword("_PIXEL_FOR_PIXEL");
+            if (!drawn) cmd->Blit(root.RT, output->RT, &blend, -1);
         }
     }
     RenderTrace::End();

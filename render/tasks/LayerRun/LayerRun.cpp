@@ -19,6 +19,8 @@ struct Run {
     Engine::CommandBuffer* cmd = nullptr;
     bool clean = false; // the parent held its clear alone when the run began
     bool recorded = false;
+    bool parked = false;                         // left undrawn: its layers may be taken into the parent's run
+    std::shared_ptr<Engine::RenderTexture> over; // recorded into this target instead (DrawOver)
 };
 
 std::weak_ptr<Run>& OpenRun() {
@@ -26,120 +28,256 @@ std::weak_ptr<Run>& OpenRun() {
     return open;
 }
 
-// The run's program: one block per layer, each mode a constant as in the mode's own program. A
-// block is computed for every pixel and kept where the layer's area covers it: the software
-// rasterizer runs both sides of a branch under a mask anyway, and a select is cheaper than the
-// masked stores a branch costs.
-std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& layers, bool clean) {
-    std::string key = clean ? "clean " : "";
-    bool reads = false;
+std::vector<std::shared_ptr<Run>>& ParkedRuns() {
+    static std::vector<std::shared_ptr<Run>> parked;
+    return parked;
+}
+
+size_t SlotsOf(const std::vector<LayerRun::Layer>& layers) {
+    size_t n = 0;
+    for (const auto& l : layers) n += 1 + SlotsOf(l.members);
+    return n;
+}
+
+std::string KeyOf(const std::vector<LayerRun::Layer>& layers) {
+    std::string key;
     for (const auto& l : layers) {
-        key += std::to_string(l.mode) + (l.colour ? "c " : l.inPlace ? "p " : " ");
-        reads = reads || (!clean && l.mode != LayerRun::kOpaqueOver);
+        if (!l.members.empty()) key += "g(" + KeyOf(l.members) + ") ";
+        else key += std::to_string(l.mode) + (l.colour ? "c " : l.inPlace ? "p " : " ");
     }
-    static std::map<std::string, std::shared_ptr<Engine::Shader>> cache;
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    std::string src = std::string("#pass 0\n") + (reads ? "#state own_texel _dst\n" : "") +
-                      "#fragment\n#include \"Include/LayerRun.glsl\"\n";
-    for (size_t i = 0; i < layers.size(); ++i)
-        if (!layers[i].colour) src += "uniform sampler2D _run_picture" + std::to_string(i) + ";\n";
-    src += "void main() {\n";
-    // A clean parent is transparent black; over any other, when no layer reads it, a pixel no
-    // opaque picture covers keeps it.
-    src += reads   ? "    vec4 d = texelFetch(_dst, ivec2(gl_FragCoord.xy), 0);\n"
-           : clean ? "    vec4 d = vec4(0.0);\n"
-                   : "    vec4 d = vec4(0.0);\n    bool drawn = false;\n";
+    return key;
+}
+
+// The blocks of `layers` compositing into the variable `d`, numbered from `slot` in the order
+// Record fills the arrays: a layer, then a group's members. `reads`: `d` starts as the parent's
+// pixel; `clean`: as transparent black; neither: only opaque pictures draw (`drawn` tracks them).
+void AddBlocks(const std::vector<LayerRun::Layer>& layers, size_t& slot, const std::string& d, bool reads, bool clean,
+               std::string& src) {
     for (size_t i = 0; i < layers.size(); ++i) {
-        const std::string n = std::to_string(i);
+        const std::string n = std::to_string(slot++);
         const auto& l = layers[i];
         const std::string covers = "qvRunCovers(" + n + ")";
         // The layer's picture at the pixel as its target stores it.
         const std::string picture = l.colour ? "qvRunColour(" + n + ", v_uv)"
                                              : "qvStored8(qvRunPlaced(_run_picture" + n + ", " + n + ", v_uv))";
         src += "    {\n";
-        if (l.mode == LayerRun::kOpaqueOver && !l.inPlace) {
+        if (!l.members.empty()) {
+            // The group's layers over its clear, stored as its target would, then put "over".
+            const std::string g = "g" + n;
+            src += "    vec4 " + g + " = vec4(0.0);\n";
+            AddBlocks(l.members, slot, g, false, true, src);
+            src += "        vec4 e = qvOver(qvStored8(" + g + "), " + d + ");\n";
+            if (i + 1 < layers.size()) src += "        e = qvStored8(e);\n";
+            src += "        " + d + " = " + covers + " ? e : " + d + ";\n";
+        } else if (l.mode == LayerRun::kOpaqueOver && !l.inPlace) {
             // Drawn where the picture is not transparent before its alpha is stored.
             src += l.colour ? "        bool on = " + covers + " && qvRunInside(" + n + ", v_uv) && _run_alpha[" + n +
-                                  "] > 0.0;\n        d = on ? _run_colour[" + n + "] : d;\n"
+                                  "] > 0.0;\n        " + d + " = on ? _run_colour[" + n + "] : " + d + ";\n"
                             : "        vec4 c = qvRunPlaced(_run_picture" + n + ", " + n +
-                                  ", v_uv);\n        bool on = " + covers +
-                                  " && c.a > 0.0;\n        d = on ? qvStored8(c) : d;\n";
+                                  ", v_uv);\n        bool on = " + covers + " && c.a > 0.0;\n        " + d +
+                                  " = on ? qvStored8(c) : " + d + ";\n";
             if (!reads && !clean) src += "        drawn = drawn || on;\n";
         } else {
             if (l.inPlace)
-                src += "        vec4 e = qvOver(texelFetch(_run_picture" + n + ", ivec2(gl_FragCoord.xy), 0), d);\n";
-            else if (l.mode == LayerRun::kOver) src += "        vec4 e = qvOver(" + picture + ", d);\n";
+                src += "        vec4 e = qvOver(texelFetch(_run_picture" + n + ", ivec2(gl_FragCoord.xy), 0), " + d +
+                       ");\n";
+            else if (l.mode == LayerRun::kOver) src += "        vec4 e = qvOver(" + picture + ", " + d + ");\n";
             else
-                src += "        vec4 e = qvBlendInto(" + std::to_string(l.mode) + ", " + picture +
-                       ", d, _run_opacity[" + n + "], gl_FragCoord.xy);\n";
+                src += "        vec4 e = qvBlendInto(" + std::to_string(l.mode) + ", " + picture + ", " + d +
+                       ", _run_opacity[" + n + "], gl_FragCoord.xy);\n";
             if (i + 1 < layers.size()) src += "        e = qvStored8(e);\n";
-            src += "        d = " + covers + " ? e : d;\n";
+            src += "        " + d + " = " + covers + " ? e : " + d + ";\n";
         }
         src += "    }\n";
     }
+}
+
+void AddSamplers(const std::vector<LayerRun::Layer>& layers, size_t& slot, std::string& src) {
+    for (const auto& l : layers) {
+        const size_t n = slot++;
+        if (!l.members.empty()) AddSamplers(l.members, slot, src);
+        else if (!l.colour) src += "uniform sampler2D _run_picture" + std::to_string(n) + ";\n";
+    }
+}
+
+// The run's program: one block per layer, each mode a constant as in the mode's own program. A
+// block is computed for every pixel and kept where the layer's area covers it: the software
+// rasterizer runs both sides of a branch under a mask anyway, and a select is cheaper than the
+// masked stores a branch costs.
+// `over`: the picture goes over the target by the plain alpha blend, as stored to 8 bits.
+std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& layers, bool clean, bool over) {
+    const std::string key = std::string(over ? "over " : "") + (clean ? "clean " : "") + KeyOf(layers);
+    bool reads = false;
+    for (const auto& l : layers) reads = reads || (!clean && l.mode != LayerRun::kOpaqueOver);
+    static std::map<std::string, std::shared_ptr<Engine::Shader>> cache;
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    std::string src = std::string("#pass 0\n") + (reads ? "#state own_texel _dst\n" : "") +
+                      (over ? "#state blend SrcAlpha OneMinusSrcAlpha One OneMinusSrcAlpha\n" : "") +
+                      "#fragment\n#include \"Include/LayerRun.glsl\"\n";
+    size_t slot = 0;
+    AddSamplers(layers, slot, src);
+    src += "void main() {\n";
+    // A clean parent is transparent black; over any other, when no layer reads it, a pixel no
+    // opaque picture covers keeps it.
+    src += reads   ? "    vec4 d = texelFetch(_dst, ivec2(gl_FragCoord.xy), 0);\n"
+           : clean ? "    vec4 d = vec4(0.0);\n"
+                   : "    vec4 d = vec4(0.0);\n    bool drawn = false;\n";
+    slot = 0;
+    AddBlocks(layers, slot, "d", reads, clean, src);
     if (!reads && !clean) src += "    if (!drawn) discard;\n";
-    src += "    qv_FragColor = d;\n}\n";
+    src += over ? "    qv_FragColor = qvStored8(d);\n}\n" : "    qv_FragColor = d;\n}\n";
     auto shader = Engine::Shader::FromSource("Quorvel/RenderCommand/layer_run " + key, src);
     cache[key] = shader;
     return shader;
 }
 
-void Record(Engine::CommandBuffer& cmd, Run& run) {
-    run.recorded = true;
-    auto shader = ShaderFor(run.layers, run.clean);
-    if (!shader || !run.parent) return;
-    Engine::Material mat(shader);
-    std::vector<glm::vec4> trans(4 * LayerRun::kMaxLayers, glm::vec4(0.0f)), ratio(LayerRun::kMaxLayers),
-        area(LayerRun::kMaxLayers), colour(LayerRun::kMaxLayers, glm::vec4(0.0f));
-    std::vector<float> alpha(LayerRun::kMaxLayers, 0.0f), opacity(LayerRun::kMaxLayers, 0.0f);
-    LayerBounds::Area all = LayerBounds::Empty();
-    const glm::ivec4 whole(0, 0, run.parent->Width(), run.parent->Height());
-    for (size_t i = 0; i < run.layers.size(); ++i) {
-        const auto& l = run.layers[i];
-        for (int c = 0; c < 4; ++c) trans[4 * i + static_cast<size_t>(c)] = l.transMat[c];
+struct Uniforms {
+    std::vector<glm::vec4> trans = std::vector<glm::vec4>(4 * LayerRun::kMaxSlots, glm::vec4(0.0f));
+    std::vector<glm::vec4> ratio = std::vector<glm::vec4>(LayerRun::kMaxSlots, glm::vec4(0.0f));
+    std::vector<glm::vec4> area = std::vector<glm::vec4>(LayerRun::kMaxSlots, glm::vec4(0.0f));
+    std::vector<glm::vec4> colour = std::vector<glm::vec4>(LayerRun::kMaxSlots, glm::vec4(0.0f));
+    std::vector<float> alpha = std::vector<float>(LayerRun::kMaxSlots, 0.0f);
+    std::vector<float> opacity = std::vector<float>(LayerRun::kMaxSlots, 0.0f);
+};
+
+void Fill(const std::vector<LayerRun::Layer>& layers, size_t& slot, const glm::ivec4& whole, Uniforms& u,
+          Engine::Material& mat) {
+    for (const auto& l : layers) {
+        const size_t i = slot++;
+        for (int c = 0; c < 4; ++c) u.trans[4 * i + static_cast<size_t>(c)] = l.transMat[c];
         // The placement's ratio as qvRatioOf makes it.
-        ratio[i] = glm::vec4(l.ratio.x > 0.0f ? l.ratio.x : 1.0f, l.ratio.y > 0.0f ? l.ratio.y : 1.0f, 0.0f, 0.0f);
-        alpha[i] = l.alpha;
-        opacity[i] = l.opacity;
-        area[i] = glm::vec4(l.area ? *l.area : whole);
-        all = LayerBounds::Union(all, l.area);
-        if (l.colour) {
+        u.ratio[i] = glm::vec4(l.ratio.x > 0.0f ? l.ratio.x : 1.0f, l.ratio.y > 0.0f ? l.ratio.y : 1.0f, 0.0f, 0.0f);
+        u.alpha[i] = l.alpha;
+        u.opacity[i] = l.opacity;
+        u.area[i] = glm::vec4(l.area ? *l.area : whole);
+        if (!l.members.empty()) {
+            Fill(l.members, slot, whole, u, mat);
+        } else if (l.colour) {
             // A one-colour picture as the pixel reads it: its one-pixel target's colour, its alpha
             // scaled and stored again; the alpha slot says whether the scaled alpha is positive
             // (where an opaque picture draws).
             const float a = ColourPictures::Stored8(l.colour->a) * std::clamp(l.alpha, 0.0f, 1.0f);
-            colour[i] = glm::vec4(glm::vec3(ColourPictures::Stored8(*l.colour)), ColourPictures::Stored8(a));
-            alpha[i] = a > 0.0f ? 1.0f : 0.0f;
+            u.colour[i] = glm::vec4(glm::vec3(ColourPictures::Stored8(*l.colour)), ColourPictures::Stored8(a));
+            u.alpha[i] = a > 0.0f ? 1.0f : 0.0f;
         } else mat.SetTexture("_run_picture" + std::to_string(i), l.picture);
     }
-    mat.SetVectorArray("_run_trans", std::move(trans));
-    mat.SetVectorArray("_run_ratio", std::move(ratio));
-    mat.SetVectorArray("_run_area", std::move(area));
-    mat.SetVectorArray("_run_colour", std::move(colour));
-    mat.SetFloatArray("_run_alpha", std::move(alpha));
-    mat.SetFloatArray("_run_opacity", std::move(opacity));
-    mat.SetTexture("_dst", run.parent);
-    cmd.Blit(Engine::RenderTargetIdentifier(), run.parent, &mat, -1, 0, 0, all);
+}
+
+// Into `over` (when given) in place of the parent, put over it.
+void Record(Engine::CommandBuffer& cmd, Run& run, const std::shared_ptr<Engine::RenderTexture>& over = nullptr) {
+    run.recorded = true;
+    auto shader = ShaderFor(run.layers, run.clean, over != nullptr);
+    if (!shader || !run.parent) return;
+    Engine::Material mat(shader);
+    Uniforms u;
+    const glm::ivec4 whole(0, 0, run.parent->Width(), run.parent->Height());
+    size_t slot = 0;
+    Fill(run.layers, slot, whole, u, mat);
+    LayerBounds::Area all = LayerBounds::Empty();
+    for (const auto& l : run.layers) all = LayerBounds::Union(all, l.area);
+    mat.SetVectorArray("_run_trans", std::move(u.trans));
+    mat.SetVectorArray("_run_ratio", std::move(u.ratio));
+    mat.SetVectorArray("_run_area", std::move(u.area));
+    mat.SetVectorArray("_run_colour", std::move(u.colour));
+    mat.SetFloatArray("_run_alpha", std::move(u.alpha));
+    mat.SetFloatArray("_run_opacity", std::move(u.opacity));
+    if (!over) mat.SetTexture("_dst", run.parent);
+    cmd.Blit(Engine::RenderTargetIdentifier(), over ? over : run.parent, &mat, -1, 0, 0, all);
+}
+
+std::shared_ptr<Run> TakeParked(const Engine::Texture* group) {
+    auto& parked = ParkedRuns();
+    for (auto it = parked.begin(); it != parked.end(); ++it) {
+        if ((*it)->parent.get() != group) continue;
+        auto run = *it;
+        parked.erase(it);
+        run->parked = false;
+        return run;
+    }
+    return nullptr;
+}
+
+void AddPictures(Engine::CommandBuffer& cmd, const std::vector<LayerRun::Layer>& layers) {
+    for (const auto& l : layers) {
+        if (!l.members.empty()) AddPictures(cmd, l.members);
+        else if (!l.colour) cmd.HeldSamples(l.picture);
+    }
 }
 } // namespace
 
 void LayerRun::Join(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent, Layer layer,
                     bool parentClean) {
+    auto parked = layer.inPlace && layer.members.empty() ? TakeParked(layer.picture.get()) : nullptr;
     auto run = OpenRun().lock();
-    if (!run || run->recorded || run->cmd != &cmd || run->parent != parent || !cmd.Holds(parent.get()) ||
-        run->layers.size() >= static_cast<size_t>(kMaxLayers)) {
+    const bool joins = run && !run->recorded && run->cmd == &cmd && run->parent == parent && cmd.Holds(parent.get()) &&
+                       run->layers.size() < static_cast<size_t>(kMaxLayers);
+    if (parked) {
+        // The group's layers in place of its picture when they fit the run, else its picture drawn.
+        const size_t slots = 1 + SlotsOf(parked->layers);
+        if (slots <= static_cast<size_t>(kMaxSlots) - (joins ? SlotsOf(run->layers) : 0)) {
+            layer.members = std::move(parked->layers);
+            parked->recorded = true; // taken: its hold, if still on the buffer, records nothing
+            layer.inPlace = false;
+            layer.picture.reset();
+        } else {
+            Record(cmd, *parked);
+        }
+    }
+    if (!joins || SlotsOf(run->layers) + 1 + SlotsOf(layer.members) > static_cast<size_t>(kMaxSlots)) {
         run = std::make_shared<Run>();
         run->parent = parent;
         run->cmd = &cmd;
         run->clean = parentClean;
         OpenRun() = run;
         Engine::CommandBuffer* buffer = &cmd;
-        cmd.Hold(parent, [run, buffer] { Record(*buffer, *run); });
+        cmd.Hold(parent, [run, buffer] {
+            if (!run->parked && !run->recorded) Record(*buffer, *run, run->over);
+        });
     }
-    if (!layer.colour) cmd.HeldSamples(layer.picture);
+    AddPictures(cmd, {layer});
     run->layers.push_back(std::move(layer));
     cmd.HeldRunsHere();
+}
+
+bool LayerRun::Park(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& group) {
+    auto run = OpenRun().lock();
+    if (!run || run->recorded || !run->clean || run->cmd != &cmd || run->parent != group || !cmd.Holds(group.get()))
+        return false;
+    run->parked = true;
+    OpenRun().reset();
+    ParkedRuns().push_back(std::move(run));
+    return true;
+}
+
+namespace {
+// The open run into `parent` when it is the whole picture of a clean parent, still held on `cmd`.
+std::shared_ptr<Run> WholePicture(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent) {
+    auto run = OpenRun().lock();
+    if (!run || run->recorded || !run->clean || run->cmd != &cmd || run->parent != parent || !cmd.Holds(parent.get()))
+        return nullptr;
+    return run;
+}
+} // namespace
+
+bool LayerRun::Carry(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent) {
+    if (!WholePicture(cmd, parent)) return false;
+    cmd.CarryHeld();
+    return true;
+}
+
+bool LayerRun::DrawOver(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent,
+                        const std::shared_ptr<Engine::RenderTexture>& output) {
+    auto run = WholePicture(cmd, parent);
+    if (!run || !output || output->Width() != parent->Width() || output->Height() != parent->Height()) return false;
+    OpenRun().reset();
+    run->over = output;
+    cmd.RecordHeld();
+    return true;
+}
+
+void LayerRun::DrawParked(Engine::CommandBuffer& cmd, const Engine::RenderTexture* group) {
+    if (auto run = TakeParked(group)) Record(cmd, *run);
 }
 
 } // namespace Quorvel::Renderer

@@ -7,18 +7,26 @@
 //
 // The run is held on the command buffer (CommandBuffer::Hold) and recorded before the first
 // command that uses the parent otherwise.
+//
+// While no one looks at a group's own picture (playback), the run into a group may be parked
+// (Park) and taken into its parent's run where the group's picture joins it: the group's layers
+// are composited over transparent black in the parent's draw, rounded as the group's target would
+// store them, and the group's own target is not drawn at all.
 #include "engine/gpu/CommandBuffer.h"
 
 #include <glm/glm.hpp>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Quorvel::Renderer {
 
 class LayerRun {
 public:
     static constexpr int kMaxLayers = 8;
+    // Every layer of a run, those of the groups taken into it included (the program's arrays).
+    static constexpr int kMaxSlots = 16;
     // How a layer meets the parent: the plain "over", an opaque picture over a parent whose
     // transparent pixels are black (the parent not read), or a blend mode (0..26) at `opacity`.
     static constexpr int kOver = -1;
@@ -37,13 +45,35 @@ public:
         // A picture of the parent's size drawn over it unplaced, as the plain blend pass draws a
         // group's target: read at the parent's pixel and put "over" as it is (8 bits already).
         bool inPlace = false;
+        // A parked group's layers composited in place of its picture (Park).
+        std::vector<Layer> members;
     };
 
     // Adds a layer's quad into `parent` to the run held on `cmd`; a new run when the held draw is
     // another one or the run is full. `parentClean`: the parent holds its clear alone (transparent
     // black), so a new run need not read it.
+    // A picture joining in place whose group's run is parked is that run's layers instead, when
+    // they fit the parent's run; else the parked run is drawn into the group's target first.
     static void Join(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent, Layer layer,
                      bool parentClean);
+    // Parks the open run into `group` (a group's target whose picture joins its parent's run
+    // next, nothing using the target before): it is drawn only if it cannot be taken into the
+    // parent's run. False (nothing parked) unless that run is the whole picture of a clean target
+    // and still held on `cmd`.
+    static bool Park(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& group);
+    // Draws the run parked into `group` if it is parked still (its picture never joined).
+    static void DrawParked(Engine::CommandBuffer& cmd, const Engine::RenderTexture* group);
+    // Keeps the open run into `parent` held on `cmd` past the recording's end (CommandBuffer::
+    // CarryHeld), for DrawOver in a later recording: a command there that uses `parent` or its
+    // pictures records it into `parent` first. False (nothing kept) unless that run is the whole
+    // picture of a clean parent and still held on `cmd`.
+    static bool Carry(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent);
+    // Records the open run into `parent` into `output` instead, its picture put over the output
+    // as the plain blend of the parent's picture read at the pixel puts it (the output's size);
+    // `parent` is left as it was. False (nothing recorded) unless that run is the whole picture
+    // of a clean parent and still held on `cmd`.
+    static bool DrawOver(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent,
+                         const std::shared_ptr<Engine::RenderTexture>& output);
 };
 
 } // namespace Quorvel::Renderer

@@ -343,6 +343,13 @@ std::uint64_t RTNode::ThumbnailsDrawn() { return thumbnailsDrawn.load(); }
 
 void RTNode::ThumbnailDrawn() { ++thumbnailsDrawn; }
 
+bool RTNode::OwnTargetsUndrawn = false;
+bool RTNode::DrawingOwnTargets = false;
+
+bool RTNode::PicturesUnread() {
+    return !DrawingOwnTargets && Logic::Playback::IsPlaying() && !Logic::NodeServices::Get().IsExporting();
+}
+
 bool RTNode::RefreshThumbnails() {
     if (Logic::NodeServices::Get().IsExporting()) return false;
     return !Logic::Playback::IsPlaying();

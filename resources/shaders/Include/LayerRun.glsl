@@ -5,14 +5,15 @@
 // own draw), blended at "_run_opacity"[i]; a one-colour picture comes as "_run_colour"[i], the
 // pixel its placed picture gives as stored to 8 bits ("_run_alpha"[i] then 1 where its scaled
 // alpha is positive, else 0). The parent is rounded to 8 bits between layers as its target stores it.
+// A group taken into the run has a slot of its own (its area), its layers the slots after it.
 #include "Include/Transform2D.glsl"
 #include "Include/LayerComposite.glsl"
-uniform vec4 _run_trans[32];
-uniform vec4 _run_ratio[8];
-uniform float _run_alpha[8];
-uniform float _run_opacity[8];
-uniform vec4 _run_area[8];
-uniform vec4 _run_colour[8];
+uniform vec4 _run_trans[64];
+uniform vec4 _run_ratio[16];
+uniform float _run_alpha[16];
+uniform float _run_opacity[16];
+uniform vec4 _run_area[16];
+uniform vec4 _run_colour[16];
 
 bool qvRunCovers(int i) {
     vec2 p = floor(gl_FragCoord.xy);
