@@ -10,6 +10,8 @@
 #include <glm/vec2.hpp>
 
 #include <memory>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Engine::UI {
@@ -113,8 +115,9 @@ public:
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
     void OnDestroy() override;
-    // The window's close: an edited project is saved first; when it cannot be, the person is
-    // asked whether to close without it or keep the window open. True: quit now.
+    // The window's close: an edited project is saved first, at the end of the frame (after every
+    // input of the frame has landed); when it cannot be, the person is asked whether to close
+    // without it or keep the window open. True: quit now (nothing to save).
     bool OnCloseRequest();
 
     // The project opened once start-up has built the new project.
@@ -167,6 +170,11 @@ private:
     bool quitDone_ = false;
     bool closeAsked_ = false;   // the question of a close without saving is showing
     bool closeUnsaved_ = false; // the person chose to close without saving
+    bool closePending_ = false; // the window's close waits for the end of the frame
+    // The operation manager's count of recorded changes when the window's close saved the
+    // project: the quit that follows need not check it again.
+    std::optional<std::uint64_t> closeSavedAt_;
+    void FinishClose();
     std::string startupProject_;
 
     glm::vec2 lastRes_{0.0f};

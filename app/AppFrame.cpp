@@ -134,6 +134,7 @@ void App::LateUpdate() {
     Guarded("SFMUpdater.Update", [] { Logic::SFMUpdater::Main().Update(); });
     CheckPickingWatchdog();
     CheckOrientation();
+    if (closePending_) Guarded("window close", [this] { FinishClose(); });
 }
 
 void App::CheckPickingWatchdog() {

@@ -93,10 +93,31 @@ bool App::OnCloseRequest() {
     if (closeAsked_ && dlg && dlg->Shown()) return false; // the question waits for its answer
     closeAsked_ = false;
     if (!(Env::IsIphone() || Env::IsPC()) || !SaveAllowed()) return true;
-    // Saved here as the quit would save it; the quit then finds nothing new to write.
-    if (FileManager().SaveProject(true, false)) return true;
+    // Saved at the end of the frame, once the frame's input has landed, as the quit would save
+    // it; the quit then has nothing new to check. (The window's close and SDL's quit of one
+    // click come in the same frame.)
+    closePending_ = true;
+    return false;
+}
+
+void App::FinishClose() {
+    closePending_ = false;
+    if (!SaveAllowed()) {
+        Engine::Application::Quit();
+        return;
+    }
+    if (FileManager().SaveProject(true, false)) {
+        closeSavedAt_ = OPMgr().RecordedChanges();
+        Engine::Application::Quit();
+        return;
+    }
     Engine::Log::Error("the project could not be saved at the window's close");
-    if (!dlg) return true; // nowhere to ask
+    UI::UIOverlay* overlay = UI::UIOverlay::Existing();
+    UI::UIDlg* dlg = overlay ? overlay->Dlg : nullptr;
+    if (!dlg) { // nowhere to ask
+        Engine::Application::Quit();
+        return;
+    }
     closeAsked_ = true;
     dlg->ActivateAsk(
         true, Extension::LocString("_save_failed"), Extension::LocString("_close_unsaved_info"),
@@ -107,7 +128,6 @@ bool App::OnCloseRequest() {
             Engine::Application::Quit();
         },
         [this] { closeAsked_ = false; });
-    return false;
 }
 
 void App::OnApplicationQuit() {
@@ -115,7 +135,9 @@ void App::OnApplicationQuit() {
     quitDone_ = true;
     Logger::Flush();
     Logger::Destroy();
-    // Decided before the history goes: an edited project is saved below.
+    // Decided before the history goes: an edited project is saved below, unless the window's
+    // close saved it at the end of the last frame and nothing was recorded since.
+    const bool savedAtClose = closeSavedAt_ && *closeSavedAt_ == OPMgr().RecordedChanges();
     const bool save = (Env::IsIphone() || Env::IsPC()) && SaveAllowed();
 
     FileManager().CleanTempFiles();
@@ -139,7 +161,8 @@ void App::OnApplicationQuit() {
     }
 
     if (save && !closeUnsaved_) {
-        if (!FileManager().SaveProject(true, false)) Engine::Log::Error("the project could not be saved at quit");
+        if (!savedAtClose && !FileManager().SaveProject(true, false))
+            Engine::Log::Error("the project could not be saved at quit");
         CloseExportScreen();
     }
 

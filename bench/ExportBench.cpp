@@ -7,7 +7,8 @@
 //   the rasterizer's and the encoder's threads with it), ffmpeg_fps, x264_fps, vs_ffmpeg and
 //   vs_x264 (export fps / their fps), melt_fps and vs_melt when melt ran. /720/1: the same
 //   layers turning a quarter turn over the 10 s (the references stay still), so that no frame is
-//   the one before it.
+//   the one before it; /1080/1 the same at 1080p. The label ends with the MD5 of the exported
+//   video's decoded pictures, to see whether a change altered what the file shows.
 // - BM_ExportThreeLayers720p: a 10 s video, a still image and a tone next to ffmpeg encoding the
 //   exported frames again; counters export_fps, ffmpeg_fps and ratio (export / ffmpeg).
 #include <benchmark/benchmark.h>
@@ -56,6 +57,17 @@ using namespace Quorvel;
 using namespace Quorvel::Logic;
 
 bool Sh(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The MD5 of the video's decoded pictures (as ffmpeg's md5 muxer gives it), "" when it fails.
+std::string PictureMd5(const std::string& file) {
+    FILE* p = popen(("ffmpeg -nostdin -loglevel error -i '" + file + "' -map 0:v -f md5 - 2>/dev/null").c_str(), "r");
+    if (!p) return "";
+    char buf[128] = {};
+    std::string out = std::fgets(buf, sizeof buf, p) ? buf : "";
+    pclose(p);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
 
 double Seconds(const std::function<bool()>& f, bool& ok) {
     auto t0 = std::chrono::steady_clock::now();
@@ -271,12 +283,14 @@ void BM_ExportTenLayers(benchmark::State& state) {
     const std::string silence = " -f lavfi -i anullsrc=r=44100:cl=stereo ";
     const bool melt = Sh("command -v melt");
     double exportSeconds = 0, exportCpu = 0, ffmpegSeconds = 0, x264Seconds = 0, meltSeconds = 0;
+    std::string md5;
     bool ok = true;
     for (auto _ : state) {
         const double cpu0 = QvBench::ProcessCpu();
         exportSeconds = ExportSeconds(out, ok);
         exportCpu = QvBench::ProcessCpu() - cpu0;
         if (!ok) break;
+        md5 = PictureMd5(out);
         const std::string graph = ff + "-filter_complex '" + TenLayerGraph(enc.width, enc.height, frames / 30.0) + "'" +
                                   silence + "-map '[v]' -map 0:a -frames:v 300 -t 10 " + EncodeArgs(enc) + "'" +
                                   reference + "'";
@@ -309,7 +323,8 @@ void BM_ExportTenLayers(benchmark::State& state) {
             state.counters["vs_melt"] = meltSeconds / exportSeconds;
         }
         state.SetLabel(size + (state.range(1) == 1 ? ", 10 turning layers" : ", 10 layers") + ", 300 frames, x264 " +
-                       enc.preset + " crf " + std::to_string(enc.crf) + (melt ? "" : ", no melt"));
+                       enc.preset + " crf " + std::to_string(enc.crf) + (melt ? "" : ", no melt") + ", pictures " +
+                       md5);
     }
     QvTest::ProjectTree::Close();
     Renderer::RenderManager::Stop();
@@ -323,6 +338,7 @@ BENCHMARK(BM_ExportTenLayers)
     ->Args({720, 0})
     ->Args({1080, 0})
     ->Args({720, 1})
+    ->Args({1080, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

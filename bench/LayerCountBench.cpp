@@ -3,15 +3,17 @@
 // editor opens one and closed the way the editor quits, in one run:
 // - open_s: the read through the file manager (parse, migrate, fix references, install, media
 //   jobs), the layers' targets, and the first frame (finished on the GPU), drawn in the editor
-//   (range(1) 0: each layer keeps its own picture) or played (1: as playback and export draw it);
+//   (range(1) 0: each layer keeps its thumbnail, the current layer its own picture) or played (1:
+//   as playback and export draw it);
 //   load_s, targets_s and first_frame_s are its three parts;
 // - bare_parse_s: a bare parse of the same file (simdjson, validation and value tape); open_ratio
 //   is open_s over it;
 // - peak_mb: the peak resident memory of the process during the open, and per_layer_mb its growth
 //   over the empty editor's divided by the layers; ready_peak_mb and ready_per_layer_mb the same
 //   before the first frame (the project read, its targets made);
-// - quit_s: the save at quit with nothing edited (quit_save_s: it serialises to compare) and the
-//   tree's end (every layer destroyed, its targets released, the GPU finished);
+// - quit_s: the save at quit with nothing edited (quit_save_s: it serialises and hashes to
+//   compare; the window's close runs it once) and the tree's end (every layer destroyed, its
+//   targets released, the GPU finished);
 // - load: the machine's load average beside the figures.
 #include "bench/BenchMain.h"
 #include "bench/MachineLoad.h"

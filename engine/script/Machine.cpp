@@ -208,8 +208,9 @@ void Machine::PushFrame(FunctionProto* proto, Value&& func, uint32_t base, uint3
     auto nslots = static_cast<size_t>(proto->slotCount);
     EnsureStack(base + nslots + static_cast<size_t>(proto->maxStack) + 16);
     Value* S = stack_.data();
-    for (size_t i = n; i < ps.size(); ++i) S[base + i] = ps[i].defaultValue;
-    for (size_t j = ps.size(); j < nslots; ++j) S[base + j] = Value::Unset();
+    // The slots from the top up hold no references: nothing to release.
+    for (size_t i = n; i < ps.size(); ++i) S[base + i].Fill(ps[i].defaultValue);
+    for (size_t j = ps.size(); j < nslots; ++j) S[base + j].Fill(Value::Unset());
     sp_ = base + nslots;
     CheckCall();
     frames_.emplace_back(proto, Value(), 0, static_cast<uint32_t>(base), static_cast<uint32_t>(k), Value(),
@@ -240,7 +241,7 @@ const Value* Machine::CachedVar(Frame& fr, LookupCache* caches) {
         return nullptr;
     }
     if (first->stamp != globals.Stamp()) return nullptr;
-    if (first->index >= 0) return globals.CachedHit(*first);
+    if (first->index >= 0) return &globals.Entries()[static_cast<size_t>(first->index)].value; // stamp checked
     // Known not to be a global: the standard or host function of that name, while the table of
     // functions is unchanged. Assigning the name makes it a global, which changes the stamp.
     const LookupCache& fn = caches[2];
@@ -649,8 +650,13 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
         bool k = in.flag & kRightConst;
         Value& a = S[sp_ - (k ? 1 : 2)];
         const Value& b = k ? K[in.c] : S[sp_ - 1];
-        if (a.IsNumber() && b.IsNumber()) a = numeric(a.Num(), b.Num());
-        else a = Binary(in.op, a, b);
+        if (a.IsNumber() && b.IsNumber()) {
+            // Numbers hold no references: nothing to release in either operand.
+            a.Fill(numeric(a.Num(), b.Num()));
+            if (!k) --sp_;
+            return;
+        }
+        a = Binary(in.op, a, b);
         if (!k) S[--sp_] = Value();
     };
     // The StoreSlot or StoreVar at st, storing v.
@@ -712,8 +718,9 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
             const Value* K = proto->consts.data();
             LookupCache* caches = proto->caches.data();
             ip = code + fr->pc;
+            // Only a call can grow the stack: S is taken again after each.
+            Value* S = stack_.data();
             for (;;) {
-                Value* S = stack_.data();
                 const Instr& in = *ip++;
                 const Instr* loop;  // the ForNext being run
                 const Value* first; // the first operand of a pair or of two that meet
@@ -721,7 +728,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 switch (in.op) {
                 case Op::PushConst:
                 op_PushConst:
-                    S[sp_++] = K[in.a];
+                    S[sp_++].Fill(K[in.a]);
                     break;
                 case Op::PushNull:
                 op_PushNull:
@@ -764,9 +771,9 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         if (!k) --sp_;
                         store(*ip++, Value(r), fr, S, K, caches);
                     } else if (k) {
-                        S[sp_++] = Value(r);
+                        S[sp_++].Fill(r);
                     } else {
-                        S[sp_ - 1] = Value(r);
+                        S[sp_ - 1].Fill(r); // was the number x
                     }
                     if (bin.flag & kReturnNext) goto returnTop;
                     break;
@@ -790,8 +797,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         S[sp_++] = K[in.a];
                         break;
                     }
-                    S[sp_] = *first;
-                    S[sp_ + 1] = *second;
+                    S[sp_].Fill(*first);
+                    S[sp_ + 1].Fill(*second);
                     sp_ += 2;
                     ++ip;
                     break;
@@ -827,7 +834,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     } else if (bin.flag & kStoreNext) {
                         store(*ip++, Value(r), fr, S, K, caches);
                     } else {
-                        S[sp_++] = Value(r);
+                        S[sp_++].Fill(r);
                     }
                     if (bin.flag & kReturnNext) goto returnTop;
                     break;
@@ -836,7 +843,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 op_LoadSlotReturn : {
                     const Value& v = S[fr->base + static_cast<uint32_t>(in.a)];
                     if (v.IsFunction() && (in.flag || v.IsUnset())) goto load;
-                    S[sp_++] = v;
+                    S[sp_++].Fill(v);
                     goto returnTop;
                 }
                 case Op::LoadSlotStore:
@@ -867,6 +874,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         S[sp_++] = v;
                         fr->pc = static_cast<uint32_t>(ip - code);
                         CallOutcome out = Invoke(S[k], k, k + 1, 0, nullptr, nullptr);
+                        S = stack_.data();
                         if (out == CallOutcome::Frame) goto reload;
                         if (out == CallOutcome::Pending) {
                             sp_ = k;
@@ -876,7 +884,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         }
                         if (yieldRequested_) goto yielded;
                     } else {
-                        S[sp_++] = v;
+                        S[sp_++].Fill(v);
                     }
                     break;
                 }
@@ -925,6 +933,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         Value self = S[objSlot];
                         fr->pc = static_cast<uint32_t>(ip - code);
                         CallOutcome out = Invoke(std::move(v), objSlot, sp_, 0, &self, &foundIn);
+                        S = stack_.data();
                         if (out == CallOutcome::Frame) goto reload;
                         if (out == CallOutcome::Pending) {
                             --ip;
@@ -965,6 +974,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     }
                     fr->pc = static_cast<uint32_t>(ip - code);
                     CallOutcome out = Invoke(std::move(v), k, k + 1, argc, &self, &foundIn);
+                    S = stack_.data();
                     if (out == CallOutcome::Frame) goto reload;
                     if (out == CallOutcome::Pending) {
                         if (in.op == Op::GetSuper) --sp_;
@@ -994,30 +1004,29 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     break;
                 }
                 case Op::Call:
-                op_Call:
+                op_Call : {
+                    // The two calls that need no general path: a script function keeping its
+                    // variables in slots, and a number function of one number.
+                    const Value& f = S[sp_ - static_cast<size_t>(in.a) - 1];
+                    if (f.Type() == ValueType::Function && f.Func()->proto->usesSlots) {
+                        fr->pc = static_cast<uint32_t>(ip - code);
+                        EnterSlots(f.Func(), sp_ - static_cast<size_t>(in.a) - 1, in.a);
+                        goto reload;
+                    }
+                    if (in.a == 1 && f.Type() == ValueType::Intrinsic && f.Intr()->numeric && S[sp_ - 1].IsNumber()) {
+                        const double r = f.Intr()->numeric(S[sp_ - 1].Num());
+                        --sp_;              // a number
+                        S[sp_ - 1].Fill(r); // was the intrinsic
+                        break;
+                    }
+                    goto anyCall;
+                }
                 case Op::CallMethod:
                 op_CallMethod:
                 case Op::CallIndex:
-                op_CallIndex : {
-                    if (in.op == Op::Call && in.a == 1) {
-                        const Value& f = S[sp_ - 2];
-                        Intrinsic* fn = f.Type() == ValueType::Intrinsic ? f.Intr() : nullptr;
-                        if (fn && fn->numeric && S[sp_ - 1].IsNumber()) {
-                            const double r = fn->numeric(S[sp_ - 1].Num());
-                            S[--sp_] = Value();
-                            S[sp_ - 1] = Value(r);
-                            break;
-                        }
-                    }
+                op_CallIndex:
+                anyCall : {
                     int argc = in.op == Op::CallMethod ? in.b : in.a;
-                    if (in.op == Op::Call) {
-                        const Value& f = S[sp_ - static_cast<size_t>(argc) - 1];
-                        if (f.Type() == ValueType::Function && f.Func()->proto->usesSlots) {
-                            fr->pc = static_cast<uint32_t>(ip - code);
-                            EnterSlots(f.Func(), sp_ - static_cast<size_t>(argc) - 1, argc);
-                            goto reload;
-                        }
-                    }
                     size_t k, argBase;
                     Value callee, self, foundIn;
                     bool hasSelf = false;
@@ -1044,6 +1053,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     fr->pc = static_cast<uint32_t>(ip - code);
                     CallOutcome out = Invoke(std::move(callee), k, argBase, argc, hasSelf ? &self : nullptr,
                                              hasSelf ? &foundIn : nullptr);
+                    S = stack_.data();
                     if (out == CallOutcome::Frame) goto reload;
                     if (out == CallOutcome::Pending) {
                         --ip;
@@ -1279,13 +1289,16 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 returnTop : {
                     Value r = std::move(S[--sp_]);
                     size_t dst = fr->result;
-                    for (size_t i = dst + 1; i < sp_; ++i) S[i] = Value();
+                    // Only references need letting go: a number left above the top is harmless.
+                    for (Value *p = S + dst + 1, *end = S + sp_; p < end; ++p)
+                        if (p->IsRef()) *p = Value();
                     RecycleLocals(fr->locals);
                     frames_.pop_back();
+                    const bool done = frames_.empty();
                     // Last, as the function in the result slot may be what keeps the code alive.
-                    S[dst] = frames_.empty() ? Value() : std::move(r);
-                    sp_ = frames_.empty() ? dst : dst + 1;
-                    if (frames_.empty()) return RunResult::Done;
+                    S[dst] = done ? Value() : std::move(r);
+                    sp_ = done ? dst : dst + 1;
+                    if (done) return RunResult::Done;
                     goto reload;
                 }
                 case Op::Halt:

@@ -103,6 +103,18 @@ public:
         return v;
     }
 
+    // Writes over a value that holds no reference (a stack slot above the machine's top, a
+    // number), so there is nothing to release first.
+    [[gnu::always_inline]] void Fill(const Value& o) noexcept {
+        if (o.IsRef()) ++o.obj_->refs;
+        type_ = o.type_;
+        num_ = o.num_;
+    }
+    [[gnu::always_inline]] void Fill(double d) noexcept {
+        type_ = ValueType::Number;
+        num_ = d;
+    }
+
     ValueType Type() const { return type_; }
     bool IsNull() const { return type_ == ValueType::Null; }
     bool IsNumber() const { return type_ == ValueType::Number; }

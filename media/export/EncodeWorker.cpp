@@ -19,11 +19,12 @@ EncodeWorker::~EncodeWorker() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool EncodeWorker::Submit(std::int64_t k, std::vector<std::uint8_t>&& pixels, std::vector<float>&& audio, bool repeat) {
+bool EncodeWorker::Submit(std::int64_t k, std::vector<std::uint8_t>&& pixels, std::vector<float>&& audio,
+                          Picture picture) {
     std::unique_lock<std::mutex> lock(m_);
     cv_.wait(lock, [&] { return queue_.size() < kMaxQueued || failed_ >= 0; });
     if (failed_ >= 0) return false;
-    queue_.push_back({k, std::move(pixels), std::move(audio), repeat});
+    queue_.push_back({k, std::move(pixels), std::move(audio), picture});
     cv_.notify_all();
     return true;
 }
@@ -59,10 +60,16 @@ void EncodeWorker::Run() {
         lock.unlock();
         const float* audio = item.audio.empty() ? nullptr : item.audio.data();
         const int count = static_cast<int>(item.audio.size());
-        const bool ok = skip || (item.repeat ? qv_enc_repeat(encoder_, item.k, audio, count)
-                                             : qv_enc_frame(encoder_, item.k,
-                                                            item.pixels.empty() ? nullptr : item.pixels.data(), audio,
-                                                            count)) != 0;
+        const std::uint8_t* pixels = item.pixels.empty() ? nullptr : item.pixels.data();
+        int done = 1;
+        if (!skip) {
+            switch (item.picture) {
+            case Picture::Repeat: done = qv_enc_repeat(encoder_, item.k, audio, count); break;
+            case Picture::Planes: done = qv_enc_frame_planes(encoder_, item.k, pixels, audio, count); break;
+            case Picture::Pixels: done = qv_enc_frame(encoder_, item.k, pixels, audio, count); break;
+            }
+        }
+        const bool ok = done != 0;
         lock.lock();
         busy_ = false;
         if (!ok && failed_ < 0) failed_ = item.k;

@@ -22,9 +22,12 @@ public:
     EncodeWorker(const EncodeWorker&) = delete;
     EncodeWorker& operator=(const EncodeWorker&) = delete;
 
-    // Queues frame k (pixels may be empty for audio only; `repeat`: the picture of the frame
-    // before again); waits while two frames already wait. False once a frame has failed.
-    bool Submit(std::int64_t k, std::vector<std::uint8_t>&& pixels, std::vector<float>&& audio, bool repeat = false);
+    // What a frame's pixels are: the encoder's own layout (empty for audio only), the video's 4:2:0
+    // planes already converted, or nothing, the picture of the frame before shown again.
+    enum class Picture { Pixels, Planes, Repeat };
+    // Queues frame k; waits while two frames already wait. False once a frame has failed.
+    bool Submit(std::int64_t k, std::vector<std::uint8_t>&& pixels, std::vector<float>&& audio,
+                Picture picture = Picture::Pixels);
     // Waits until every queued frame reached the encoder; false when one failed (FailedFrame).
     bool Drain();
     std::int64_t FailedFrame() const;
@@ -36,7 +39,7 @@ private:
         std::int64_t k;
         std::vector<std::uint8_t> pixels;
         std::vector<float> audio;
-        bool repeat;
+        Picture picture;
     };
     void Run();
 

@@ -17,8 +17,12 @@ public:
     // exporter asks again at its next step. `failed` set means the frame can never be made.
     virtual bool RenderFrame(std::int64_t k, int slot, bool& failed) = 0;
     // The picture last rendered into `slot`: width x height x 4 bytes RGBA, row 0 = top (row 0 =
-    // bottom when BottomUp).
-    virtual bool ReadFrame(int slot, std::vector<std::uint8_t>& rgba) = 0;
+    // bottom when BottomUp); after UsePlanes, the video's 4:2:0 planes (Y, U, V, rows top first,
+    // width x height x 3 / 2 bytes).
+    virtual bool ReadFrame(int slot, std::vector<std::uint8_t>& bytes) = 0;
+    // Asks the source to hand its pictures over already converted to the video's planes (before
+    // the first frame); true when it will. The encoder then converts nothing.
+    virtual bool UsePlanes() { return false; }
     // Whether the picture last rendered into `slot` is, pixel for pixel, the one rendered for the
     // frame before: the exporter then reads nothing back and the encoder shows that one again.
     virtual bool SamePicture(int /*slot*/) const { return false; }

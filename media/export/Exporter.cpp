@@ -127,6 +127,8 @@ bool Exporter::Export(Job job) {
     }
     worker_ = std::make_unique<EncodeWorker>(encoder_);
     job_ = std::move(job);
+    // Pictures converted on the GPU are read back at 1.5 bytes a pixel and not converted again.
+    planes_ = job_.source->UsePlanes();
     total_ = job_.source->FrameCount();
     frame_ = 0;
     rendered_ = -1;
@@ -278,9 +280,9 @@ bool Exporter::EncodeFrame(std::int64_t k, int slot) {
     // A picture like the frame before's is not read back: the encoder shows that one again.
     const bool repeat = k > 0 && job_.source->SamePicture(slot);
     std::vector<std::uint8_t> image = worker_ && !repeat ? worker_->TakeBuffer() : std::vector<std::uint8_t>{};
+    const size_t pixels = static_cast<size_t>(job_.encoder.width) * static_cast<size_t>(job_.encoder.height);
     if (!worker_ || (!repeat && (!job_.source->ReadFrame(slot, image) ||
-                                 image.size() != static_cast<size_t>(job_.encoder.width) *
-                                                     static_cast<size_t>(job_.encoder.height) * 4))) {
+                                 image.size() != (planes_ ? pixels * 3 / 2 : pixels * 4)))) {
         Fail("can't read back frame " + std::to_string(k));
         return false;
     }
@@ -299,7 +301,11 @@ bool Exporter::EncodeFrame(std::int64_t k, int slot) {
         }
     }
     // Converted and encoded on the worker while the next frame draws.
-    if (!worker_->Submit(k, std::move(image), std::move(audio), repeat)) {
+    using Picture = EncodeWorker::Picture;
+    if (!worker_->Submit(k, std::move(image), std::move(audio),
+                         repeat    ? Picture::Repeat
+                         : planes_ ? Picture::Planes
+                                   : Picture::Pixels)) {
         Fail("can't encode frame " + std::to_string(worker_->FailedFrame()));
         return false;
     }

@@ -121,6 +121,7 @@ private:
     Job job_;
     qv_enc* encoder_ = nullptr;
     std::unique_ptr<EncodeWorker> worker_; // hands the frames to encoder_ while it is open
+    bool planes_ = false;                  // the source reads its pictures back as the video's planes
     std::int64_t frame_ = 0;
     std::int64_t rendered_ = -1; // the frame already drawn (a step may run twice after a reset)
     std::int64_t total_ = 0;

@@ -48,6 +48,12 @@ bool RootFrameSource::RenderInto(std::int64_t k, const std::shared_ptr<Engine::R
         break;
     }
     root_->Draw(t, false);
+    phase_ = Phase::Fetch;
+    phaseFrame_ = -1;
+    // Converted to planes, the root's own picture is laid over black by the conversion: one pass
+    // less.
+    direct_ = Planes() && root_->RT && root_->RT->Width() == Width() && root_->RT->Height() == Height();
+    if (direct_) return true;
     // The file has no alpha: the root's picture goes over opaque black, as the editor's output
     // shows it. Read as it is, a half-transparent layer or a glow's faint halo would come out at
     // full strength.
@@ -60,9 +66,12 @@ bool RootFrameSource::RenderInto(std::int64_t k, const std::shared_ptr<Engine::R
         cmd.Blit(root_->RT, target, Renderer::RenderManager::GetMat("_blend"), -1);
     }
     cmd.Execute();
-    phase_ = Phase::Fetch;
-    phaseFrame_ = -1;
     return true;
+}
+
+std::shared_ptr<Engine::RenderTexture>
+RootFrameSource::PictureOf(const std::shared_ptr<Engine::RenderTexture>& target) {
+    return direct_ ? root_->RT : target;
 }
 
 } // namespace Quorvel::Logic

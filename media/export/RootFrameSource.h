@@ -1,7 +1,8 @@
 #pragma once
 // The open project as an export source: the exporter drives the root itself through the frame
 // steps (fetch, wait for loading, upload, fetched, wait for in-between frames, draw) and copies
-// the root's picture over opaque black into the export target.
+// the root's picture over opaque black into the export target (or, converted to planes, leaves
+// it in the root's target for the conversion, which lays it over black).
 #include <memory>
 
 #include "media/export/TargetFrameSource.h"
@@ -21,6 +22,7 @@ public:
     AudioMixSource* Audio() override;
     std::int64_t AudioStartSample() const override;
     bool RenderInto(std::int64_t k, const std::shared_ptr<Engine::RenderTexture>& target, bool& failed) override;
+    std::shared_ptr<Engine::RenderTexture> PictureOf(const std::shared_ptr<Engine::RenderTexture>& target) override;
 
     double FrameTime(std::int64_t k) const { return start_ + static_cast<double>(k) / fps_; }
 
@@ -32,6 +34,7 @@ private:
     double start_;
     Phase phase_ = Phase::Fetch;
     std::int64_t phaseFrame_ = -1;
+    bool direct_ = false; // the last picture is the root's own target, not laid over black
     NodeAudioMix mix_;
 };
 

@@ -1,6 +1,5 @@
 #include "media/export/TargetFrameSource.h"
 
-
 #include "engine/log/Log.h"
 
 namespace Quorvel::Logic {
@@ -14,8 +13,26 @@ TargetFrameSource::TargetFrameSource(int width, int height) : width_(width), hei
         Engine::Log::Error("can't create the export targets " + std::to_string(width) + "x" + std::to_string(height));
 }
 
+bool TargetFrameSource::UsePlanes() {
+    if (Planes()) return true;
+    if (!Valid() || !PlanarPicture::Fits(width_, height_)) return false;
+    std::array<std::unique_ptr<PlanarPicture>, 2> made;
+    for (auto& p : made) {
+        p = std::make_unique<PlanarPicture>(width_, height_);
+        if (!p->Valid()) return false;
+    }
+    planes_ = std::move(made);
+    return true;
+}
+
+bool TargetFrameSource::StartRead(size_t slot) {
+    auto target = std::move(owed_[slot]);
+    return !target || reads_[slot].Start(*target);
+}
+
 bool TargetFrameSource::RenderFrame(std::int64_t k, int slot, bool& failed) {
-    auto& target = targets_[static_cast<size_t>(slot & 1)];
+    const size_t s = static_cast<size_t>(slot & 1);
+    auto& target = targets_[s];
     if (!target) {
         failed = true;
         return false;
@@ -24,21 +41,37 @@ bool TargetFrameSource::RenderFrame(std::int64_t k, int slot, bool& failed) {
     auto picture = PictureOf(target);
     if (!picture || picture->Width() != width_ || picture->Height() != height_) picture = target;
     const auto key = picture->Content();
-    const size_t s = static_cast<size_t>(slot & 1);
     same_[s] = key && last_ && lastFrame_ == k - 1 && *key == *last_;
     last_ = key;
     lastFrame_ = k;
-    if (!same_[s] && !reads_[s].Start(*picture)) {
+    owed_[s].reset();
+    if (!same_[s]) {
+        if (planes_[s]) {
+            planes_[s]->Convert(picture);
+            owed_[s] = planes_[s]->Target();
+        } else {
+            owed_[s] = picture;
+        }
+        // A picture in a target of the source's own is drawn over by the next frame: read now.
+        if (owed_[s] != target && !planes_[s] && !StartRead(s)) {
+            failed = true;
+            return false;
+        }
+    }
+    // This frame's work is queued: the other slot's picture is copied while it is drawn.
+    if (!StartRead(1 - s)) {
         failed = true;
         return false;
     }
     return true;
 }
 
-bool TargetFrameSource::ReadFrame(int slot, std::vector<std::uint8_t>& rgba) {
-    if (!targets_[static_cast<size_t>(slot & 1)]) return false;
-    rgba.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-    return reads_[static_cast<size_t>(slot & 1)].Finish(rgba.data(), rgba.size());
+bool TargetFrameSource::ReadFrame(int slot, std::vector<std::uint8_t>& bytes) {
+    const size_t s = static_cast<size_t>(slot & 1);
+    if (!targets_[s] || !StartRead(s)) return false;
+    bytes.resize(planes_[s] ? PlanarPicture::Bytes(width_, height_)
+                            : static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    return reads_[s].Finish(bytes.data(), bytes.size());
 }
 
 } // namespace Quorvel::Logic

@@ -9,6 +9,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 }
 
@@ -251,7 +252,7 @@ bool Encoder::EncodeAudio(bool final) {
     return true;
 }
 
-bool Encoder::Frame(int64_t frame, const uint8_t* pixels, const float* audio, int count, bool repeat) {
+bool Encoder::Frame(int64_t frame, const uint8_t* pixels, const float* audio, int count, bool repeat, bool planes) {
     if (failed_ || finished_) return false;
     if (repeat && !pixels && lastFrame_ < 0) {
         LogLine(AV_LOG_ERROR, "encoder: frame %lld repeats a picture before the first one",
@@ -264,17 +265,24 @@ bool Encoder::Frame(int64_t frame, const uint8_t* pixels, const float* audio, in
                     static_cast<long long>(lastFrame_));
             return false;
         }
-        if (pixels) {
-            if (av_frame_make_writable(picture_) < 0) {
-                failed_ = true;
-                return false;
-            }
+        if (pixels && av_frame_make_writable(picture_) < 0) {
+            failed_ = true;
+            return false;
+        }
+        if (pixels && planes) {
+            const int w = video_->width, h = video_->height;
+            const uint8_t* src[4] = {pixels, pixels + static_cast<ptrdiff_t>(w) * h,
+                                     pixels + static_cast<ptrdiff_t>(w) * h + static_cast<ptrdiff_t>(w / 2) * (h / 2),
+                                     nullptr};
+            const int strides[4] = {w, w / 2, w / 2, 0};
+            av_image_copy(picture_->data, picture_->linesize, src, strides, AV_PIX_FMT_YUV420P, w, h);
+        } else if (pixels) {
             // Bottom-up rows are read from the last row up (the scaler takes a negative stride).
             const int stride = video_->width * inputBytes_;
             const uint8_t* first = bottomUp_ ? pixels + static_cast<ptrdiff_t>(video_->height - 1) * stride : pixels;
-            const uint8_t* planes[4] = {first, nullptr, nullptr, nullptr};
+            const uint8_t* rows[4] = {first, nullptr, nullptr, nullptr};
             const int strides[4] = {bottomUp_ ? -stride : stride, 0, 0, 0};
-            sws_scale(sws_, planes, strides, 0, video_->height, picture_->data, picture_->linesize);
+            sws_scale(sws_, rows, strides, 0, video_->height, picture_->data, picture_->linesize);
         }
         // A repeat sends the converted picture again: the codec holds its own reference to it.
         picture_->pts = frame;
@@ -370,6 +378,10 @@ extern "C" qv_enc* qv_enc_open(const qv_enc_params* params) {
 
 extern "C" int qv_enc_frame(qv_enc* e, int64_t frame, const uint8_t* pixels, const float* audio, int count) {
     return e && e->encoder.Frame(frame, pixels, audio, count) ? 1 : 0;
+}
+
+extern "C" int qv_enc_frame_planes(qv_enc* e, int64_t frame, const uint8_t* planes, const float* audio, int count) {
+    return e && planes && e->encoder.Frame(frame, planes, audio, count, false, true) ? 1 : 0;
 }
 
 extern "C" int qv_enc_repeat(qv_enc* e, int64_t frame, const float* audio, int count) {

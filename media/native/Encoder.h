@@ -24,8 +24,10 @@ public:
     ~Encoder(); // an encoder not closed is aborted
 
     bool Open(const qv_enc_params& params);
-    // With `repeat` (and no pixels) the last picture again.
-    bool Frame(int64_t frame, const uint8_t* pixels, const float* audio, int count, bool repeat = false);
+    // With `repeat` (and no pixels) the last picture again; with `planes` the pixels are already
+    // the 4:2:0 planes (Y, U, V, rows top first) and are taken as they are.
+    bool Frame(int64_t frame, const uint8_t* pixels, const float* audio, int count, bool repeat = false,
+               bool planes = false);
     bool Close();
     void Abort();
 

@@ -161,6 +161,10 @@ qv_enc* qv_enc_open(const qv_enc_params* params);
 // of the channel count: the remainder is kept for the next call). `pixels` may be null to pass
 // audio only; `audio` may be null. Returns 1, 0 on failure.
 int qv_enc_frame(qv_enc* e, int64_t frame, const uint8_t* pixels, const float* audio, int count);
+// As qv_enc_frame with a picture already in the video's 4:2:0 planes: width x height bytes of Y,
+// then (width / 2) x (height / 2) of U and of V, rows top first, whatever the pixel format and
+// row order the encoder was opened with. Nothing is converted. Returns 1, 0 on failure.
+int qv_enc_frame_planes(qv_enc* e, int64_t frame, const uint8_t* planes, const float* audio, int count);
 // As qv_enc_frame with the picture of the frame encoded last, not converted again (a frame that
 // shows what the one before it showed). 0 when no picture was encoded yet.
 int qv_enc_repeat(qv_enc* e, int64_t frame, const float* audio, int count);

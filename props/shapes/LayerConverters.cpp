@@ -10,6 +10,7 @@
 #include "model/params/PPath.h"
 #include "props/shapes/DataShape.h"
 #include "props/shapes/ShapeParamSet.h"
+#include "render/tasks/OwedPictures/OwedPictures.h"
 
 #include <algorithm>
 
@@ -47,6 +48,7 @@ std::map<EConvertType, OPNodeConvert::Converter> LayerConverters::Defaults() {
 std::vector<Native::QVBpath::Curve> LayerConverters::Trace(Logic::Node& source, int& w, int& h) {
     w = h = 0;
     if (!source.RT || !Engine::GfxContext::Current()) return {};
+    Renderer::OwedPictures::DrawOwnTarget(source); // the editor keeps only the current layer's
     w = source.RT->Desc().width;
     h = source.RT->Desc().height;
     const std::vector<std::uint8_t> pixels = source.RT->ReadRGBA8();

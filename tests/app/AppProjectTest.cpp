@@ -213,7 +213,8 @@ TEST_F(AppProject, QuitSavesAnEditedProjectAndReleasesEverything) {
     EXPECT_TRUE(layer->Destroyed);
 }
 
-// The window's close saves an edited project as the quit does and closes.
+// The window's close saves an edited project as the quit does, at the end of its frame, and
+// closes.
 TEST_F(AppProject, TheWindowsCloseSavesAndCloses) {
     Launch();
     auto layer = AddLayer(Quorvel::OpenProject::Current().Root);
@@ -221,6 +222,8 @@ TEST_F(AppProject, TheWindowsCloseSavesAndCloses) {
     EditOpacity(layer, 0.5f);
     auto setting = Quorvel::OpenProject::Current().Root->GetProp<DataProjectSetting>();
     Engine::Application::RequestClose();
+    Engine::Application::RequestClose(); // the window's close and SDL's quit of one click
+    Engine::Application::Step();
     EXPECT_TRUE(Engine::Application::QuitRequested());
     Quit();
     const fs::path file = Quorvel::Project::ProjectFiles::FindProjectFile(setting->ProjectPath());
@@ -228,6 +231,39 @@ TEST_F(AppProject, TheWindowsCloseSavesAndCloses) {
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(text.find("kept at close"), std::string::npos);
+}
+
+// The close saves once, for the close and the quit together, and loses no change: what the frame
+// of the close changed after the close came (not recorded as a step) is in the file, and so is
+// a step recorded after the close saved.
+class AppClose : public AppProject {
+protected:
+    std::string CloseAround(bool stepAfterTheSave) {
+        Launch();
+        auto layer = AddLayer(Quorvel::OpenProject::Current().Root);
+        EditOpacity(layer, 0.5f);
+        auto setting = Quorvel::OpenProject::Current().Root->GetProp<DataProjectSetting>();
+        Engine::Application::RequestClose();
+        layer->Name = "named after the close";
+        Engine::Application::Step();
+        EXPECT_TRUE(Engine::Application::QuitRequested());
+        if (stepAfterTheSave) EditOpacity(layer, 0.25f);
+        Quit();
+        const fs::path file = Quorvel::Project::ProjectFiles::FindProjectFile(setting->ProjectPath());
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+};
+
+TEST_F(AppClose, AChangeLaterInTheFrameOfTheCloseIsSaved) {
+    const std::string text = CloseAround(false);
+    EXPECT_NE(text.find("named after the close"), std::string::npos) << text.substr(0, 200);
+}
+
+TEST_F(AppClose, AStepRecordedAfterTheClosesSaveIsSavedByTheQuit) {
+    const std::string text = CloseAround(true);
+    EXPECT_NE(text.find("named after the close"), std::string::npos);
+    EXPECT_NE(text.find("0.25"), std::string::npos) << "the step after the close's save";
 }
 
 // A project that cannot be saved is not lost without a word at the window's close: the person

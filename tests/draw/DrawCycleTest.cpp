@@ -100,7 +100,7 @@ TEST_F(DrawTest, HiddenLayersAndOutOfRangeLayersAreNotComposited) {
 }
 
 // The recorded walk: children bottom first, each after its subtree (plain layers as one run of
-// quads into their parent, after their own pictures are kept; a plainly composited group draws its
+// quads into their parent, after their thumbnails are drawn; a plainly composited group draws its
 // picture first and joins its parent's run as one more layer); the root lands in the output last
 // through "_blend_trans"; during an export the output stays black.
 TEST_F(DrawTest, TheWalkCompositesBottomFirstAndEndsInTheOutput) {
@@ -118,8 +118,8 @@ TEST_F(DrawTest, TheWalkCompositesBottomFirstAndEndsInTheOutput) {
         EXPECT_NE(p, std::string::npos) << "missing: " << s << "\n" << trace;
         return p;
     };
-    const auto bIntoG = at("-> B mat Quorvel/RenderCommand/transform2d");
-    const auto cIntoG = at("-> C mat Quorvel/RenderCommand/transform2d");
+    const auto bIntoG = at("-> B.thumb mat Quorvel/RenderCommand/transform2d");
+    const auto cIntoG = at("-> C.thumb mat Quorvel/RenderCommand/transform2d");
     const auto runIntoG = at("-> G mat Quorvel/RenderCommand/layer_run");
     const auto runIntoRoot = at("-> Root mat Quorvel/RenderCommand/layer_run clean -2c -1p ");
     const auto fill = at("SetRenderTarget Output\nClearRenderTarget color (0,0,0,1)");

@@ -24,6 +24,7 @@
 #include "model/params/PFloat.h"
 #include "project/FileManager.h"
 #include "render/RenderManager.h"
+#include "render/tasks/OwedPictures/OwedPictures.h"
 #include "render/tasks/RenderTrace.h"
 #include "support/ScratchDataFolder.h"
 #include "support/Text.h"
@@ -136,6 +137,12 @@ protected:
         root = loaded;
     }
     std::vector<std::uint8_t> Output() { return Quorvel::OpenProject::Current().Output->RT->ReadRGBA8(); }
+    // A layer's own picture as a reader of it gets it: the editor keeps only the current layer's,
+    // another's is drawn when asked for.
+    static std::vector<std::uint8_t> OwnPicture(Node& n) {
+        Quorvel::Renderer::OwedPictures::DrawOwnTarget(n);
+        return n.RT->ReadRGBA8();
+    }
     std::vector<int> OutPixel(int x, int y) { return QvTest::PixelAt(Output(), kW, x, y); }
 
     std::shared_ptr<NodeGroup> root;

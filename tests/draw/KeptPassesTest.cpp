@@ -118,8 +118,9 @@ namespace QvTest {
 // An edit redraws the layer it touched (its own draw, not the root's): the layer is placed and
 // blended into its parent in one draw from its kept picture, without reading a parent that holds
 // only its clear, with the frame and the own target that a full draw of the tree gives and the
-// thumbnail that its redraw by its passes gives, once the pictures it left owed are drawn.
+// thumbnail, once the pictures it left owed are drawn.
 TEST_F(KeptPassesTest, ALayersOwnRedrawIsOneQuadIntoItsParentWithTheFullDrawsPictures) {
+    Quorvel::OpenProject::Current().Context->Node = layer; // the layer a person edits
     std::vector<std::uint8_t> picture;
     Frame(picture);
     Place(*layer, {0.4f, 0.6f}, {0.8f, 0.8f}, 0.5f, 20.0f);
@@ -136,17 +137,16 @@ TEST_F(KeptPassesTest, ALayersOwnRedrawIsOneQuadIntoItsParentWithTheFullDrawsPic
     EXPECT_EQ(Engine::Graphics::TextureBarriers(), barriers);
     EXPECT_EQ(Engine::Graphics::FeedbackCopies(), copies);
     const auto edited = Output();
-    // Its own target and thumbnail wait for the edits to pause; then the target is drawn and the
-    // thumbnail is the copy of it that the layer's redraw by its passes leaves.
+    // Its own target and thumbnail wait for the edits to pause; then both are drawn as a full
+    // draw draws them.
     EXPECT_TRUE(Quorvel::Renderer::OwedPictures::Owes(*layer));
     Quorvel::Renderer::OwedPictures::Pay();
     EXPECT_FALSE(Quorvel::Renderer::OwedPictures::Owes(*layer));
     const auto own = layer->RT->ReadRGBA8();
-    auto copy = Engine::RenderTexture::Create(layer->UIRT->Width(), layer->UIRT->Height());
-    Engine::Graphics::Blit(layer->RT, copy);
-    EXPECT_EQ(layer->UIRT->ReadRGBA8(), copy->ReadRGBA8());
+    const auto thumb = layer->UIRT->ReadRGBA8();
     EXPECT_EQ(edited, Fresh());
     EXPECT_EQ(own, layer->RT->ReadRGBA8()) << "the own target a full draw gives";
+    EXPECT_EQ(thumb, layer->UIRT->ReadRGBA8()) << "the thumbnail a full draw gives";
     EXPECT_NE(edited, picture);
 }
 

@@ -32,12 +32,15 @@ TEST_F(DrawTest, PlainLayersOfAPlayedFrameTakeNoTargetMemory) {
     ExpectPixelNear(OutPixel(3 * kW / 4, kH / 2), {0, 0, 128, 255}, 2);
     const auto played = Output();
 
-    // The editor keeps each layer's own picture (its siblings' redraws and the pickers read it):
-    // the same frame, and the targets hold the pictures.
+    // The editor's frame is the same; it keeps the current layer's own picture alone (the pickers,
+    // tools and captures read it), the others only their thumbnails.
+    Quorvel::OpenProject::Current().Context->Node = a;
     root->Draw(1.0f, false);
     EXPECT_EQ(Output(), played);
     EXPECT_TRUE(a->RT->HasStorage());
+    EXPECT_FALSE(b->RT->HasStorage());
     ExpectPixelNear(QvTest::PixelAt(a->RT->ReadRGBA8(), kW, kW / 4, kH / 2), {255, 0, 0, 255}, 1);
+    ExpectPixelNear(QvTest::PixelAt(b->UIRT->ReadRGBA8(), 64, 48, 32), {0, 0, 255, 128}, 2);
 }
 
 } // namespace QvTest

@@ -1,5 +1,6 @@
-// An edit's redraw of one layer draws it into its parent only: its own target and thumbnail, and
-// the project's thumbnail, are drawn when another draw reads them or the edits pause.
+// An edit's redraw of one layer (the current one) draws it into its parent only: its own target
+// and thumbnail, and the project's thumbnail, are drawn when another draw reads them or the edits
+// pause.
 #include "DrawFixture.h"
 
 #include "engine/gpu/Graphics.h"
@@ -23,6 +24,7 @@ protected:
         b = Fill(root, {0, 1, 0, 1}, "B");
         Place(*b, {0.7f, 0.5f}, {0.4f, 0.4f}, 0.6f, -20.0f);
         Prepare();
+        Quorvel::OpenProject::Current().Context->Node = a; // the layer a person edits
         root->Draw(1.0f, false);
     }
     // The frame, the own targets and the thumbnails a full draw of the tree gives now.
@@ -35,7 +37,9 @@ protected:
         return Now();
     }
     Pictures Now() { return {Output(), a->RT->ReadRGBA8(), a->UIRT->ReadRGBA8(), root->UIRT->ReadRGBA8()}; }
-    // The thumbnail as a copy of the target gives it.
+    // A's thumbnail as a full draw of the tree draws it (the one a person sees after opening).
+    std::vector<std::uint8_t> FullThumbA() { return Full().thumbA; }
+    // The thumbnail as a copy of the target gives it (the project's).
     static std::vector<std::uint8_t> CopyOf(Node& n) {
         auto copy = Engine::RenderTexture::Create(n.UIRT->Width(), n.UIRT->Height());
         Engine::Graphics::Blit(n.RT, copy);
@@ -61,13 +65,13 @@ TEST_F(OwedPicturesTest, AnEditLeavesThePicturesOwedUntilTheEditsPause) {
     EXPECT_FALSE(OwedPictures::Owes(*a));
     EXPECT_FALSE(OwedPictures::Owes(*root));
     const Pictures paid = Now();
-    EXPECT_EQ(paid.thumbA, CopyOf(*a));
     EXPECT_EQ(paid.thumbRoot, CopyOf(*root));
     EXPECT_NE(paid.thumbA, before.thumbA);
 
     const Pictures full = Full();
     EXPECT_EQ(edited, full.output);
     EXPECT_EQ(paid.ownA, full.ownA) << "the own target a full draw gives";
+    EXPECT_EQ(paid.thumbA, full.thumbA) << "the thumbnail a full draw gives";
 }
 
 TEST_F(OwedPicturesTest, AnEditsRedrawDrawsTheParentAndTheOutputOnly) {
@@ -94,6 +98,39 @@ TEST_F(OwedPicturesTest, ASiblingsRedrawDrawsTheOwedTargetItCompositesFirst) {
     EXPECT_EQ(edited, Full().output) << "A where it was moved to";
 }
 
+// A layer that is not the current one keeps no own picture: its edit owes its thumbnail alone.
+TEST_F(OwedPicturesTest, AnEditOfAnotherLayerOwesItsThumbnailAlone) {
+    Place(*b, {0.6f, 0.4f}, {0.3f, 0.5f}, 0.9f, 5.0f);
+    b->Draw(1.0f, false);
+    const auto edited = Output();
+    ASSERT_TRUE(OwedPictures::Owes(*b));
+    OwedPictures::Pay();
+    EXPECT_FALSE(OwedPictures::Owes(*b));
+    EXPECT_FALSE(b->RT->HasStorage());
+    const auto thumb = b->UIRT->ReadRGBA8();
+    for (auto* n : {a.get(), b.get()}) Quorvel::Renderer::KeptPictures::Forget(n);
+    root->Draw(1.0f, false);
+    EXPECT_EQ(Output(), edited);
+    EXPECT_EQ(b->UIRT->ReadRGBA8(), thumb) << "the thumbnail a full draw gives";
+}
+
+// A reader of an own target (a conversion, a tool) has it drawn first when an edit left it owed
+// or the layer keeps none; the root's composite is left as it is.
+TEST_F(OwedPicturesTest, AReaderOfAnOwnTargetHasItDrawnFirst) {
+    Place(*a, {0.4f, 0.4f}, {0.5f, 0.4f}, 0.7f, 30.0f);
+    a->Draw(1.0f, false);
+    const auto rootPicture = root->RT->ReadRGBA8();
+    OwedPictures::DrawOwnTarget(*root);
+    EXPECT_EQ(root->RT->ReadRGBA8(), rootPicture);
+    const auto ownB = OwnPicture(*b);
+    const auto ownA = OwnPicture(*a);
+    EXPECT_FALSE(OwedPictures::Owes(*a));
+    const Pictures full = Full();
+    EXPECT_EQ(ownA, full.ownA);
+    EXPECT_EQ(ownB, OwnPicture(*b));
+    ExpectPixelNear(QvTest::PixelAt(ownB, kW, static_cast<int>(0.7f * kW), kH / 2), {0, 255, 0, 153}, 2);
+}
+
 TEST_F(OwedPicturesTest, ALongEditDrawsThemEveryFewFrames) {
     int paid = 0;
     for (int f = 1; f <= 3 * OwedPictures::kLongestWait; ++f) {
@@ -102,7 +139,8 @@ TEST_F(OwedPicturesTest, ALongEditDrawsThemEveryFewFrames) {
         OwedPictures::Update();
         if (!OwedPictures::Owes(*a)) {
             ++paid;
-            EXPECT_EQ(a->UIRT->ReadRGBA8(), CopyOf(*a)) << "frame " << f;
+            const auto thumb = a->UIRT->ReadRGBA8();
+            EXPECT_EQ(thumb, FullThumbA()) << "frame " << f;
         }
     }
     EXPECT_EQ(paid, 3);
@@ -120,7 +158,9 @@ TEST_F(OwedPicturesTest, NothingIsDrawnWhilePlaying) {
     services.IsExporting = [] { return false; };
     OwedPictures::Pay();
     EXPECT_FALSE(OwedPictures::Owes(*a));
-    EXPECT_EQ(a->UIRT->ReadRGBA8(), CopyOf(*a));
+    const auto thumbPaid = a->UIRT->ReadRGBA8();
+    EXPECT_NE(thumbPaid, thumb);
+    EXPECT_EQ(thumbPaid, FullThumbA());
 }
 
 } // namespace QvTest

@@ -169,7 +169,7 @@ TEST_F(EffectTest, SinglePassEffectsChangeThePictureAsDesigned) {
     for (const auto& [c, e] : made) {
         SCOPED_TRACE(c->what);
         auto* layer = e->Layer();
-        const auto pic = layer->RT->ReadRGBA8();
+        const auto pic = OwnPicture(*layer);
         const auto got = Pixel(pic, 32, 32);
         for (size_t k = 0; k < 4; ++k) // -1: any value (the colour of a transparent pixel)
             if (c->centre[k] >= 0) EXPECT_NEAR(got[k], c->centre[k], 2) << "channel " << k;
@@ -201,7 +201,7 @@ TEST_F(EffectTest, GeometricEffectsMoveThePicture) {
     Prepare();
     root->Draw(1.0f, false);
 
-    const auto p = plain->RT->ReadRGBA8();
+    const auto p = OwnPicture(*plain);
     // Rows are read bottom first.
     EXPECT_GT(Pixel(p, 0, 63)[0], 240); // red top left
     EXPECT_LT(Pixel(p, 0, 63)[1], 15);
@@ -209,19 +209,19 @@ TEST_F(EffectTest, GeometricEffectsMoveThePicture) {
     EXPECT_GT(Pixel(p, 63, 0)[1], 240); // green bottom right
     EXPECT_LT(Pixel(p, 63, 0)[0], 15);
 
-    const auto m = mirrored->RT->ReadRGBA8();
+    const auto m = OwnPicture(*mirrored);
     ExpectPixelNear(Pixel(m, 63, 63), Pixel(p, 0, 63), 3);
     ExpectPixelNear(Pixel(m, 40, 10), Pixel(p, 23, 10), 3);
     ExpectPixelNear(Pixel(m, 10, 10), Pixel(p, 10, 10), 1);
 
-    const auto c = mosaic->RT->ReadRGBA8();
+    const auto c = OwnPicture(*mosaic);
     for (int y : {16, 20, 31})
         for (int x : {16, 25, 31}) ExpectPixelNear(Pixel(c, x, y), Pixel(c, 16, 16), 1);
     EXPECT_NE(Pixel(c, 15, 16), Pixel(c, 16, 16));
 
     // Black stripes over white, half of every period: half the picture's brightness remains, and
     // most pixels are plainly one or the other.
-    const auto s = stripes->RT->ReadRGBA8();
+    const auto s = OwnPicture(*stripes);
     double sum = 0;
     int between = 0;
     for (int y = 0; y < kSize; ++y)
@@ -256,10 +256,10 @@ TEST_F(EffectTest, DistortionsBendInsideTheirRadiusOnly) {
     Prepare();
     root->Draw(1.0f, false);
 
-    const auto p = plain->RT->ReadRGBA8();
+    const auto p = OwnPicture(*plain);
     for (const auto& n : {twirl, bulge}) {
         SCOPED_TRACE(n == twirl ? "twirl" : "bulge");
-        const auto d = n->RT->ReadRGBA8();
+        const auto d = OwnPicture(*n);
         // Radius 0.5 of the frame height: the corners lie outside, a point between centre and rim moves.
         for (auto [x, y] : {std::pair{0, 0}, {63, 63}, {0, 63}}) ExpectPixelNear(Pixel(d, x, y), Pixel(p, x, y), 1);
         int moved = 0;
@@ -267,16 +267,16 @@ TEST_F(EffectTest, DistortionsBendInsideTheirRadiusOnly) {
         EXPECT_GT(moved, 20);
     }
     // Barrel distortion keeps the centre and pulls the corners in from beyond the picture.
-    const auto b = barrel->RT->ReadRGBA8();
+    const auto b = OwnPicture(*barrel);
     ExpectPixelNear(Pixel(b, 32, 32), Pixel(p, 32, 32), 2);
     EXPECT_EQ(Pixel(b, 0, 0)[3], 0);
     EXPECT_EQ(Pixel(b, 63, 63)[3], 0);
     // Polar coordinates: the centre shows the bottom row, the middle of the top edge the top row.
-    const auto q = polar->RT->ReadRGBA8();
+    const auto q = OwnPicture(*polar);
     EXPECT_GT(Pixel(q, 32, 32)[2] + Pixel(q, 32, 32)[1], 200); // blue to green
     EXPECT_LT(Pixel(q, 32, 32)[0], 40);
     EXPECT_GT(Pixel(q, 32, 63)[0], 200); // red to yellow
-    const auto m = smear->Layer()->RT->ReadRGBA8();
+    const auto m = OwnPicture(*smear->Layer());
     ExpectPixelNear(Pixel(m, 48, 32), {255, 255, 255, 255}, 2);
     EXPECT_LT(Pixel(m, 26, 32)[3], 8);
     for (int x : {29, 31, 33, 35}) {
@@ -285,7 +285,7 @@ TEST_F(EffectTest, DistortionsBendInsideTheirRadiusOnly) {
         EXPECT_LT(Pixel(m, x, 32)[3], 235);
     }
     EXPECT_LT(Pixel(m, 30, 32)[3], Pixel(m, 34, 32)[3]);
-    const auto s = split->Layer()->RT->ReadRGBA8();
+    const auto s = OwnPicture(*split->Layer());
     ExpectPixelNear(Pixel(s, 30, 32), {255, 0, 0, 255}, 2);   // left of the edge: red from inside
     ExpectPixelNear(Pixel(s, 33, 32), {255, 255, 0, 255}, 2); // right of it: blue from outside is gone
     ExpectPixelNear(Pixel(s, 48, 32), {255, 255, 255, 255}, 2);
@@ -349,7 +349,7 @@ TEST_F(EffectTest, TheInnerMaskConfinesTheEffect) {
         const auto lines = Lines(Quorvel::Renderer::RenderTrace::Stop());
         EXPECT_GE(Find(lines, "SetGlobalTexture _Mask = test_mask"), 0);
         EXPECT_GE(Find(lines, "ReleaseTemporaryRT test_mask"), 0);
-        const auto pic = covered->Layer()->RT->ReadRGBA8();
+        const auto pic = OwnPicture(*covered->Layer());
         ExpectPixelNear(Pixel(pic, 32, 32),
                         c > 0 ? std::vector<int>{0, 255, 255, 255} : std::vector<int>{255, 0, 0, 255}, 2);
     }

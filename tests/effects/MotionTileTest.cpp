@@ -33,8 +33,7 @@ TEST_F(EffectTest, MotionTileRepeatsTheLayerAsTiles) {
     SetValue(*shifted, "_phase", 180);
     Prepare();
     root->Draw(1.0f, false);
-    const auto p = plain->RT->ReadRGBA8(), one = a->RT->ReadRGBA8(), tiles = b->RT->ReadRGBA8(),
-               rows = c->RT->ReadRGBA8();
+    const auto p = OwnPicture(*plain), one = OwnPicture(*a), tiles = OwnPicture(*b), rows = OwnPicture(*c);
     EXPECT_LE(MaxDiff(p, one), 1); // the default tile is the layer itself
     // Half-size tiles around the centre: a period of 32 pixels, each tile the whole card shrunk.
     for (int y : {4, 20, 40})
@@ -98,8 +97,8 @@ TEST_F(EffectTest, MotionBlurSmearsMovingTilesOnly) {
     auto plain = GradientCard(*root);
     Prepare();
     root->Draw(1.0f, false);
-    EXPECT_GT(MaxDiff(a->RT->ReadRGBA8(), b->RT->ReadRGBA8()), 20);
-    EXPECT_LE(MaxDiff(c->RT->ReadRGBA8(), plain->RT->ReadRGBA8()), 1);
+    EXPECT_GT(MaxDiff(OwnPicture(*a), OwnPicture(*b)), 20);
+    EXPECT_LE(MaxDiff(OwnPicture(*c), OwnPicture(*plain)), 1);
 }
 
 TEST_F(EffectTest, MotionTileWithoutDirectionOrRotationLooksBackAndSendsNoRotation) {

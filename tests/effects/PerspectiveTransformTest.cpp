@@ -90,8 +90,7 @@ TEST_F(EffectTest, PerspectiveDrawsTheLayerInsideItsQuadrilateral) {
     const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
     EXPECT_NE(trace.find("SetGlobalFloatArray _homography_mat = float[9]"), std::string::npos) << trace;
     EXPECT_NE(trace.find("SetGlobalFloatArray _invHomography_mat = float[9]"), std::string::npos);
-    const auto p = plain->RT->ReadRGBA8(), one = a->RT->ReadRGBA8(), half = b->RT->ReadRGBA8(),
-               none = c->RT->ReadRGBA8();
+    const auto p = OwnPicture(*plain), one = OwnPicture(*a), half = OwnPicture(*b), none = OwnPicture(*c);
     EXPECT_LE(MaxDiff(p, one), 1);
     // The card at half size in the middle: outside it transparent, its corner pixels the card's.
     for (auto [x, y] : {std::pair{2, 2}, {60, 60}, {10, 50}}) EXPECT_EQ(Pixel(half, x, y)[3], 0);

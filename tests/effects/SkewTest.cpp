@@ -118,7 +118,7 @@ TEST_F(EffectTest, SkewShearsThePictureAboutItsPivot) {
     SetVec2(*scaled, "_skew_scale", {2, 2});
     Prepare();
     root->Draw(1.0f, false);
-    const auto p = plain->RT->ReadRGBA8(), same = a->RT->ReadRGBA8(), s = b->RT->ReadRGBA8(), z = c->RT->ReadRGBA8();
+    const auto p = OwnPicture(*plain), same = OwnPicture(*a), s = OwnPicture(*b), z = OwnPicture(*c);
     EXPECT_LE(MaxDiff(p, same), 1);
     // Rows 8 pixels above the pivot come from 8 pixels to the right, those below from the left.
     for (int x : {10, 20, 40}) {
@@ -129,5 +129,5 @@ TEST_F(EffectTest, SkewShearsThePictureAboutItsPivot) {
     // beyond the edges the picture is mirrored, never transparent.
     ExpectPixelNear(Pixel(z, 31, 31), Pixel(p, 31, 31), 3);
     ExpectPixelNear(Pixel(z, 48, 48), Pixel(p, 40, 40), 6);
-    EXPECT_EQ(Pixel(b->RT->ReadRGBA8(), 63, 63)[3], 255);
+    EXPECT_EQ(Pixel(OwnPicture(*b), 63, 63)[3], 255);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +29,7 @@
 #include "media/export/ExportRequest.h"
 #include "media/export/Exporter.h"
 #include "media/export/TargetFrameSource.h"
+#include "media/native/QVNative.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
@@ -445,20 +448,25 @@ bool ExportInto(std::shared_ptr<ExportFrameSource> source, const std::string& ou
     return ex.Succeeded();
 }
 
+// RGBA pixels of w x h (rows bottom first, as GL takes them) drawn over the whole target, unfiltered.
+void DrawPixels(int w, int h, const std::uint8_t* px, const std::shared_ptr<Engine::RenderTexture>& target) {
+    auto tex = Engine::Texture2D::Create(w, h, Engine::TextureFormat::RGBA8);
+    tex->LoadRawData(px, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    tex->SetFilterMode(Engine::FilterMode::Point);
+    tex->Apply();
+    Engine::CommandBuffer cmd("export test");
+    cmd.Blit(tex, target);
+    cmd.Execute();
+}
+
 // Frame k: the bottom half red, the top half blue with green = 10k (drawn in GL's bottom-up rows).
 class SplitFrames : public SilentFrames {
 public:
     using SilentFrames::SilentFrames;
     bool RenderInto(std::int64_t k, const std::shared_ptr<Engine::RenderTexture>& target, bool&) override {
-        auto tex = Engine::Texture2D::Create(1, 2, Engine::TextureFormat::RGBA8);
         auto g = static_cast<std::uint8_t>(10 * k);
         std::uint8_t px[8] = {255, 0, 0, 255, 0, g, 255, 255}; // row 0 = bottom in GL
-        tex->LoadRawData(px, sizeof px);
-        tex->SetFilterMode(Engine::FilterMode::Point);
-        tex->Apply();
-        Engine::CommandBuffer cmd("export test");
-        cmd.Blit(tex, target);
-        cmd.Execute();
+        DrawPixels(1, 2, px, target);
         return true;
     }
 };
@@ -548,6 +556,150 @@ TEST(TargetFrameSource, APictureLikeTheFrameBeforesIsNotReadBack) {
         const glm::vec4 want = HeldColours::Colour(k);
         const std::uint8_t* mid = px + (24 * 64 + 32) * 3;
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(mid[c], want[c] * 255.0f, 40.0f) << "channel " << c;
+    }
+}
+
+namespace {
+// Every pixel its own colour and opacity (the same for every frame), drawn 1:1 (rows uploaded bottom
+// first).
+class Patchwork : public SilentFrames {
+public:
+    Patchwork(int w, int h, std::int64_t n) : SilentFrames(w, h, n), w_(w), h_(h) {}
+    static std::uint8_t Value(int x, int y, int c) {
+        return static_cast<std::uint8_t>((x * 37 + y * 91 + c * 71) * 13 % 256);
+    }
+    bool RenderInto(std::int64_t, const std::shared_ptr<Engine::RenderTexture>& target, bool&) override {
+        std::vector<std::uint8_t> px(static_cast<size_t>(w_) * h_ * 4, 255);
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x)
+                for (int c = 0; c < 4; ++c) px[(static_cast<size_t>(y) * w_ + x) * 4 + c] = Value(x, y, c);
+        DrawPixels(w_, h_, px.data(), target);
+        return true;
+    }
+
+private:
+    int w_, h_;
+};
+
+int Round(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+} // namespace
+
+// Converted on the GPU, a picture comes back as the video's planes: over opaque black, Y, U, V, rows
+// top first, each chroma sample the BT.709 colour of its 2 x 2 pixels; sizes the packing cannot hold
+// stay RGBA.
+TEST(TargetFrameSource, PlanesAreThePictureInTheVideosColoursRowsTopFirst) {
+    auto gfx = Engine::GfxContext::CreateHeadless(false);
+    if (!gfx) GTEST_SKIP() << "no headless GL here";
+    struct Size {
+        int w, h;
+        bool planes;
+    };
+    for (const Size& size : {Size{64, 48, true}, Size{40, 12, true}, Size{36, 20, false}, Size{64, 18, false}}) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        const int w = size.w, h = size.h;
+        auto rgbaSource = std::make_shared<Patchwork>(w, h, 3);
+        auto planeSource = std::make_shared<Patchwork>(w, h, 3);
+        ASSERT_EQ(planeSource->UsePlanes(), size.planes);
+        bool failed = false;
+        std::vector<std::uint8_t> rgba, planes;
+        ASSERT_TRUE(rgbaSource->RenderFrame(1, 1, failed));
+        ASSERT_TRUE(rgbaSource->ReadFrame(1, rgba));
+        ASSERT_TRUE(planeSource->RenderFrame(1, 1, failed));
+        ASSERT_TRUE(planeSource->ReadFrame(1, planes));
+        if (!size.planes) {
+            EXPECT_EQ(planes, rgba) << "the RGBA read, as without planes";
+            continue;
+        }
+        ASSERT_EQ(planes.size(), static_cast<size_t>(w * h * 3 / 2));
+        // The picture's pixel (x, y from the top) from the RGBA read (rows bottom first), over black.
+        const auto at = [&](int x, int y, int c) {
+            const std::uint8_t* p = &rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
+            return double(Round(p[c] * p[3] / 255.0));
+        };
+        ASSERT_EQ(rgba[(static_cast<size_t>(h - 1 - 3) * w + 5) * 4 + 1], Patchwork::Value(5, h - 1 - 3, 1));
+        int worstY = 0, worstC = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double luma = 0.2126 * at(x, y, 0) + 0.7152 * at(x, y, 1) + 0.0722 * at(x, y, 2);
+                worstY = std::max(worstY,
+                                  std::abs(planes[static_cast<size_t>(y) * w + x] - Round(16 + 219.0 / 255.0 * luma)));
+            }
+        for (int y = 0; y < h / 2; ++y)
+            for (int x = 0; x < w / 2; ++x) {
+                double r = 0, g = 0, b = 0;
+                for (int d = 0; d < 4; ++d) {
+                    r += at(2 * x + d % 2, 2 * y + d / 2, 0) / 4;
+                    g += at(2 * x + d % 2, 2 * y + d / 2, 1) / 4;
+                    b += at(2 * x + d % 2, 2 * y + d / 2, 2) / 4;
+                }
+                const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+                const int u = Round(128 + 224.0 / 255.0 * (b - luma) / 1.8556);
+                const int v = Round(128 + 224.0 / 255.0 * (r - luma) / 1.5748);
+                const size_t i = static_cast<size_t>(y) * (w / 2) + x;
+                worstC = std::max({worstC, std::abs(planes[static_cast<size_t>(w) * h + i] - u),
+                                   std::abs(planes[static_cast<size_t>(w) * h * 5 / 4 + i] - v)});
+            }
+        EXPECT_LE(worstY, 1);
+        EXPECT_LE(worstC, 1);
+    }
+}
+
+// The same frames exported with planes and through the encoder's own conversion decode to the
+// same picture within rounding (the chroma filters differ only at sharp edges).
+TEST(Exporter, PlanesMakeTheVideoTheEncodersConversionMakes) {
+    auto gfx = Engine::GfxContext::CreateHeadless(false);
+    if (!gfx) GTEST_SKIP() << "no headless GL here";
+    QvTest::TempDir dir;
+    const std::string planesFile = dir.File("planes.mp4"), pixelsFile = dir.File("pixels.mp4");
+    ASSERT_TRUE(ExportInto(std::make_shared<SplitFrames>(64, 48, 5), planesFile));
+    // The RGBA path: the frames read without planes, handed to the encoder to convert.
+    {
+        auto src = std::make_shared<SplitFrames>(64, 48, 5);
+        EncoderSettings e = SmallH264(30.0);
+        e.crf = 10;
+        qv_enc_params p{};
+        p.path = pixelsFile.c_str();
+        p.width = 64;
+        p.height = 48;
+        p.fps = 30.0;
+        p.crf = e.crf;
+        p.preset = e.preset.c_str();
+        p.profile = e.profile.c_str();
+        p.pixel_format = QV_PIXEL_RGBA;
+        p.bottom_up = 1;
+        qv_enc* enc = qv_enc_open(&p);
+        ASSERT_NE(enc, nullptr);
+        bool failed = false;
+        std::vector<std::uint8_t> rgba;
+        for (int k = 0; k < 5; ++k) {
+            ASSERT_TRUE(src->RenderFrame(k, k % 2, failed));
+            ASSERT_TRUE(src->ReadFrame(k % 2, rgba));
+            ASSERT_EQ(qv_enc_frame(enc, k, rgba.data(), nullptr, 0), 1);
+        }
+        ASSERT_EQ(qv_enc_close(enc), 1);
+    }
+    Quorvel::Native::QVAssetVideo a(1.0f, nullptr), b(1.0f, nullptr);
+    ASSERT_TRUE(a.Init(planesFile));
+    ASSERT_TRUE(b.Init(pixelsFile));
+    a.FetchAhead = b.FetchAhead = true;
+    for (int k : {0, 4}) {
+        SCOPED_TRACE(k);
+        a.SeekTo(k / 30.0, false);
+        b.SeekTo(k / 30.0, false);
+        ASSERT_NE(a.dataPtr(), nullptr);
+        ASSERT_NE(b.dataPtr(), nullptr);
+        double sum = 0;
+        int worstInside = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const size_t i = (static_cast<size_t>(y) * 64 + x) * 3 + c;
+                    const int d = std::abs(int(a.dataPtr()[i]) - int(b.dataPtr()[i]));
+                    sum += d;
+                    if (std::abs(y - 24) > 6) worstInside = std::max(worstInside, d); // away from the red/blue edge
+                }
+        EXPECT_LT(sum / (64 * 48 * 3), 1.5);
+        EXPECT_LE(worstInside, 4);
     }
 }
 

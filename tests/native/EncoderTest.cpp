@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -169,6 +170,43 @@ TEST(Encoder, ARepeatedFrameShowsThePictureBeforeIt) {
     }
     qv_vdec_close(a);
     qv_vdec_close(b);
+}
+
+// Pictures already in the video's planes go in as they are, rows top first, whatever row order
+// and pixel format the encoder was opened with; RGBA frames still go in beside them.
+TEST(Encoder, PlanesGoInAsTheyAreBesideConvertedFrames) {
+    const fs::path dir = TempDir("encode-planes");
+    const std::string out = (dir / "planes.mp4").string();
+    qv_enc_params p = Params(out, 64, 48, 30.0);
+    p.path = out.c_str();
+    p.crf = 10;
+    p.bottom_up = 1;
+    qv_enc* e = qv_enc_open(&p);
+    ASSERT_NE(e, nullptr);
+    // The top half light grey, the bottom half dark, no colour.
+    std::vector<uint8_t> planes(64 * 48 * 3 / 2, 128);
+    for (int y = 0; y < 48; ++y) std::fill_n(planes.begin() + y * 64, 64, y < 24 ? 200 : 40);
+    EXPECT_EQ(qv_enc_frame_planes(e, 0, nullptr, nullptr, 0), 0) << "no picture";
+    EXPECT_EQ(qv_enc_frame_planes(e, 0, planes.data(), nullptr, 0), 1);
+    std::vector<uint8_t> red(64 * 48 * 4, 0);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    EXPECT_EQ(qv_enc_frame(e, 1, red.data(), nullptr, 0), 1);
+    EXPECT_EQ(qv_enc_frame_planes(e, 1, planes.data(), nullptr, 0), 0) << "numbers still increase";
+    ASSERT_EQ(qv_enc_close(e), 1);
+    qv_vdec* d = qv_vdec_open(out.c_str(), 1.0f, 0);
+    ASSERT_NE(d, nullptr);
+    const uint8_t* px = qv_vdec_seek(d, 0.0, true, nullptr);
+    ASSERT_NE(px, nullptr);
+    const uint8_t* top = px + (4 * 64 + 32) * 3;
+    const uint8_t* bottom = px + (44 * 64 + 32) * 3;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(top[c], (200 - 16) * 255 / 219, 4) << "light on top, channel " << c;
+        EXPECT_NEAR(bottom[c], (40 - 16) * 255 / 219, 4) << "dark at the bottom, channel " << c;
+    }
+    px = qv_vdec_seek(d, 1.0 / 30.0, true, nullptr);
+    ASSERT_NE(px, nullptr);
+    EXPECT_GT(px[(24 * 64 + 32) * 3], 200) << "the RGBA frame after it";
+    qv_vdec_close(d);
 }
 
 TEST(Encoder, FractionalRatesUseExactTimeBases) {

@@ -1,6 +1,6 @@
 // How many draws a frame takes: a plain layer is its source pass and one quad into its parent,
-// while exporting, playing and editing alike; in the editor its own picture and thumbnail are
-// drawn again only when the picture changed, and the general path's blend covers its bounds only.
+// while exporting, playing and editing alike; in the editor its thumbnail is drawn again only when
+// the picture changed, and the general path's blend covers its bounds only.
 #include "draw/DrawFixture.h"
 
 #include "model/params/PColor.h"
@@ -36,10 +36,10 @@ TEST_F(PassCount, APlainLayerIsItsSourceAndOneQuadWhileExporting) {
     EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers, 0) << "the run begins on the clean root: nothing to read";
     EXPECT_TRUE(Quorvel::Renderer::RTNode::PicturesStale);
 
-    // In the editor the same run, and per layer its own picture and thumbnail, drawn once; then the
-    // root's thumbnail (once, after the 3D layers) and the output draw.
+    // In the editor the same run, and per layer its thumbnail, drawn once (no layer is current: no
+    // own picture); then the root's thumbnail (once, after the 3D layers) and the output draw.
     services.IsExporting = [] { return false; };
-    EXPECT_EQ(DrawsOf(1.0f), 3 * 2 + 1 + 2);
+    EXPECT_EQ(DrawsOf(1.0f), 3 + 1 + 2);
     EXPECT_FALSE(Quorvel::Renderer::RTNode::PicturesStale);
     const auto full = Output();
     EXPECT_EQ(DrawsOf(1.0f), 1 + 2) << "nothing changed: the kept pictures stay";

@@ -212,6 +212,35 @@ TEST_F(HostApi, GlobalsAreFreedWithTheInterpreter) {
     EXPECT_EQ(probe.Obj()->refs, 1u);
 }
 
+TEST_F(HostApi, ValuesPassedThroughCallsAreLetGoWhenTheRunEnds) {
+    // The probe is held by the host and by the global "probe" only once each run is over,
+    // however it went through slots, operands, returns and abandoned calls.
+    struct Case {
+        const char* name;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"slots and lists in a slot function", "f = function(x)\n  y = x\n  z = [x, y]\n  return len(z)\nend "
+                                               "function\nfor i in range(1, 5)\n  n = f(probe) + f(probe)\nend for"},
+        {"returned through two calls", "id = function(x)\n  return x\nend function\nq = id(id(probe))\nq = 0"},
+        {"pushed in pairs", "s = 0\nfor i in range(1, 3)\n  t = [probe, probe]\n  s = s + len(t)\nend for\nt = 0"},
+        {"a call abandoned by an error", "g = function(x)\n  y = x\n  return [y, x] + nothing\nend function\ng(probe)"},
+        {"a method and a number function", "m = {}\nm.f = function(a)\n  return sqrt(len(a)) + len(self)\nend "
+                                           "function\nr = m.f(probe)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Value probe = Value::NewList({Value(1), Value(2), Value(3), Value(4)});
+        Interpreter in(c.source);
+        in.SetGlobal("probe", probe);
+        for (int run = 0; run < 3; ++run) {
+            in.Restart();
+            in.RunUntilDone();
+            EXPECT_EQ(probe.Obj()->refs, 2u) << "run " << run;
+        }
+    }
+}
+
 TEST_F(HostApi, InterpreterMadeWithoutSourceDoesNothing) {
     Interpreter in;
     EXPECT_TRUE(in.Compile());

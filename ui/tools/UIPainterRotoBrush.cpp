@@ -6,6 +6,7 @@
 #include "model/nodes/Node.h"
 #include "model/params/PBool.h"
 #include "render/RenderManager.h"
+#include "render/tasks/OwedPictures/OwedPictures.h"
 #include "vision/paint/DataRotoBrush.h"
 
 namespace Quorvel::UI {
@@ -43,6 +44,7 @@ void UIPainterRotoBrush::RemoveKeys() {
 
 void UIPainterRotoBrush::TakeImage() {
     if (image_ || !node_ || !node_->RT) return;
+    Renderer::OwedPictures::DrawOwnTarget(*node_); // an edit may have left it to be drawn later
     Renderer::RenderManager::Flush();
     image_ = Engine::ReadBack::ToTexture2D(node_->RT);
 }

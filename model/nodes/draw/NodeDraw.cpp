@@ -32,6 +32,7 @@
 #include "render/RenderManager.h"
 #include "render/tasks/RTNode/RTNode.h"
 #include "render/tasks/LayerBounds/LayerBounds.h"
+#include "render/tasks/KeptPictures/KeptPictures.h"
 #include "render/tasks/LayerRun/LayerRun.h"
 #include "render/tasks/OwedPictures/OwedPictures.h"
 #include "render/tasks/RTNodeBlend/RTNodeBlend.h"
@@ -300,9 +301,10 @@ void Node::_RenderDown(Node* root, float wtime, bool isSub) {
 }
 
 namespace {
-// Re-composites each ancestor of `from` from its children's targets. `oneQuad`, a layer whose own
-// passes have not run, is drawn into its parent as one quad where it can be (RTNode::
-// RenderIntoParent), else by its passes and its blend.
+// Re-composites each ancestor of `from` from its children's targets. A child drawn as one quad
+// is drawn so again (RTNode::RenderIntoParent: in the editor only the current layer's own target
+// keeps the picture); `oneQuad`, a layer whose own passes have not run, and a child whose own
+// target does not hold its picture, are otherwise drawn by their passes and their blend.
 void renderUp(Node* from, float wtime, Node* oneQuad) {
     for (Node* n = from; n && n != OpenProject::Current().Root.get() && n->Parent; n = n->Parent) {
         Node* p = n->Parent;
@@ -314,9 +316,10 @@ void renderUp(Node* from, float wtime, Node* oneQuad) {
             if (!c || c->IsAudioLayer() || dynamic_cast<NodeAdjustment*>(c.get())) continue;
             if (!c->TimeInRange(wtime, true) || !c->RT || HiddenForDraw(*c)) continue;
             if (c->Is3DPipeline() && !c->RenderBoth2Dand3D()) continue;
-            if (c.get() == oneQuad) {
-                if (RTNode(oneQuad, true).RenderIntoParent(p->RT, true)) continue;
-                RTNode(oneQuad, true).Render(oneQuad->RT, oneQuad->RT);
+            if (RTNode(c.get(), true).RenderIntoParent(p->RT, c.get() == oneQuad)) continue;
+            if (c.get() == oneQuad || !Renderer::KeptPictures::OwnHeld(*c)) {
+                if (c->Children().empty()) RenderCommand::Clear(c->RT);
+                RTNode(c.get(), true).Render(c->RT, c->RT);
             }
             RTNodeBlend(c.get(), true).Render(c->RT, p->RT);
         }
@@ -354,6 +357,14 @@ void Node::Draw(float wtime, bool setView) {
 
     std::vector<std::shared_ptr<Data::DataTimeEffect>> effects;
     OpenProject::Current().Root->RetrieveTimeEffects(effects, wtime);
+    RTNode::BeginWalk(*Quorvel::OpenProject::Current().Root);
+    // Time effects and texture pickers read the own targets of layers this draw does not draw:
+    // with some left without their pictures, the whole tree is drawn.
+    if (this != OpenProject::Current().Root.get() && (!effects.empty() || !RTNode::OneQuadAllowed()) &&
+        Renderer::KeptPictures::AnyOwnLeft()) {
+        OpenProject::Current().Root->Draw(wtime, setView);
+        return;
+    }
     const bool group = IsGroup();
     // A shown layer without children is drawn with its parent's composite, as one quad where it
     // can be; 3D layers and hidden ones draw their pictures here (a 3D quad shows them).
@@ -366,7 +377,6 @@ void Node::Draw(float wtime, bool setView) {
     Renderer::OwedPictures::PayTargets(withParent ? this : nullptr);
     // Layer bounds are tracked by the plain walks; time effects draw their subtrees their own way.
     Renderer::LayerBounds::Reset(effects.empty());
-    RTNode::BeginWalk(*Quorvel::OpenProject::Current().Root);
     if (effects.empty()) {
         if (group) _RenderDown(this, wtime, false);
         if (RT && !withParent) RTNode(this, false).Render(RT, RT);
@@ -424,7 +434,7 @@ void Node::Draw(float wtime, bool setView) {
             auto& root = *OpenProject::Current().Root;
             if (root.UIRT && RTNode::RefreshThumbnails()) {
                 if (this != &root) {
-                    Renderer::OwedPictures::Owe(root, false);
+                    Renderer::OwedPictures::Owe(root, Renderer::OwedPictures::kCopy);
                 } else {
                     RenderCommand::Copy(root.RT, root.UIRT);
                     Renderer::RTNode::ThumbnailDrawn();

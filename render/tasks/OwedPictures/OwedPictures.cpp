@@ -3,6 +3,7 @@
 #include "engine/gpu/PerContext.h"
 #include "model/nodes/Node.h"
 #include "render/RenderCommand.h"
+#include "render/tasks/KeptPictures/KeptPictures.h"
 #include "render/tasks/RTNode/RTNode.h"
 #include "render/tasks/RenderTrace.h"
 
@@ -14,7 +15,7 @@ namespace Quorvel::Renderer {
 namespace {
 struct Debt {
     std::weak_ptr<Logic::Node> layer;
-    bool ownTarget = false;
+    OwedPictures::What what = OwedPictures::kCopy;
 };
 
 struct Debts {
@@ -30,13 +31,13 @@ std::vector<Debt>::iterator Find(Debts& d, const Logic::Node& layer) {
 }
 } // namespace
 
-void OwedPictures::Owe(Logic::Node& layer, bool ownTarget) {
+void OwedPictures::Owe(Logic::Node& layer, What what) {
     auto& d = State();
     if (d.owed.empty()) d.age = 0;
     d.quiet = 0;
     auto it = Find(d, layer);
-    if (it == d.owed.end()) d.owed.push_back({layer.weak_from_this(), ownTarget});
-    else it->ownTarget = it->ownTarget || ownTarget;
+    if (it == d.owed.end()) d.owed.push_back({layer.weak_from_this(), what});
+    else it->what = std::max(it->what, what);
 }
 
 void OwedPictures::Drawn(const Logic::Node& layer) {
@@ -79,8 +80,12 @@ void PayWhere(F&& pays) {
     for (const auto& o : paying) {
         auto layer = o.layer.lock();
         if (!layer || !layer->RT) continue;
-        if (o.ownTarget) RTNode(layer.get(), true).DrawOwnPicture();
-        else if (layer->UIRT) {
+        if (o.what == OwedPictures::kOwnTarget && KeptPictures::OwnWanted(*layer)) {
+            RTNode(layer.get(), true).DrawOwnPicture(true);
+            KeptPictures::Forget(layer.get());
+        } else if (o.what != OwedPictures::kCopy) {
+            RTNode(layer.get(), true).DrawOwnPicture(false);
+        } else if (layer->UIRT) {
             RenderCommand::Copy(layer->RT, layer->UIRT);
             RTNode::ThumbnailDrawn();
         }
@@ -94,7 +99,15 @@ void OwedPictures::Pay() {
 }
 
 void OwedPictures::PayTargets(const Logic::Node* except) {
-    PayWhere([except](const Debt& o) { return o.ownTarget && o.layer.lock().get() != except; });
+    PayWhere([except](const Debt& o) { return o.what == kOwnTarget && o.layer.lock().get() != except; });
+}
+
+void OwedPictures::DrawOwnTarget(Logic::Node& layer) {
+    // Only a layer drawn as one quad leaves its own target without its picture (owed or not).
+    if (!layer.RT || KeptPictures::OwnHeld(layer)) return;
+    RTNode(&layer, true).DrawOwnPicture(true);
+    Drawn(layer);
+    KeptPictures::Forget(&layer);
 }
 
 } // namespace Quorvel::Renderer

@@ -20,9 +20,12 @@ public:
     static constexpr int kQuietFrames = 2;
     static constexpr int kLongestWait = 15;
 
-    // The layer's thumbnail is to be copied from its own target; with `ownTarget`, a layer drawn
-    // as one quad, that target is to be drawn from its picture first (RTNode::DrawOwnPicture).
-    static void Owe(Logic::Node& layer, bool ownTarget);
+    // What is owed: the thumbnail copied from the own target (the root's), the thumbnail drawn
+    // from the picture of a layer drawn as one quad, or that and the layer's own target
+    // (RTNode::DrawOwnPicture). An own target is drawn only while the layer is the current one
+    // (KeptPictures::OwnWanted).
+    enum What { kCopy, kPicture, kOwnTarget };
+    static void Owe(Logic::Node& layer, What what);
     // Its pictures were drawn another way: nothing is owed for it.
     static void Drawn(const Logic::Node& layer);
     static bool Owes(const Logic::Node& layer);
@@ -33,6 +36,10 @@ public:
     static void Pay();
     // Draws the owed own targets (and their thumbnails) but `except`'s: before a draw reads them.
     static void PayTargets(const Logic::Node* except);
+    // For a reader of the layer's own target (a conversion that traces it): draws that target now
+    // when it does not hold the layer's picture (a layer drawn as one quad keeps only the current
+    // layer's, and an edit's redraw leaves it owed).
+    static void DrawOwnTarget(Logic::Node& layer);
 };
 
 } // namespace Quorvel::Renderer

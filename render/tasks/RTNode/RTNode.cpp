@@ -199,24 +199,29 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent, bool ownRedr
 
     if (!isSub_) RenderTrace::Begin();
     const Picture picture = PrepareQuadPicture(commands);
-    // In the editor the layer's own target and its thumbnail (at its own small size) keep its
-    // picture: drawn again only when what the picture is made of changed. An edit's redraw of the
-    // layer leaves them to be drawn when something reads the own target or the edits pause.
+    // In the editor the layer's thumbnail (drawn at its own small size) keeps its picture, and so
+    // does the current layer's own target: drawn again only when what the picture is made of
+    // changed. An edit's redraw of the layer leaves them to be drawn when something reads the own
+    // target or the edits pause. Other layers' own targets hold no memory.
     const bool keep = RefreshThumbnails();
+    const bool ownWanted = keep && KeptPictures::OwnWanted(*node_);
     if (keep && ownRedraw) {
-        OwedPictures::Owe(*node_, true);
-        KeptPictures::Forget(node_);
-    } else if (keep &&
-               KeptPictures::Stale(*node_,
-                                   picture.coloured ? ColourPictures::ColourOf(picture.coloured.get()) : std::nullopt,
-                                   transform->Globals())) {
-        transform->Render(picture.id, node_->RT);
-        if (node_->UIRT) {
+        OwedPictures::Owe(*node_, ownWanted ? OwedPictures::kOwnTarget : OwedPictures::kPicture);
+        KeptPictures::Left(node_);
+    } else if (keep) {
+        const auto redraw = KeptPictures::Stale(*node_,
+                                                picture.coloured ? ColourPictures::ColourOf(picture.coloured.get())
+                                                                 : std::nullopt,
+                                                transform->Globals(), ownWanted);
+        if (redraw.own) transform->Render(picture.id, node_->RT);
+        if (redraw.thumbnail && node_->UIRT) {
             transform->Render(picture.id, node_->UIRT);
             ThumbnailDrawn();
         }
-        OwedPictures::Drawn(*node_);
+        if (redraw.own || redraw.thumbnail) OwedPictures::Drawn(*node_);
     }
+    // A one-colour picture reads nothing of the own target: one not wanted gives its memory back.
+    if (keep && !ownWanted && picture.coloured) KeptPictures::ReleaseOwn(*node_);
     auto blend = RTNodeBlend::BlendOf(*node_);
     const bool drawn = transform->RenderIntoParent(picture.id, parent, blend.get(), picture.opaque);
     if (picture.temporary) RenderManager::ReleaseTempRT("rt_picture");
@@ -229,7 +234,7 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent, bool ownRedr
     return drawn;
 }
 
-void RTNode::DrawOwnPicture() {
+void RTNode::DrawOwnPicture(bool ownTarget) {
     if (!node_ || !node_->RT) return;
     const auto commands = Commands();
     auto* transform = OneQuadTransform(commands);
@@ -240,11 +245,11 @@ void RTNode::DrawOwnPicture() {
         RenderTrace::End();
         return;
     }
-    // Its own target and the thumbnail copied from it, as the layer's redraw by its passes leaves them.
+    // Its own target and its thumbnail, drawn from its picture as the editor's frame draws them.
     const Picture picture = PrepareQuadPicture(commands);
-    transform->Render(picture.id, node_->RT);
+    if (ownTarget) transform->Render(picture.id, node_->RT);
     if (node_->UIRT) {
-        RenderCommand::Copy(node_->RT, node_->UIRT);
+        transform->Render(picture.id, node_->UIRT);
         ThumbnailDrawn();
     }
     if (picture.temporary) RenderManager::ReleaseTempRT("rt_picture");

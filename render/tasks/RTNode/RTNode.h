@@ -36,13 +36,16 @@ public:
     // pixels Render and RTNodeBlend give, while playing, exporting and editing alike. For a layer
     // whose last pass is a plain transform and whose blend is a blend pass alone; false (nothing
     // recorded) otherwise. While playing or exporting the layer's own target is then not drawn
-    // (PicturesStale); in the editor it and the thumbnail are drawn when the picture changed
-    // (KeptPictures). A layer with no pass before its transform keeps the general path there.
-    // `ownRedraw` (a layer's own redraw after an edit): its own target and thumbnail are owed
-    // (OwedPictures) and drawn later as Render leaves them (DrawOwnPicture), nothing kept.
+    // (PicturesStale); in the editor the thumbnail, and the current layer's own target, are drawn
+    // when the picture changed (KeptPictures). A layer with no pass before its transform keeps the
+    // general path there. `ownRedraw` (a layer's own redraw after an edit): they are owed
+    // (OwedPictures) and drawn later (DrawOwnPicture), nothing kept.
     bool RenderIntoParent(const Engine::RenderTargetIdentifier& parent, bool ownRedraw = false);
-    // A layer drawn as one quad: its own target from its picture, and the thumbnail copied from it.
-    void DrawOwnPicture();
+    // A layer drawn as one quad: its thumbnail, and with `ownTarget` its own target, drawn from
+    // its picture as the editor's frame draws them.
+    void DrawOwnPicture(bool ownTarget);
+    // Whether layers may be drawn as one quad in the walk BeginWalk began.
+    static bool OneQuadAllowed() { return oneQuadAllowed_; }
     // A group composited into its parent plainly (no passes of its own, no blend, mask or style),
     // drawn as the target's own size: its picture may join the run into the parent as one more
     // layer (JoinParentRun) in place of its blend pass, with the same pixels.
