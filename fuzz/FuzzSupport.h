@@ -1,5 +1,5 @@
 #pragma once
-// Shared set-up of the fuzz harnesses: a private data folder under /tmp (removed at exit), the
+// Shared set-up of the fuzz harnesses: a private data folder (removed at exit), the
 // engine and native logs kept off the terminal, and the input written to a file for readers that take a path.
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
@@ -15,19 +15,25 @@
 
 namespace QvFuzz {
 
+// Each input goes through a file: in memory (/dev/shm) where there is one, so no input waits
+// for a disk. The folder outlives every other static (the handler that removes it at exit runs
+// after the statics made later are gone).
 inline const std::filesystem::path& WorkDir() {
-    static const std::filesystem::path dir = [] {
+    static const std::filesystem::path* dir = [] {
+        std::error_code ec;
         const char* base = std::getenv("QV_FUZZ_TMP");
-        std::filesystem::path d = std::filesystem::path(base ? base : "/tmp") /
-                                  ("qv-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
+        if (!base)
+            base = std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                                                                                    : "/tmp";
+        auto* d = new std::filesystem::path(std::filesystem::path(base) / ("qv-fuzz-" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*d);
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(WorkDir(), ec);
         });
         return d;
     }();
-    return dir;
+    return *dir;
 }
 
 inline void Init() {

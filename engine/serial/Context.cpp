@@ -176,39 +176,61 @@ struct Reader::Meta {
 };
 
 namespace {
-// Ids as writers make them ("1", "2", ...) are kept in a plain table; others in a map.
-constexpr size_t kMaxTableId = 1u << 26;
-bool TableIndex(std::string_view id, size_t& index) {
-    if (id.empty() || id.size() > 8 || id[0] == '0') return false;
+// Ids as writers make them ("1", "2", ...): a plain number without a leading zero.
+bool NumericId(std::string_view id, size_t& index) {
+    if (id.empty() || id.size() > 9 || id[0] == '0') return false;
     size_t v = 0;
     for (char c : id) {
         if (c < '0' || c > '9') return false;
         v = v * 10 + static_cast<size_t>(c - '0');
     }
     index = v;
-    return v < kMaxTableId;
+    return true;
 }
 } // namespace
+
+// Writers number the objects in the order they write them, so the ids of a document stay
+// within a small multiple of the objects read (files with some objects left out skip their
+// ids): those are kept in a plain table, and only a number far beyond them (what no writer
+// gives, but one changed byte does) goes to the map, where it costs no table as large as the
+// number. An id is in one of the two, never both.
+size_t Reader::TableLimit() const { return 16 * idsTaken_ + 4096; }
+
+std::shared_ptr<Object>* Reader::Held(size_t i, std::string_view id) {
+    if (i < idTable_.size() && idTable_[i]) return &idTable_[i];
+    if (ids_.empty()) return nullptr;
+    auto it = ids_.find(std::string(id));
+    return it == ids_.end() || !it->second ? nullptr : &it->second;
+}
+
+std::shared_ptr<Object>& Reader::NumberSlot(size_t i, std::string_view id) {
+    if (i >= idTable_.size() && i >= TableLimit()) return ids_[std::string(id)];
+    if (i >= idTable_.size()) idTable_.resize(std::min(std::max(i + 1, idTable_.size() * 2), TableLimit()));
+    if (!ids_.empty()) {
+        // Taken while the table was smaller: it moves to the table.
+        if (auto it = ids_.find(std::string(id)); it != ids_.end()) {
+            if (!idTable_[i]) idTable_[i] = std::move(it->second);
+            else if (it->second) arena_.push_back(std::move(it->second));
+            ids_.erase(it);
+        }
+    }
+    return idTable_[i];
+}
 
 // The id tables keep what they name alive until the read ends; an object whose id is taken
 // again by a later one moves to the arena.
 void Reader::Register(std::string_view id, const std::shared_ptr<Object>& obj) {
+    ++idsTaken_;
     size_t i;
-    std::shared_ptr<Object>* slot;
-    if (TableIndex(id, i)) {
-        if (i >= idTable_.size()) idTable_.resize(std::max(i + 1, idTable_.size() * 2));
-        slot = &idTable_[i];
-    } else {
-        slot = &ids_[std::string(id)];
-    }
-    if (*slot) arena_.push_back(std::move(*slot));
-    *slot = obj;
+    std::shared_ptr<Object>& slot = NumericId(id, i) ? NumberSlot(i, id) : ids_[std::string(id)];
+    if (slot) arena_.push_back(std::move(slot));
+    slot = obj;
 }
 
 const std::shared_ptr<Object>* Reader::Lookup(std::string_view id) {
     size_t i;
-    if (TableIndex(id, i)) {
-        if (i < idTable_.size() && idTable_[i]) return &idTable_[i];
+    if (NumericId(id, i)) {
+        if (const auto* held = Held(i, id)) return held;
         return MakeDeferred(i);
     }
     auto it = ids_.find(std::string(id));
@@ -217,6 +239,7 @@ const std::shared_ptr<Object>* Reader::Lookup(std::string_view id) {
 
 void Reader::DeferIds(int first, int count, Object& owner, DeferredMaker make) {
     if (first <= 0 || count <= 0) return;
+    idsTaken_ += static_cast<size_t>(count);
     const auto from = static_cast<size_t>(first);
     if (!deferred_.empty() && deferred_.back().first >= from) deferredSorted_ = false;
     deferred_.push_back(Deferred{from, static_cast<size_t>(count), &owner, make});
@@ -241,12 +264,12 @@ const std::shared_ptr<Object>* Reader::MakeDeferred(size_t id) {
     deferred_.erase(it);
     const std::vector<std::shared_ptr<Object>> made = run.make(*run.owner);
     for (size_t k = 0; k < made.size() && k < run.count; ++k) {
-        const size_t at = run.first + k;
-        if (!made[k] || at >= kMaxTableId) continue;
-        if (at >= idTable_.size()) idTable_.resize(std::max(at + 1, idTable_.size() * 2));
-        if (!idTable_[at]) idTable_[at] = made[k];
+        if (!made[k]) continue;
+        const std::string at = std::to_string(run.first + k);
+        std::shared_ptr<Object>& slot = NumberSlot(run.first + k, at);
+        if (!slot) slot = made[k];
     }
-    return id < idTable_.size() && idTable_[id] ? &idTable_[id] : nullptr;
+    return Held(id, std::to_string(id));
 }
 
 const TypeInfo* Reader::FindType(std::string_view name) {
@@ -470,6 +493,7 @@ void Reader::Finish() {
     arena_.clear();
     idTable_.clear();
     ids_.clear();
+    idsTaken_ = 0;
     deferred_.clear();
     for (auto& b : backRefs_) {
         const Watch& owner = watch[b.owner];

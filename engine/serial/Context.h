@@ -171,6 +171,11 @@ private:
     void Register(std::string_view id, const std::shared_ptr<Object>& obj);
     const std::shared_ptr<Object>* Lookup(std::string_view id);
     const std::shared_ptr<Object>* MakeDeferred(size_t id);
+    size_t TableLimit() const;
+    // The object holding plain number id `i` (written `id`), or null.
+    std::shared_ptr<Object>* Held(size_t i, std::string_view id);
+    // Where plain number id `i` (written `id`) is kept, empty when nobody holds it.
+    std::shared_ptr<Object>& NumberSlot(size_t i, std::string_view id);
     const TypeInfo* FindType(std::string_view name);
     const TypeInfo& TypeOf(JsonIn& in, const Meta& meta, const TypeInfo& declared);
     // Reads the members from where the reader stands (`key` is the first); false when a
@@ -184,6 +189,7 @@ private:
     };
     std::unordered_map<std::string, std::shared_ptr<Object>> ids_;
     std::vector<std::shared_ptr<Object>> idTable_;
+    size_t idsTaken_ = 0;                                        // ids registered and put off so far
     std::vector<std::pair<std::string, const TypeInfo*>> types_; // "$type" texts seen, resolved
     std::vector<std::shared_ptr<Object>> arena_;
     struct Reading {

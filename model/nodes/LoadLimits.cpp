@@ -58,18 +58,27 @@ struct Holding {
     bool cutLength = false;
     int heldValues = 0;
 
-    // A fresh prop per class and layer kind: the ranges its class defines. Made once for the
-    // program, not per project read (Apply holds one lock while it reads them).
-    static std::unordered_map<std::string, std::shared_ptr<Data::NData>>& defined() {
-        static auto* table = new std::unordered_map<std::string, std::shared_ptr<Data::NData>>();
+    // A fresh prop per class and layer kind, with the ranges its class defines. Made once for
+    // the program, not per project read (Apply holds one lock while it reads them).
+    struct Class {
+        std::shared_ptr<Data::NData> fresh;
+        std::unique_ptr<ParamLimits::Ranges> ranges;
+    };
+    static std::unordered_map<std::string, Class>& defined() {
+        static auto* table = new std::unordered_map<std::string, Class>();
         return *table;
     }
-    const Data::NData* Defined(const Data::NData& prop, Node& node) {
+    const ParamLimits::Ranges* Defined(const Data::NData& prop, Node& node) {
         const std::string key = prop.GetTypeInfo().Name() + '\n' + node.GetTypeInfo().Name();
         auto& table = defined();
         auto it = table.find(key);
-        if (it == table.end()) it = table.emplace(key, Data::PropClasses::Fresh(prop, &node)).first;
-        return it->second.get();
+        if (it == table.end()) {
+            Class c;
+            c.fresh = Data::PropClasses::Fresh(prop, &node);
+            if (c.fresh) c.ranges = std::make_unique<ParamLimits::Ranges>(*c.fresh);
+            it = table.emplace(key, std::move(c)).first;
+        }
+        return it->second.ranges.get();
     }
 
     void HoldProps(Node& node, const std::optional<std::vector<Node::PropPtr>>& props) {
@@ -79,6 +88,22 @@ struct Holding {
                 heldValues += ParamLimits::Hold(*p, Defined(*p, node));
     }
 };
+
+// The project settings this build defines, made once: their output size within what any
+// machine can have (this machine's texture limit cuts the size when it is computed; the stored
+// size keeps what the project asked for).
+const ParamLimits::Ranges& SettingRanges(Node& root) {
+    static const ParamLimits::Ranges* ranges = [&root] {
+        auto* defined = new Data::DataProjectSetting(&root); // kept: the ranges point into it
+        for (const auto& [key, p] : defined->Params)
+            if (p)
+                ParamLimits::ForEach(*p, [](Data::BaseParam& q) {
+                    if (q.Name == "_resolution_width" || q.Name == "_resolution_height") q.Max = float(Config::MAX_RES);
+                });
+        return new ParamLimits::Ranges(*defined);
+    }();
+    return *ranges;
+}
 
 void HoldNode(Node& node, Holding& h) {
     if (!h.seen.insert(&node).second) return; // a node met twice is refused when references are fixed
@@ -103,15 +128,7 @@ LoadLimits::Held LoadLimits::Apply(Node& root) {
     std::lock_guard lock(mutex);
     Holding h;
     if (auto setting = root.GetProp<Data::DataProjectSetting>()) {
-        Data::DataProjectSetting defined(&root);
-        // This machine's texture limit cuts the output size when it is computed; the stored size
-        // keeps what the project asked for, within what any machine can have.
-        for (const auto& [key, p] : defined.Params)
-            if (p)
-                ParamLimits::ForEach(*p, [](Data::BaseParam& q) {
-                    if (q.Name == "_resolution_width" || q.Name == "_resolution_height") q.Max = float(Config::MAX_RES);
-                });
-        h.heldValues += ParamLimits::Hold(*setting, &defined);
+        h.heldValues += ParamLimits::Hold(*setting, &SettingRanges(root));
         setting->TotalTimeUsed = std::max(0.0f, ParamLimits::Finite(setting->TotalTimeUsed, 0.0f));
         if (auto p = setting->GetParam("_fps")) h.fps = p->Value;
     }

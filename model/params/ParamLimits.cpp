@@ -21,16 +21,16 @@ float ParamLimits::Finite(float v, float fallback) {
 
 namespace {
 
-using Defined = std::unordered_map<std::string, const BaseParam*>;
-
 // Calls `fn(param, path)` on a parameter and every parameter it holds (list entries, group
-// components, nested influences), the path naming it from the prop's top level
-// ("_physics/_detail"). Unmade default influences are passed by unless `makeDefaults`: their
-// values are the defaults, always within the limits.
+// components, nested influences), `path` naming it from the prop's top level ("_physics/_detail")
+// and holding the path of its parent on the way in. Unmade default influences are passed by
+// unless `makeDefaults`: their values are the defaults, always within the limits.
 template <class Fn>
-void Walk(BaseParam& p, const Fn& fn, bool makeDefaults = false, const std::string& parent = "") {
-    const std::string path = parent.empty() ? p.Name : parent + "/" + p.Name;
-    fn(p, path);
+void Walk(BaseParam& p, const Fn& fn, bool makeDefaults, std::string& path) {
+    const size_t parent = path.size();
+    if (parent > 0) path += '/';
+    path += p.Name;
+    fn(p, static_cast<const std::string&>(path));
     if (auto* list = dynamic_cast<PList*>(&p))
         for (const auto& child : list->List)
             if (child) Walk(*child, fn, makeDefaults, path);
@@ -43,6 +43,13 @@ void Walk(BaseParam& p, const Fn& fn, bool makeDefaults = false, const std::stri
     if (auto* anim = dynamic_cast<AnimParam*>(&p); anim && (makeDefaults || !anim->NestedParams.IsUnmadeDefault()))
         for (const auto& nested : anim->NestedParams)
             if (nested) Walk(*nested, fn, makeDefaults, path);
+    path.resize(parent);
+}
+
+template <class Fn>
+void Walk(BaseParam& p, const Fn& fn, bool makeDefaults = false) {
+    std::string path;
+    Walk(p, fn, makeDefaults, path);
 }
 
 // True when a stored value had to change. What is no number takes the class's own (`defined`,
@@ -98,32 +105,42 @@ void ParamLimits::ForEach(BaseParam& param, const std::function<void(BaseParam&)
         param, [&fn](BaseParam& p, const std::string&) { fn(p); }, true);
 }
 
-int ParamLimits::Hold(NData& prop, const NData* defined) {
+ParamLimits::Ranges::Ranges(const NData& defined) {
+    std::string path;
+    for (const auto& [key, value] : defined.Params)
+        if (value)
+            Walk(
+                *value, [this](const BaseParam& d, const std::string& at) { byPath_.emplace(at, &d); }, true, path);
+}
+
+const BaseParam* ParamLimits::Ranges::Find(const std::string& path) const {
+    const auto it = byPath_.find(path);
+    return it != byPath_.end() ? it->second : nullptr;
+}
+
+int ParamLimits::Hold(NData& prop, const Ranges* ranges) {
     int changed = 0;
-    Defined ranges;
-    if (defined)
-        for (const auto& [key, value] : defined->Params)
-            if (value)
-                Walk(
-                    *value, [&ranges](const BaseParam& d, const std::string& path) { ranges.emplace(path, &d); }, true);
+    std::string path;
     for (const auto& [key, value] : prop.Params) {
         if (!value) continue;
-        Walk(*value, [&ranges, &changed](BaseParam& p, const std::string& path) {
-            const auto it = ranges.find(path);
-            const BaseParam* defined = it != ranges.end() ? it->second : nullptr;
-            // Where the class holds values to a range, a stored range holds them no wider: the
-            // two ranges' overlap (the class's when they do not meet). Other stored ranges bound
-            // no value and are kept as the file has them.
-            if (defined && defined->Clamp) {
-                const BaseParam& d = *defined;
-                const float lo = std::isfinite(p.Min) ? std::max(p.Min, d.Min) : d.Min;
-                const float hi = std::isfinite(p.Max) ? std::min(p.Max, d.Max) : d.Max;
-                p.Min = lo <= hi ? lo : d.Min;
-                p.Max = lo <= hi ? hi : d.Max;
-                p.Clamp = true;
-            }
-            if (HoldOne(p, defined)) ++changed;
-        });
+        Walk(
+            *value,
+            [ranges, &changed](BaseParam& p, const std::string& at) {
+                const BaseParam* defined = ranges ? ranges->Find(at) : nullptr;
+                // Where the class holds values to a range, a stored range holds them no wider: the
+                // two ranges' overlap (the class's when they do not meet). Other stored ranges bound
+                // no value and are kept as the file has them.
+                if (defined && defined->Clamp) {
+                    const BaseParam& d = *defined;
+                    const float lo = std::isfinite(p.Min) ? std::max(p.Min, d.Min) : d.Min;
+                    const float hi = std::isfinite(p.Max) ? std::min(p.Max, d.Max) : d.Max;
+                    p.Min = lo <= hi ? lo : d.Min;
+                    p.Max = lo <= hi ? hi : d.Max;
+                    p.Clamp = true;
+                }
+                if (HoldOne(p, defined)) ++changed;
+            },
+            false, path);
     }
     if (auto mask = prop.GetMask()) changed += Hold(*mask);
     return changed;

@@ -46,7 +46,8 @@ TEST_F(ParamLimitsTest, WhatIsNoNumberTakesTheClassesDefaultAndRange) {
     auto& keyed = Store("_mode", 1.0f, 0.0f, 0.0f, 2.0f);
     Key(keyed, 0.0f, kNaN);
     const DataProbe defined(node.get());
-    EXPECT_GT(ParamLimits::Hold(*prop, &defined), 0);
+    const ParamLimits::Ranges ranges(defined);
+    EXPECT_GT(ParamLimits::Hold(*prop, &ranges), 0);
     for (const auto& c : cases) {
         const auto& p = *prop->GetParam(c.key);
         EXPECT_FLOAT_EQ(p.Value, c.heldValue) << c.key;

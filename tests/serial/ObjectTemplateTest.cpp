@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 
 using namespace QvTest;
 using namespace Engine::Serial;
@@ -188,4 +189,19 @@ TEST_F(ObjectTemplates, OnlyTheTextAsWrittenIsRecognised) {
     ASSERT_EQ(back->Crates.size(), 1u);
     EXPECT_FALSE(back->Crates[0]->Items.unmade);
     EXPECT_EQ(back->Crates[0]->Items.made.size(), 2u);
+}
+
+TEST_F(ObjectTemplates, ARunWithFarIdsIsMadeWhenOneOfThemIsNamed) {
+    for (const char* first : {"70000000", "999999990"}) {
+        const int id = std::atoi(first);
+        const std::string doc = "{\"$id\":\"1\",\"Crates\":[{\"$id\":\"2\",\"Items\":[{\"$id\":\"" +
+                                std::string(first) + "\",\"Name\":\"bolt\"},{\"$id\":\"" + std::to_string(id + 1) +
+                                "\",\"Name\":\"nut\"}]}],\"Pick\":{\"$ref\":\"" + std::to_string(id + 1) + "\"}}";
+        auto back = Deserialize<Depot>(doc);
+        ASSERT_TRUE(back) << doc;
+        ASSERT_EQ(back->Crates.size(), 1u);
+        EXPECT_EQ(back->Crates[0]->makes, 1) << first;
+        ASSERT_TRUE(back->Pick) << first;
+        EXPECT_EQ(back->Pick, back->Crates[0]->Items.made[1]) << first;
+    }
 }

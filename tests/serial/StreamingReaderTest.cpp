@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
 using namespace QvTest;
 using namespace Engine::Serial;
 
@@ -52,21 +59,41 @@ TEST(StreamingReader, ReferencesResolveOnlyToObjectsAlreadyRead) {
 
 TEST(StreamingReader, DocumentsThatAreNotJsonGiveNoObject) {
     const char* bad[] = {
-        R"({"Count":1)",                         // cut short
-        R"({"Count":1} {"Count":2})",            // trailing content
-        R"({"Count":tru})",                      // bad literal in a member that is read
-        R"({"Count":1,"Name":"a)",               // unterminated string
-        R"({"Note":"bad \q escape","Count":1})", // bad escape in a string that is read
-        R"({"Count":01})",                       // leading zero
-        R"({"Unknown":[1 2],"Count":1})",        // bad JSON in a member nobody reads
-        "{\"Name\":\"a\tb\",\"Count\":1}",       // raw control character in a plain string
-        "{\"N\x01\":\"a\\\"b\",\"Count\":1}",    // and in a key beside an escaped string
+        R"({"Count":1)",                             // cut short
+        R"({"Count":1} {"Count":2})",                // trailing content
+        R"({"Count":tru})",                          // bad literal in a member that is read
+        R"({"Count":1,"Name":"a)",                   // unterminated string
+        R"({"Note":"bad \q escape","Count":1})",     // bad escape in a string that is read
+        R"({"Count":01})",                           // leading zero
+        R"({"Unknown":[1 2],"Count":1})",            // bad JSON in a member nobody reads
+        R"({"Pos":{"x":"no","y":[1 2]},"Count":1})", // and in the rest of a member that failed
+        "{\"Name\":\"a\tb\",\"Count\":1}",           // raw control character in a plain string
+        "{\"N\x01\":\"a\\\"b\",\"Count\":1}",        // and in a key beside an escaped string
         "",
     };
     for (const char* doc : bad) {
         std::string error;
         EXPECT_EQ(Deserialize<Shelf>(doc, &error), nullptr) << doc;
         EXPECT_FALSE(error.empty()) << doc;
+    }
+}
+
+TEST(StreamingReader, NumbersAreTheReadersToJudge) {
+    RegisterTypes();
+    struct Case {
+        const char* doc;
+        float f;
+    } cases[] = {
+        {R"({"F":1e400,"Count":2})", INFINITY}, // beyond any double: read as the float's end
+        {R"({"F":-1e400,"Count":2})", -INFINITY},
+        {R"({"F":0.5,"Note":"a","Count":2}   )", 0.5f}, // white space after the root
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto shelf = Deserialize<Shelf>(c.doc, &error);
+        ASSERT_TRUE(shelf) << c.doc << ": " << error;
+        EXPECT_EQ(shelf->Count, 2) << c.doc;
+        EXPECT_EQ(shelf->F, c.f) << c.doc;
     }
 }
 
@@ -107,4 +134,62 @@ TEST(StreamingReader, ElementsOfUnknownClassesAreWrittenBackWhereTheyStood) {
     copy.SetCarried("Items", {});
     ASSERT_NE(assigned.Carried("Items"), nullptr);
     EXPECT_EQ(assigned.Carried("Items")->size(), 1u);
+}
+
+TEST(StreamingReader, AnIdOfAnySizeNamesItsObject) {
+    RegisterTypes();
+    std::string many; // enough objects that the ids kept apart come into the range of the others
+    for (int id = 2; id <= 6000; ++id) many += ",{\"$id\":\"" + std::to_string(id) + "\",\"Name\":\"n\"}";
+    struct Case {
+        const char* what;
+        std::string doc;
+        size_t items;   // read into Items
+        size_t same[2]; // two elements that must be one object
+        const char* name;
+    } cases[] = {
+        {"a far id", R"({"Items":[{"$id":"60000000","Name":"far"},{"$ref":"60000000"}]})", 2, {0, 1}, "far"},
+        {"the largest plain number",
+         R"({"Items":[{"$id":"999999999","Name":"top"},{"$ref":"999999999"}]})",
+         2,
+         {0, 1},
+         "top"},
+        {"a far id named once many objects stand below it",
+         R"({"Items":[{"$id":"9000","Name":"early"})" + many + R"(,{"$ref":"9000"}]})",
+         6001,
+         {0, 6000},
+         "early"},
+        {"a far id taken again after many objects",
+         R"({"Items":[{"$id":"9000","Name":"early"})" + many + R"(,{"$id":"9000","Name":"late"},{"$ref":"9000"}]})",
+         6002,
+         {6000, 6001},
+         "late"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto shelf = Deserialize<Shelf>(c.doc, &error);
+        ASSERT_TRUE(shelf) << c.what << ": " << error;
+        ASSERT_EQ(shelf->Items.size(), c.items) << c.what;
+        EXPECT_EQ(shelf->Items[c.same[0]], shelf->Items[c.same[1]]) << c.what;
+        EXPECT_EQ(shelf->Items[c.same[1]]->Name, c.name) << c.what;
+    }
+}
+
+namespace {
+// Reads a document with a far id within a quarter gigabyte more than the process has; ends the
+// process with 0 when the id names its object.
+[[noreturn]] void ReadAFarIdInAQuarterGigabyte() {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+    const rlimit lim{limit, limit};
+    setrlimit(RLIMIT_AS, &lim);
+    auto shelf = Deserialize<Shelf>(R"({"Items":[{"$id":"60000000","Name":"far"},{"$ref":"60000000"}]})");
+    std::exit(shelf && shelf->Items.size() == 2 && shelf->Items[0] == shelf->Items[1] ? 0 : 1);
+}
+} // namespace
+
+TEST(StreamingReader, AFarIdCostsNoMemoryOfItsSize) {
+    RegisterTypes();
+    // A table of 60 million ids would take about a gigabyte.
+    EXPECT_EXIT(ReadAFarIdInAQuarterGigabyte(), ::testing::ExitedWithCode(0), "");
 }
