@@ -241,7 +241,7 @@ const Value* Machine::CachedVar(Frame& fr, LookupCache* caches) {
         return nullptr;
     }
     if (first->stamp != globals.Stamp()) return nullptr;
-    if (first->index >= 0) return &globals.Entries()[static_cast<size_t>(first->index)].value; // stamp checked
+    if (first->cell) return first->cell;
     // Known not to be a global: the standard or host function of that name, while the table of
     // functions is unchanged. Assigning the name makes it a global, which changes the stamp.
     const LookupCache& fn = caches[2];

@@ -91,12 +91,15 @@ Value* ValueMap::FindString(std::string_view key) {
     return i < 0 ? nullptr : &entries_[static_cast<size_t>(i)].value;
 }
 
+void ValueMap::Remember(const Value& key, LookupCache& cache) {
+    cache.index = FindIndex(key, key.Hash());
+    cache.cell = cache.index < 0 ? nullptr : &entries_[static_cast<size_t>(cache.index)].value;
+    cache.stamp = stamp_;
+}
+
 Value* ValueMap::FindCached(const Value& key, LookupCache& cache) {
-    if (cache.stamp != stamp_) {
-        cache.index = FindIndex(key, key.Hash());
-        cache.stamp = stamp_;
-    }
-    return cache.index < 0 ? nullptr : &entries_[static_cast<size_t>(cache.index)].value;
+    if (cache.stamp != stamp_) Remember(key, cache);
+    return cache.cell;
 }
 
 void ValueMap::Insert(int32_t entryIndex) {
@@ -157,14 +160,12 @@ Value& ValueMap::Set(const Value& key, Value value) {
 }
 
 Value& ValueMap::SetCached(const Value& key, Value value, LookupCache& cache) {
-    if (cache.stamp == stamp_ && cache.index >= 0) {
-        Value& slot = entries_[static_cast<size_t>(cache.index)].value;
-        slot = std::move(value);
-        return slot;
+    if (cache.stamp == stamp_ && cache.cell) {
+        *cache.cell = std::move(value);
+        return *cache.cell;
     }
     Value& slot = Set(key, std::move(value));
-    cache.stamp = stamp_;
-    cache.index = FindIndex(key, key.Hash());
+    Remember(key, cache);
     return slot;
 }
 
