@@ -112,7 +112,9 @@ inline double Modulo(double x, double y) {
     case Op::Lt: return x < y ? 1.0 : 0.0;
     case Op::Le: return x <= y ? 1.0 : 0.0;
     case Op::Gt: return x > y ? 1.0 : 0.0;
-    default: return x >= y ? 1.0 : 0.0;
+    case Op::Ge: return x >= y ? 1.0 : 0.0;
+    // The compiler fuses no other operation: leaving out the range check saves a test per step.
+    default: __builtin_unreachable();
     }
 }
 } // namespace
