@@ -247,9 +247,7 @@ const Value* Machine::CachedVar(Frame& fr, LookupCache* caches) {
     // Known not to be a global: the standard or host function of that name, while the table of
     // functions is unchanged. Assigning the name makes it a global, which changes the stamp.
     const LookupCache& fn = caches[2];
-    if (fn.index >= 0 && fn.stamp == Intrinsic::CurrentVersion())
-        return &Intrinsic::At(static_cast<size_t>(fn.index))->FuncValue();
-    return nullptr;
+    return fn.stamp == Intrinsic::CurrentVersion() ? fn.cell : nullptr;
 }
 
 const Value& Machine::FindVar(const Value& name, LookupCache* caches, Frame& fr) {
@@ -269,11 +267,12 @@ const Value& Machine::FindVar(const Value& name, LookupCache* caches, Frame& fr)
     LookupCache& ic = caches[2];
     uint64_t version = Intrinsic::Version();
     if (ic.stamp != version) {
+        // Functions live as long as the process: the cell stays valid.
         Intrinsic* f = Intrinsic::Find(name.Text());
-        ic.index = f ? static_cast<int32_t>(f->Index()) : -1;
+        ic.cell = f ? const_cast<Value*>(&f->FuncValue()) : nullptr;
         ic.stamp = version;
     }
-    if (ic.index >= 0) return Intrinsic::At(static_cast<size_t>(ic.index))->FuncValue();
+    if (ic.cell) return *ic.cell;
     throw RuntimeError("Undefined Identifier: '" + std::string(name.Text()) + "' is unknown in this context");
 }
 

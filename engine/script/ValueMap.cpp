@@ -92,8 +92,8 @@ Value* ValueMap::FindString(std::string_view key) {
 }
 
 void ValueMap::Remember(const Value& key, LookupCache& cache) {
-    cache.index = FindIndex(key, key.Hash());
-    cache.cell = cache.index < 0 ? nullptr : &entries_[static_cast<size_t>(cache.index)].value;
+    int32_t i = FindIndex(key, key.Hash());
+    cache.cell = i < 0 ? nullptr : &entries_[static_cast<size_t>(i)].value;
     cache.stamp = stamp_;
 }
 

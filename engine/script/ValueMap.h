@@ -3,7 +3,7 @@
 // A map of a few keys (an object with some fields) has no slot table: its entries are searched
 // in order, comparing hashes first, which costs less than hashing into a table it must allocate.
 // Every change of its key set gives it a fresh process-wide stamp, so a lookup site can remember
-// (stamp, slot) and skip hashing while the keys stay the same.
+// (stamp, value cell) and skip hashing while the keys stay the same.
 #include "engine/script/Value.h"
 
 #include <cstdint>
@@ -17,7 +17,6 @@ struct LookupCache {
     // The entry's value while the map keeps that stamp (its entries do not move until the key set
     // changes), or nullptr for "not present at this stamp".
     Value* cell = nullptr;
-    int32_t index = -1; // entry index, or -1 for "not present at this stamp"
 };
 
 class ValueMap {
