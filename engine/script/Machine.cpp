@@ -231,11 +231,12 @@ std::vector<int> Machine::CallLines() const {
 const Value* Machine::CachedVar(Frame& fr, LookupCache* caches) {
     ValueMap& globals = globals_.MapObj()->map;
     const LookupCache* first;
-    if (fr.locals.IsMap()) {
-        ValueMap& locals = fr.locals.MapObj()->map;
-        // A function's own locals: the scopes beyond them are searched uncached.
-        if (&locals != &globals) return locals.CachedHit(caches[0]);
+    // The top level first, whose locals are the globals (null locals hold no object).
+    if (fr.locals.Obj() == globals_.Obj()) {
         first = &caches[0];
+    } else if (fr.locals.IsMap()) {
+        // A function's own locals: the scopes beyond them are searched uncached.
+        return fr.locals.MapObj()->map.CachedHit(caches[0]);
     } else if (fr.outer.IsNull()) {
         // A function keeping its variables in slots, defined at the top level: straight to the globals.
         first = &caches[1];
