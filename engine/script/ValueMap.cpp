@@ -165,7 +165,8 @@ Value& ValueMap::SetCached(const Value& key, Value value, LookupCache& cache) {
         return *cache.cell;
     }
     Value& slot = Set(key, std::move(value));
-    Remember(key, cache);
+    cache.cell = &slot; // Set leaves the key set as the stamp below names it
+    cache.stamp = stamp_;
     return slot;
 }
 
