@@ -10,6 +10,8 @@ std::atomic<uint64_t> g_nextStamp{1};
 constexpr int32_t kEmpty = -1;
 constexpr int32_t kDeleted = -2;
 
+bool SameKey(const Value& k, const Value& key) { return k.SameObject(key) || k.Equals(key); }
+
 // The index of the entry of that hash whose key `matches`, or -1: linear probing from `hash`
 // through the slot table, or a scan of the entries while the map has none.
 template <class Match>
@@ -74,7 +76,7 @@ ValueMap& ValueMap::operator=(const ValueMap& o) {
 void ValueMap::NewStamp() { stamp_ = g_nextStamp.fetch_add(1, std::memory_order_relaxed); }
 
 int32_t ValueMap::FindIndex(const Value& key, uint32_t hash) const {
-    return Probe(slots_, entries_, hash, [&](const Value& k) { return k.SameObject(key) || k.Equals(key); });
+    return Probe(slots_, entries_, hash, [&](const Value& k) { return SameKey(k, key); });
 }
 
 int32_t ValueMap::FindStringIndex(std::string_view key, uint32_t hash) const {
@@ -92,7 +94,12 @@ Value* ValueMap::FindString(std::string_view key) {
 }
 
 void ValueMap::Remember(const Value& key, LookupCache& cache) {
-    int32_t i = FindIndex(key, key.Hash());
+    int32_t i = cache.hint;
+    if (i < 0 || static_cast<size_t>(i) >= entries_.size() || !entries_[static_cast<size_t>(i)].live ||
+        !SameKey(entries_[static_cast<size_t>(i)].key, key)) {
+        i = FindIndex(key, key.Hash());
+        if (i >= 0) cache.hint = i;
+    }
     cache.cell = i < 0 ? nullptr : &entries_[static_cast<size_t>(i)].value;
     cache.stamp = stamp_;
 }

@@ -17,6 +17,9 @@ struct LookupCache {
     // The entry's value while the map keeps that stamp (its entries do not move until the key set
     // changes), or nullptr for "not present at this stamp".
     Value* cell = nullptr;
+    // Where the key was found last, in whichever map: maps built alike (the objects one piece of
+    // code makes) hold a key at the same entry, which spares the search when the site meets the next.
+    int32_t hint = -1;
 };
 
 class ValueMap {

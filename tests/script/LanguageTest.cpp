@@ -641,6 +641,13 @@ const Case kRememberedVariables[] = {
      "m = {\"a\": 1, \"b\": 2}\nfor i in range(1, 3)\n  print m.b\n  m.remove \"a\"\n  m.a = i\n  m.b = m.b + 1\nend "
      "for",
      "2\n3\n4\n"},
+    {"FieldReadAcrossMapsOfOtherLayouts",
+     "a = {\"x\": 1, \"y\": 2}\nb = {\"y\": 3, \"x\": 4}\nc = {\"z\": 0, \"w\": 1, \"y\": 6}\nd = {\"x\": 1, \"y\": "
+     "7}\nd.remove "
+     "\"x\"\ne = {\"a\": 1, \"y\": 8}\ne.remove \"y\"\ne.y = 9\nf = {\"x\": 0}\nfor m in [a, b, c, a, d, e, c, f]\n  "
+     "print "
+     "m.y\nend for",
+     "2\n3\n6\n2\n7\n9\n6\nRuntime Error: Key Not Found: 'y' not found in map [line 11]\n"},
 };
 INSTANTIATE_TEST_SUITE_P(RememberedVariables, Language, ::testing::ValuesIn(kRememberedVariables), CaseName);
 
