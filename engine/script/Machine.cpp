@@ -112,7 +112,9 @@ inline double Modulo(double x, double y) {
     case Op::Lt: return x < y ? 1.0 : 0.0;
     case Op::Le: return x <= y ? 1.0 : 0.0;
     case Op::Gt: return x > y ? 1.0 : 0.0;
-    default: return x >= y ? 1.0 : 0.0;
+    case Op::Ge: return x >= y ? 1.0 : 0.0;
+    // The compiler fuses no other operation: leaving out the range check saves a test per step.
+    default: __builtin_unreachable();
     }
 }
 } // namespace
@@ -229,11 +231,12 @@ std::vector<int> Machine::CallLines() const {
 const Value* Machine::CachedVar(Frame& fr, LookupCache* caches) {
     ValueMap& globals = globals_.MapObj()->map;
     const LookupCache* first;
-    if (fr.locals.IsMap()) {
-        ValueMap& locals = fr.locals.MapObj()->map;
-        // A function's own locals: the scopes beyond them are searched uncached.
-        if (&locals != &globals) return locals.CachedHit(caches[0]);
+    // The top level first, whose locals are the globals (null locals hold no object).
+    if (fr.locals.Obj() == globals_.Obj()) {
         first = &caches[0];
+    } else if (fr.locals.IsMap()) {
+        // A function's own locals: the scopes beyond them are searched uncached.
+        return fr.locals.MapObj()->map.CachedHit(caches[0]);
     } else if (fr.outer.IsNull()) {
         // A function keeping its variables in slots, defined at the top level: straight to the globals.
         first = &caches[1];
@@ -241,13 +244,11 @@ const Value* Machine::CachedVar(Frame& fr, LookupCache* caches) {
         return nullptr;
     }
     if (first->stamp != globals.Stamp()) return nullptr;
-    if (first->index >= 0) return &globals.Entries()[static_cast<size_t>(first->index)].value; // stamp checked
+    if (first->cell) return first->cell;
     // Known not to be a global: the standard or host function of that name, while the table of
     // functions is unchanged. Assigning the name makes it a global, which changes the stamp.
     const LookupCache& fn = caches[2];
-    if (fn.index >= 0 && fn.stamp == Intrinsic::CurrentVersion())
-        return &Intrinsic::At(static_cast<size_t>(fn.index))->FuncValue();
-    return nullptr;
+    return fn.stamp == Intrinsic::CurrentVersion() ? fn.cell : nullptr;
 }
 
 const Value& Machine::FindVar(const Value& name, LookupCache* caches, Frame& fr) {
@@ -267,11 +268,12 @@ const Value& Machine::FindVar(const Value& name, LookupCache* caches, Frame& fr)
     LookupCache& ic = caches[2];
     uint64_t version = Intrinsic::Version();
     if (ic.stamp != version) {
+        // Functions live as long as the process: the cell stays valid.
         Intrinsic* f = Intrinsic::Find(name.Text());
-        ic.index = f ? static_cast<int32_t>(f->Index()) : -1;
+        ic.cell = f ? const_cast<Value*>(&f->FuncValue()) : nullptr;
         ic.stamp = version;
     }
-    if (ic.index >= 0) return Intrinsic::At(static_cast<size_t>(ic.index))->FuncValue();
+    if (ic.cell) return *ic.cell;
     throw RuntimeError("Undefined Identifier: '" + std::string(name.Text()) + "' is unknown in this context");
 }
 

@@ -10,6 +10,8 @@ std::atomic<uint64_t> g_nextStamp{1};
 constexpr int32_t kEmpty = -1;
 constexpr int32_t kDeleted = -2;
 
+bool SameKey(const Value& k, const Value& key) { return k.SameObject(key) || k.Equals(key); }
+
 // The index of the entry of that hash whose key `matches`, or -1: linear probing from `hash`
 // through the slot table, or a scan of the entries while the map has none.
 template <class Match>
@@ -74,7 +76,7 @@ ValueMap& ValueMap::operator=(const ValueMap& o) {
 void ValueMap::NewStamp() { stamp_ = g_nextStamp.fetch_add(1, std::memory_order_relaxed); }
 
 int32_t ValueMap::FindIndex(const Value& key, uint32_t hash) const {
-    return Probe(slots_, entries_, hash, [&](const Value& k) { return k.SameObject(key) || k.Equals(key); });
+    return Probe(slots_, entries_, hash, [&](const Value& k) { return SameKey(k, key); });
 }
 
 int32_t ValueMap::FindStringIndex(std::string_view key, uint32_t hash) const {
@@ -91,12 +93,20 @@ Value* ValueMap::FindString(std::string_view key) {
     return i < 0 ? nullptr : &entries_[static_cast<size_t>(i)].value;
 }
 
-Value* ValueMap::FindCached(const Value& key, LookupCache& cache) {
-    if (cache.stamp != stamp_) {
-        cache.index = FindIndex(key, key.Hash());
-        cache.stamp = stamp_;
+void ValueMap::Remember(const Value& key, LookupCache& cache) {
+    int32_t i = cache.hint;
+    if (i < 0 || static_cast<size_t>(i) >= entries_.size() || !entries_[static_cast<size_t>(i)].live ||
+        !SameKey(entries_[static_cast<size_t>(i)].key, key)) {
+        i = FindIndex(key, key.Hash());
+        if (i >= 0) cache.hint = i;
     }
-    return cache.index < 0 ? nullptr : &entries_[static_cast<size_t>(cache.index)].value;
+    cache.cell = i < 0 ? nullptr : &entries_[static_cast<size_t>(i)].value;
+    cache.stamp = stamp_;
+}
+
+Value* ValueMap::FindCached(const Value& key, LookupCache& cache) {
+    if (cache.stamp != stamp_) Remember(key, cache);
+    return cache.cell;
 }
 
 void ValueMap::Insert(int32_t entryIndex) {
@@ -157,14 +167,13 @@ Value& ValueMap::Set(const Value& key, Value value) {
 }
 
 Value& ValueMap::SetCached(const Value& key, Value value, LookupCache& cache) {
-    if (cache.stamp == stamp_ && cache.index >= 0) {
-        Value& slot = entries_[static_cast<size_t>(cache.index)].value;
-        slot = std::move(value);
-        return slot;
+    if (cache.stamp == stamp_ && cache.cell) {
+        *cache.cell = std::move(value);
+        return *cache.cell;
     }
     Value& slot = Set(key, std::move(value));
+    cache.cell = &slot; // Set leaves the key set as the stamp below names it
     cache.stamp = stamp_;
-    cache.index = FindIndex(key, key.Hash());
     return slot;
 }
 

@@ -3,7 +3,7 @@
 // A map of a few keys (an object with some fields) has no slot table: its entries are searched
 // in order, comparing hashes first, which costs less than hashing into a table it must allocate.
 // Every change of its key set gives it a fresh process-wide stamp, so a lookup site can remember
-// (stamp, slot) and skip hashing while the keys stay the same.
+// (stamp, value cell) and skip hashing while the keys stay the same.
 #include "engine/script/Value.h"
 
 #include <cstdint>
@@ -14,7 +14,12 @@ namespace MiniScript {
 
 struct LookupCache {
     uint64_t stamp = 0;
-    int32_t index = -1; // entry index, or -1 for "not present at this stamp"
+    // The entry's value while the map keeps that stamp (its entries do not move until the key set
+    // changes), or nullptr for "not present at this stamp".
+    Value* cell = nullptr;
+    // Where the key was found last, in whichever map: maps built alike (the objects one piece of
+    // code makes) hold a key at the same entry, which spares the search when the site meets the next.
+    int32_t hint = -1;
 };
 
 class ValueMap {
@@ -39,9 +44,7 @@ public:
     // Lookup of a string key through a per-site cache.
     Value* FindCached(const Value& key, LookupCache& cache);
     // The slot a cache remembers while the key set is unchanged, else nullptr (look up then).
-    Value* CachedHit(const LookupCache& cache) {
-        return cache.stamp == stamp_ && cache.index >= 0 ? &entries_[static_cast<size_t>(cache.index)].value : nullptr;
-    }
+    Value* CachedHit(const LookupCache& cache) { return cache.stamp == stamp_ ? cache.cell : nullptr; }
     bool Contains(const Value& key) const { return Find(key) != nullptr; }
 
     // Sets key to value; returns the stored slot.
@@ -69,6 +72,8 @@ private:
     void Compact();
     void Insert(int32_t entryIndex);
     void NewStamp();
+    // Fills cache with key's entry at the current stamp.
+    void Remember(const Value& key, LookupCache& cache);
 
     std::vector<Entry> entries_;
     std::vector<int32_t> slots_; // -1 empty, -2 deleted, else entry index; empty while flat

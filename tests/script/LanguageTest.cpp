@@ -612,6 +612,45 @@ const Case kCombinedSteps[] = {
 };
 INSTANTIATE_TEST_SUITE_P(CombinedSteps, Language, ::testing::ValuesIn(kCombinedSteps), CaseName);
 
+// A lookup site remembers where a variable's value sits in its map: the map growing, shrinking or
+// losing the key moves or removes that value, and the next lookup must find it afresh.
+const Case kRememberedVariables[] = {
+    {"GlobalReadWhileGlobalsGrow",
+     "a = 1\nfor i in range(1, 20)\n  globals[\"g\" + i] = i\n  a = a + 1\nend for\nprint a\nprint g20 + g1",
+     "21\n21\n"},
+    {"GlobalRemovedAndSetAgain",
+     "x = 5\nfor i in range(1, 3)\n  print x\n  globals.remove \"x\"\n  x = i * 10\nend for", "5\n10\n20\n"},
+    {"GlobalRemovedThenRead", "x = 1\nfor i in range(1, 2)\n  print x\n  globals.remove \"x\"\nend for",
+     "1\nRuntime Error: Undefined Identifier: 'x' is unknown in this context [line 3]\n"},
+    {"GlobalMovedByRemovalOfOthers",
+     "for i in range(1, 20)\n  globals[\"k\" + i] = i\nend for\nc = 7\nfor i in range(1, 15)\n  globals.remove \"k\" + "
+     "i\n  c = c + 1\nend for\nprint c\nprint k16 + k20",
+     "22\n36\n"},
+    {"GlobalSetInFunctionReadAtTopLevel",
+     "f = function(v)\n  globals.y = v\nend function\nfor i in range(1, 3)\n  f i * 2\n  print y\nend for",
+     "2\n4\n6\n"},
+    {"GlobalSeenInsideFunctionAfterRemovalAndReassignment",
+     "g = 1\nf = function\n  return g * 10\nend function\nfor i in range(1, 3)\n  print f\n  globals.remove \"g\"\n  "
+     "globals[\"h\" + i] = 0\n  g = i + 1\nend for",
+     "10\n20\n30\n"},
+    {"RecursionThroughReassignedGlobal",
+     "f = function(n)\n  if n < 1 then return 0\n  return n + f(n - 1)\nend function\nprint f(4)\nold = @f\nf = "
+     "function(n)\n  return 100\nend function\nprint old(3)",
+     "10\n103\n"},
+    {"FieldReadWhileMapLosesAndRegainsKeys",
+     "m = {\"a\": 1, \"b\": 2}\nfor i in range(1, 3)\n  print m.b\n  m.remove \"a\"\n  m.a = i\n  m.b = m.b + 1\nend "
+     "for",
+     "2\n3\n4\n"},
+    {"FieldReadAcrossMapsOfOtherLayouts",
+     "a = {\"x\": 1, \"y\": 2}\nb = {\"y\": 3, \"x\": 4}\nc = {\"z\": 0, \"w\": 1, \"y\": 6}\nd = {\"x\": 1, \"y\": "
+     "7}\nd.remove "
+     "\"x\"\ne = {\"a\": 1, \"y\": 8}\ne.remove \"y\"\ne.y = 9\nf = {\"x\": 0}\nfor m in [a, b, c, a, d, e, c, f]\n  "
+     "print "
+     "m.y\nend for",
+     "2\n3\n6\n2\n7\n9\n6\nRuntime Error: Key Not Found: 'y' not found in map [line 11]\n"},
+};
+INSTANTIATE_TEST_SUITE_P(RememberedVariables, Language, ::testing::ValuesIn(kRememberedVariables), CaseName);
+
 const Case kErrors[] = {
     {"UnclosedParenthesis", "x = (1 + 2", "Compiler Error: got end of script where ')' is required [line 1]\n"},
     {"MissingEndIf", "if x then\n  print 1", "Compiler Error: 'if' without matching 'end if' [line 2]\n"},
