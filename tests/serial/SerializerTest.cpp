@@ -363,3 +363,31 @@ TEST_F(Serializer, PlainValuesAndListsCanBeDocumentRoots) {
     ASSERT_TRUE(DeserializeInto("\"-Infinity\"", f));
     EXPECT_TRUE(std::isinf(f) && f < 0);
 }
+
+// Streamed in parts as it is made, the text is the one Serialize gives, for a document of a few
+// bytes as for one of megabytes (handed on in many parts, members at their defaults still left out).
+TEST_F(Serializer, StreamedTextIsTheWholeText) {
+    struct Collect : JsonSink {
+        std::string text;
+        int parts = 0;
+        void Write(std::string_view part) override {
+            text.append(part);
+            ++parts;
+        }
+    };
+    for (int items : {0, 3, 60000}) {
+        Shelf shelf;
+        for (int i = 0; i < items; ++i)
+            shelf.Items.push_back(MakeItem("item \"" + std::to_string(i) + "\"", i % 2 ? 1.f : 0.25f));
+        shelf.Ints.assign(static_cast<size_t>(items), 7);
+        shelf.Count = items;
+        Collect sink;
+        ASSERT_TRUE(SerializeTo(shelf, sink)) << items;
+        const std::string whole = Serialize(shelf);
+        EXPECT_EQ(sink.text, whole) << items;
+        if (items > 10000) {
+            EXPECT_GT(whole.size(), 2'000'000u);
+            EXPECT_GT(sink.parts, 3);
+        }
+    }
+}
