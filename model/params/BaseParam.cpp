@@ -116,6 +116,8 @@ std::shared_ptr<BaseParam> BaseParam::Clone() const {
 
 Logic::NodeBase* BaseParam::Node() const { return Prop ? Prop->Node : nullptr; }
 
+Logic::Node* BaseParam::Layer() const { return Prop ? Prop->Layer() : nullptr; }
+
 void BaseParam::SetMINI(EMINIFlags b) { MINIFlags = static_cast<EMINIFlags>(ToInt(MINIFlags) | ToInt(b)); }
 void BaseParam::UnsetMINI(EMINIFlags b) { MINIFlags = static_cast<EMINIFlags>(ToInt(MINIFlags) & ~ToInt(b)); }
 bool BaseParam::HasMINI(EMINIFlags b) const { return (ToInt(MINIFlags) & ToInt(b)) == ToInt(b); }

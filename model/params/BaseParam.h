@@ -17,8 +17,9 @@ class RenderTexture;
 } // namespace Engine
 
 namespace Quorvel::Logic {
+class Node;
 class NodeBase;
-}
+} // namespace Quorvel::Logic
 
 namespace Quorvel::Data {
 
@@ -125,6 +126,8 @@ class BaseParam : public Engine::Serial::Object {
     // --- interface ---
     std::shared_ptr<BaseParam> Clone() const;
     Logic::NodeBase* Node() const;
+    // The layer whose prop holds this parameter (null for the output group's or a loose prop's).
+    Logic::Node* Layer() const;
     float Range() const { return Max - Min; }
 
     void SetMINI(EMINIFlags b);

@@ -19,8 +19,13 @@ void AESoftGlow::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
     const std::string name = Renderer::RenderCommand::DoGaussianBlur(source, w, h, ParamRead::Float(de_, "_spread"),
                                                                      "_bluredTex");
     cmd.SetGlobalTexture("_bluredTex", name);
-    cmd.Blit(source, target, Mat());
+    composite(cmd, source, target);
     Renderer::RenderManager::ReleaseTempRT(name);
+}
+
+void AESoftGlow::composite(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                           const Engine::RenderTargetIdentifier& target) {
+    cmd.Blit(source, target, Mat());
 }
 
 } // namespace Quorvel::AE

@@ -16,7 +16,11 @@ public:
     void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                 const Engine::RenderTargetIdentifier& target, bool preview) override;
 
-private:
+protected:
+    // Draws the layer with the blurred copy bound: through the asset's shader into the target.
+    virtual void composite(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                           const Engine::RenderTargetIdentifier& target);
+
     Data::DataEffect* de_ = nullptr;
 };
 

@@ -31,6 +31,17 @@ public:
             if (m.find(part) != std::string::npos) return true;
         return false;
     }
+    // A line that is `line` to the letter.
+    bool Has(const std::string& line) const {
+        std::lock_guard lock(mutex_);
+        for (auto& [t, m] : lines_)
+            if (m == line) return true;
+        return false;
+    }
+    bool Empty() const {
+        std::lock_guard lock(mutex_);
+        return lines_.empty();
+    }
 
 private:
     int id_;

@@ -136,6 +136,24 @@ protected:
         project.Root = loaded;
         root = loaded;
     }
+    // The root drawn at 1 s with the render trace on: the trace.
+    std::string TracedDraw() {
+        Quorvel::Renderer::RenderTrace::Start();
+        root->Draw(1.0f, false);
+        return Quorvel::Renderer::RenderTrace::Stop();
+    }
+    // The 3D motion-blur passes in `trace`: depth, then motion vectors, then the colour drawn with
+    // `colourMaterial`, each seen.
+    static void ExpectMotionBlurPasses(const std::string& trace, const std::string& colourMaterial) {
+        const auto depth = trace.find("DrawMesh sub 0 mat Quorvel/3D/depth");
+        const auto motion = trace.find("DrawMesh sub 0 mat Quorvel/3D/motion_vector");
+        const auto colour = trace.find("DrawMesh sub 0 mat " + colourMaterial);
+        ASSERT_NE(depth, std::string::npos) << trace;
+        ASSERT_NE(motion, std::string::npos);
+        ASSERT_NE(colour, std::string::npos);
+        EXPECT_LT(depth, motion);
+        EXPECT_LT(motion, colour);
+    }
     std::vector<std::uint8_t> Output() { return Quorvel::OpenProject::Current().Output->RT->ReadRGBA8(); }
     // A layer's own picture as a reader of it gets it: the editor keeps only the current layer's,
     // another's is drawn when asked for.

@@ -1,6 +1,7 @@
 #include "DrawFixture.h"
 
 #include "core/Env.h"
+#include "core/LogCapture.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Component.h"
 #include "model/nodes/draw/NodeShapeKinds.h"
@@ -38,22 +39,6 @@ public:
     Quorvel::Renderer::ERenderCommand GetCommand() override { return Quorvel::Renderer::ERenderCommand::ViewRender; }
 };
 
-struct LogCapture {
-    std::mutex m;
-    std::vector<std::string> lines;
-    int id;
-    LogCapture() {
-        id = Engine::Log::AddListener([this](Engine::LogType, std::string_view msg, std::string_view) {
-            std::lock_guard<std::mutex> lock(m);
-            lines.emplace_back(msg);
-        });
-    }
-    ~LogCapture() { Engine::Log::RemoveListener(id); }
-    bool Has(const std::string& s) {
-        std::lock_guard<std::mutex> lock(m);
-        return std::find(lines.begin(), lines.end(), s) != lines.end();
-    }
-};
 } // namespace
 
 TEST_F(DrawTest, ModelTemplatesAndPaths) {

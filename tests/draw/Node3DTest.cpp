@@ -155,18 +155,9 @@ TEST_F(DrawTest, MotionBlurIn3DRunsDepthMotionAndColourPasses) {
     ASSERT_TRUE(settings->GetParam("_motion_blur/_enable"));
     settings->GetParam("_motion_blur/_enable")->Set(1.0f, false);
     Prepare();
-    Quorvel::Renderer::RenderTrace::Start();
-    root->Draw(1.0f, false);
-    const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
-    const auto depth = trace.find("DrawMesh sub 0 mat Quorvel/3D/depth");
-    const auto motion = trace.find("DrawMesh sub 0 mat Quorvel/3D/motion_vector");
-    const auto colour = trace.find("DrawMesh sub 0 mat Quorvel/3D/quad");
-    ASSERT_NE(depth, std::string::npos) << trace;
-    ASSERT_NE(motion, std::string::npos);
-    ASSERT_NE(colour, std::string::npos);
-    EXPECT_LT(depth, motion);
-    EXPECT_LT(motion, colour);
-    EXPECT_LT(trace.find("SetGlobalMatrix _PreviousM"), motion);
+    const std::string trace = TracedDraw();
+    ASSERT_NO_FATAL_FAILURE(ExpectMotionBlurPasses(trace, "Quorvel/3D/quad"));
+    EXPECT_LT(trace.find("SetGlobalMatrix _PreviousM"), trace.find("DrawMesh sub 0 mat Quorvel/3D/motion_vector"));
 }
 
 // While playing, the 3D scene is a draft (one sample); paused and exported frames are drawn in full.

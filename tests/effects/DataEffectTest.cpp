@@ -315,10 +315,10 @@ TEST_F(DataEffectTest, APathWithoutAssetIsLoggedAndKept) {
         const std::string text = Engine::Serial::Serialize(saved);
         auto e = Engine::Serial::Deserialize<DataEffect>(text);
         ASSERT_NE(e, nullptr);
-        LogLines log;
+        LogCapture log;
         e->OnFixRef(layer.get());
         EXPECT_TRUE(log.Has(std::string("can't load asset effect. maybe version patch failed?") + c.path));
-        if (c.refusal) EXPECT_TRUE(log.HasPart(c.refusal));
+        if (c.refusal) EXPECT_TRUE(log.Contains(c.refusal));
         EXPECT_EQ(e->AE(), nullptr);
         EXPECT_EQ(e->GetMaterial(), nullptr);
         EXPECT_EQ(e->GetName(), c.path);

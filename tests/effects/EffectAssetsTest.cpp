@@ -51,10 +51,10 @@ TEST(EffectPathCheck, OnlyTheCatalogueFormsPass) {
 }
 
 TEST(EffectPathCheck, ARefusedPathIsNeverOpenedEvenWhenItWouldReachAnAsset) {
-    LogLines log;
+    LogCapture log;
     const std::string sneaky = "_Fill/_Pattern/../_Pattern/_SolidColor";
     EXPECT_EQ(EffectAssets::Load(sneaky), nullptr);
-    EXPECT_TRUE(log.HasPart("effect path refused (parent folder): " + sneaky));
+    EXPECT_TRUE(log.Contains("effect path refused (parent folder): " + sneaky));
     EXPECT_NE(EffectAssets::Load("_Fill/_Pattern/_SolidColor"), nullptr);
 }
 
@@ -144,14 +144,14 @@ TEST(EffectAssetFormat, BrokenAssetsAreRefusedWithAReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         if (c.json) tmp.Asset(c.path, c.json);
-        LogLines log;
+        LogCapture log;
         EXPECT_EQ(EffectAssets::Load(c.path), nullptr);
-        if (c.logged) EXPECT_TRUE(log.HasPart(c.logged));
-        else EXPECT_TRUE(log.lines.empty());
+        if (c.logged) EXPECT_TRUE(log.Contains(c.logged));
+        else EXPECT_TRUE(log.Empty());
         // A miss is remembered: no second probe, no second message.
-        LogLines again;
+        LogCapture again;
         EXPECT_EQ(EffectAssets::Load(c.path), nullptr);
-        EXPECT_TRUE(again.lines.empty());
+        EXPECT_TRUE(again.Empty());
     }
 }
 

@@ -2,6 +2,7 @@
 // Effect props drawn for real at 64 x 64 (a 128 x 128 project previewed at half size), a log
 // listener, and a temporary resource folder for assets made by a test (its "shaders" folder is the
 // real one).
+#include "core/LogCapture.h"
 #include "draw/DrawFixture.h"
 #include "model/OpenProject.h"
 #include "support/BuildPaths.h"
@@ -32,28 +33,6 @@ using QvTest::NodeFill;
 using QvTest::NodeGroup;
 
 constexpr int kSize = 64;
-
-struct LogLines {
-    std::mutex m;
-    std::vector<std::string> lines;
-    int id;
-    LogLines() {
-        id = Engine::Log::AddListener([this](Engine::LogType, std::string_view msg, std::string_view) {
-            std::lock_guard<std::mutex> lock(m);
-            lines.emplace_back(msg);
-        });
-    }
-    ~LogLines() { Engine::Log::RemoveListener(id); }
-    bool Has(const std::string& s) {
-        std::lock_guard<std::mutex> lock(m);
-        return std::find(lines.begin(), lines.end(), s) != lines.end();
-    }
-    bool HasPart(const std::string& s) {
-        std::lock_guard<std::mutex> lock(m);
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& l) { return l.find(s) != std::string::npos; });
-    }
-};
 
 // The lines of a command-buffer dump or trace.
 inline std::vector<std::string> Lines(const std::string& text) {

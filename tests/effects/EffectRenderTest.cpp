@@ -65,7 +65,7 @@ TEST_F(EffectTest, AProjectWithEffectPropsLoadsAndRenders) {
     auto loaded = Quorvel::Project::FileManager::ReadProjectFile(file, &error);
     fs::remove(file);
     ASSERT_NE(loaded, nullptr) << error;
-    LogLines log;
+    LogCapture log;
     ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
     EXPECT_TRUE(log.Has("can't load asset effect. maybe version patch failed?_Effect/_AssetStore/_Stylize/_Retired"));
     QvTest::ProjectTree::Adopt(loaded);

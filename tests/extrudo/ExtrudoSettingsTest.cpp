@@ -170,6 +170,16 @@ TEST(FloatCurve, HermiteSegmentsAndKeys) {
     EXPECT_FLOAT_EQ(c.Evaluate(0.5f), 3.0f);
 }
 
+namespace {
+// The class of a pointer to member.
+template <class T>
+struct ClassOf;
+template <class C, class M>
+struct ClassOf<M C::*> {
+    using type = C;
+};
+} // namespace
+
 // Each event's handlers see the value its setting promises: the old one for the mesh settings
 // that raise before storing, the new one for the rest. `stored` is the getter read inside the
 // handler; `flagged` whether the record was already marked modified then.
@@ -185,52 +195,41 @@ TEST(ExtrudoSettings, EachEventRunsOnTheSideOfTheStoreItsSettingFixes) {
         bool flaggedFirst;
         std::function<Seen()> run;
     };
-    auto mesh = [](auto event, auto get, auto set, auto value) {
+    // `set` to `value` on a fresh record of the class the event belongs to, the event watched.
+    auto setting = [](auto event, auto get, auto set, auto value) {
         return [=]() {
-            ExtrudoMeshParameter m;
-            ClearFlags(m);
+            using Record = typename ClassOf<decltype(event)>::type;
+            Record record;
+            ClearFlags(record);
             Seen seen;
-            (m.*event).Add([&](ExtrudoMeshParameter& r, const auto&) {
+            (record.*event).Add([&](Record& r, const auto&) {
                 ++seen.events;
                 seen.newValue = (r.*get)() == value;
                 seen.flagged = r.IsModified();
             });
-            (m.*set)(value);
-            return seen;
-        };
-    };
-    auto layout = [](auto event, auto get, auto set, auto value) {
-        return [=]() {
-            ExtrudoLayoutParameter l;
-            ClearFlags(l);
-            Seen seen;
-            (l.*event).Add([&](ExtrudoLayoutParameter& r, const auto&) {
-                ++seen.events;
-                seen.newValue = (r.*get)() == value;
-                seen.flagged = r.IsModified();
-            });
-            (l.*set)(value);
+            (record.*set)(value);
             return seen;
         };
     };
     using M = ExtrudoMeshParameter;
     using L = ExtrudoLayoutParameter;
     const Case cases[] = {
-        {"Depth", false, false, mesh(&M::DepthChanged, &M::Depth, &M::SetDepth, 0.5f)},
-        {"Bevel", false, false, mesh(&M::BevelChanged, &M::Bevel, &M::SetBevel, 0.2f)},
-        {"BevelStyle", false, false, mesh(&M::BevelStyleChanged, &M::BevelStyle, &M::SetBevelStyle, BevelStyle::Step)},
-        {"UseFaceUVs", false, false, mesh(&M::UseFaceUVsChanged, &M::UseFaceUVs, &M::SetUseFaceUVs, true)},
-        {"Resolution", true, false, mesh(&M::ResolutionChanged, &M::Resolution, &M::SetResolution, 0.5f)},
-        {"HasBackface", true, false, mesh(&M::HasBackfaceChanged, &M::HasBackface, &M::SetHasBackface, true)},
+        {"Depth", false, false, setting(&M::DepthChanged, &M::Depth, &M::SetDepth, 0.5f)},
+        {"Bevel", false, false, setting(&M::BevelChanged, &M::Bevel, &M::SetBevel, 0.2f)},
+        {"BevelStyle", false, false,
+         setting(&M::BevelStyleChanged, &M::BevelStyle, &M::SetBevelStyle, BevelStyle::Step)},
+        {"UseFaceUVs", false, false, setting(&M::UseFaceUVsChanged, &M::UseFaceUVs, &M::SetUseFaceUVs, true)},
+        {"Resolution", true, false, setting(&M::ResolutionChanged, &M::Resolution, &M::SetResolution, 0.5f)},
+        {"HasBackface", true, false, setting(&M::HasBackfaceChanged, &M::HasBackface, &M::SetHasBackface, true)},
         {"GenerateTangents", true, false,
-         mesh(&M::GenerateTangentsChanged, &M::GenerateTangents, &M::SetGenerateTangents, true)},
+         setting(&M::GenerateTangentsChanged, &M::GenerateTangents, &M::SetGenerateTangents, true)},
         {"IsHorizontal", true, false,
-         layout(&L::IsHorizontalLayoutChanged, &L::IsHorizontal, &L::SetIsHorizontal, false)},
-        {"Major", true, true, layout(&L::MajorChanged, &L::Major, &L::SetMajor, Align::End)},
-        {"Minor", true, false, layout(&L::MinorChanged, &L::Minor, &L::SetMinor, Align::End)},
-        {"Size", true, false, layout(&L::SizeChanged, &L::Size, &L::SetSize, 2.0f)},
-        {"Spacing", true, false, layout(&L::LineSpacingChanged, &L::Spacing, &L::SetSpacing, 2.0f)},
-        {"GlyphSpacing", true, false, layout(&L::GlyphSpacingChanged, &L::GlyphSpacing, &L::SetGlyphSpacing, 2.0f)},
+         setting(&L::IsHorizontalLayoutChanged, &L::IsHorizontal, &L::SetIsHorizontal, false)},
+        {"Major", true, true, setting(&L::MajorChanged, &L::Major, &L::SetMajor, Align::End)},
+        {"Minor", true, false, setting(&L::MinorChanged, &L::Minor, &L::SetMinor, Align::End)},
+        {"Size", true, false, setting(&L::SizeChanged, &L::Size, &L::SetSize, 2.0f)},
+        {"Spacing", true, false, setting(&L::LineSpacingChanged, &L::Spacing, &L::SetSpacing, 2.0f)},
+        {"GlyphSpacing", true, false, setting(&L::GlyphSpacingChanged, &L::GlyphSpacing, &L::SetGlyphSpacing, 2.0f)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

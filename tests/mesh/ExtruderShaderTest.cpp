@@ -67,17 +67,8 @@ TEST_F(DrawTest, WithMotionBlurTheSlabDrawsDepthThenMotionThenColour) {
     auto ex = std::make_shared<DataExtruder>(a.get());
     a->Props->push_back(ex);
     ex->OnAddedOrRemoved(true);
-    Quorvel::Renderer::RenderTrace::Start();
-    root->Draw(1.0f, false);
-    const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
-    const auto depth = trace.find("DrawMesh sub 0 mat Quorvel/3D/depth");
-    const auto motion = trace.find("DrawMesh sub 0 mat Quorvel/3D/motion_vector");
-    const auto colour = trace.find("DrawMesh sub 0 mat Quorvel/RenderCommand/extrude_rt");
-    ASSERT_NE(depth, std::string::npos) << trace;
-    ASSERT_NE(motion, std::string::npos);
-    ASSERT_NE(colour, std::string::npos);
-    EXPECT_LT(depth, motion);
-    EXPECT_LT(motion, colour);
+    const std::string trace = TracedDraw();
+    ASSERT_NO_FATAL_FAILURE(ExpectMotionBlurPasses(trace, "Quorvel/RenderCommand/extrude_rt"));
     EXPECT_EQ(trace.find("Quorvel/3D/quad"), std::string::npos) << "the slab replaces the layer's quad";
     // Removed from the layer, the prop drops its view and draws nothing more.
     ex->OnAddedOrRemoved(false);

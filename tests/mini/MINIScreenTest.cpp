@@ -64,6 +64,15 @@ protected:
         auto* f = dynamic_cast<MINIParamFloat*>(m->ParamUP->Param().get());
         return f && i < static_cast<int>(f->Wheels.size()) ? f->Wheels[i] : nullptr;
     }
+    // A text layer added to the project's root as the new-layer menu adds it (null when none was).
+    std::shared_ptr<Node> AddText() {
+        auto& project = Quorvel::OpenProject::Current();
+        project.Context->AddForGroup = project.Root;
+        auto op = std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Text2");
+        Quorvel::Ops::OPManager::Main().Enqueue(op);
+        ui->Step(10);
+        return op->Created();
+    }
     // Current rotations of the template's layers as MINI shows them.
     float Rotation(const std::string& layerName) {
         for (const auto& p : Quorvel::OpenProject::Current().Root->GetAllParams(false))
@@ -314,11 +323,7 @@ namespace QvTest {
 // any input, with the loading overlay gone and the strip filled.
 TEST_F(MINIScreen, ATemplateWithATextLayerSettlesWithoutInput) {
     MakeTemplate();
-    Quorvel::OpenProject::Current().Context->AddForGroup = Quorvel::OpenProject::Current().Root;
-    auto op = std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Text2");
-    Quorvel::Ops::OPManager::Main().Enqueue(op);
-    ui->Step(10);
-    ASSERT_NE(op->Created(), nullptr);
+    ASSERT_NE(AddText(), nullptr);
     Save();
     const auto start = std::chrono::steady_clock::now();
     UIMINICanvas* m = OpenMINI(folder, clip);
@@ -375,13 +380,9 @@ namespace QvTest {
 // its render target is shown as the node strip shows it, not flipped as decoded frames are.
 TEST_F(MINIScreen, AMainTextLayersStripShowsItsPictureTheRightWayUp) {
     OpenEditor();
-    auto& project = Quorvel::OpenProject::Current();
-    project.Context->AddForGroup = project.Root;
-    auto op = std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Text2");
-    Quorvel::Ops::OPManager::Main().Enqueue(op);
-    ui->Step(10);
-    ASSERT_NE(op->Created(), nullptr);
-    op->Created()->MainMINI = true;
+    const auto text = AddText();
+    ASSERT_NE(text, nullptr);
+    text->MainMINI = true;
     Save();
     UIMINICanvas* m = OpenMINI(ProjectFolder(), "");
     ASSERT_NE(m, nullptr);
@@ -405,14 +406,10 @@ namespace QvTest {
 TEST_F(MINIScreen, ASeekOnAMainTextLayerShowsThePictureOfThatTime) {
     OpenEditor();
     auto& project = Quorvel::OpenProject::Current();
-    project.Context->AddForGroup = project.Root;
-    auto op = std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Text2");
-    Quorvel::Ops::OPManager::Main().Enqueue(op);
-    ui->Step(10);
-    ASSERT_NE(op->Created(), nullptr);
-    op->Created()->MainMINI = true;
-    auto opacity = std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(
-        op->Created()->Transform()->GetParam("_opacity"));
+    const auto text = AddText();
+    ASSERT_NE(text, nullptr);
+    text->MainMINI = true;
+    auto opacity = std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(text->Transform()->GetParam("_opacity"));
     ASSERT_NE(opacity, nullptr);
     opacity->Value = 0.0f;
     ASSERT_NE(opacity->ForceAddKeyFrame(0.0f), nullptr);

@@ -118,7 +118,7 @@ TEST_F(MINITools, APropShownThroughItsEditorPanelOpensItInTheUpperPanel) {
     EXPECT_EQ(panel->Data(), m->Main()->GetProp<Quorvel::Data::DataColorCurve>());
     EXPECT_EQ(panel->PropItem(), nullptr);
     EXPECT_EQ(panel->Owner()->Parent(), m->ParamUP->Owner());
-    EXPECT_FLOAT_EQ(m->ParamUP->GetLayoutHeight(), panel->GetHeight()) << "the screen makes room for it";
+    EXPECT_FLOAT_EQ(m->ParamUP->GetLayoutHeight(), panel->LayoutHeight()) << "the screen makes room for it";
     const Engine::UI::UiRect up = Engine::UI::RectOf(m->ParamUP->Owner())->WorldRect();
     const Engine::UI::UiRect shown = Engine::UI::RectOf(panel->Owner())->WorldRect();
     EXPECT_NEAR(shown.width, up.width, 0.5f);

@@ -75,21 +75,28 @@ protected:
         *output = Shell(std::string("'") + QvTest::QuorvelBin() + "' " + args + " 2>&1", &status);
         return status;
     }
+    // The open project as project `guid` named `name`, with the append-template switch on and
+    // one image layer: a still written into the project's own media folder (`still`).
+    void AppendingProject(const std::string& guid, const std::string& name, std::string& still) {
+        const fs::path medias = fs::path(Quorvel::Env::ProjectBaseDir()) / guid / "Medias";
+        fs::create_directories(medias);
+        still = (medias / "still.png").string();
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=orange:s=64x64 -frames:v 1", still));
+        ASSERT_TRUE(ImageLayer(*root, still, 0.5f));
+        auto settings = root->GetProp<DataProjectSetting>();
+        settings->ProjectName = name;
+        settings->ProjectGUID = guid;
+        dynamic_cast<Quorvel::Data::ConstParam&>(*settings->GetParam(kAppendKey)).Value = 1.0f;
+    }
 };
 
 } // namespace
 
 TEST_F(TemplateVideo, ExportAppendsTheCodeAndTheImporterGetsTheProjectBack) {
     const std::string guid = "7e3c0000-0000-4000-8000-0000000000a1";
-    const fs::path medias = fs::path(Quorvel::Env::ProjectBaseDir()) / guid / "Medias";
-    fs::create_directories(medias);
-    const std::string still = (medias / "still.png").string();
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=orange:s=64x64 -frames:v 1", still));
-    ASSERT_TRUE(ImageLayer(*root, still, 0.5f));
+    std::string still;
+    ASSERT_NO_FATAL_FAILURE(AppendingProject(guid, "Carried Template", still));
     auto settings = root->GetProp<DataProjectSetting>();
-    settings->ProjectName = "Carried Template";
-    settings->ProjectGUID = guid;
-    dynamic_cast<Quorvel::Data::ConstParam&>(*settings->GetParam(kAppendKey)).Value = 1.0f;
     ASSERT_TRUE(Quorvel::Project::FileManager::Main().SaveProject(false, false));
     const fs::path folder = settings->ProjectPath();
 
@@ -188,15 +195,9 @@ TEST_F(TemplateVideo, ExportAppendsTheCodeAndTheImporterGetsTheProjectBack) {
 
 TEST_F(TemplateVideo, AFolderExportCarriesThatFoldersProjectNotTheProjectsFolderCopy) {
     const std::string guid = "7e3c0000-0000-4000-8000-0000000000a2";
-    const fs::path medias = fs::path(Quorvel::Env::ProjectBaseDir()) / guid / "Medias";
-    fs::create_directories(medias);
-    const std::string still = (medias / "still.png").string();
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=orange:s=64x64 -frames:v 1", still));
-    ASSERT_TRUE(ImageLayer(*root, still, 0.5f));
+    std::string still;
+    ASSERT_NO_FATAL_FAILURE(AppendingProject(guid, "Moved Template", still));
     auto settings = root->GetProp<DataProjectSetting>();
-    settings->ProjectName = "Moved Template";
-    settings->ProjectGUID = guid;
-    dynamic_cast<Quorvel::Data::ConstParam&>(*settings->GetParam(kAppendKey)).Value = 1.0f;
     auto& files = Quorvel::Project::FileManager::Main();
     ASSERT_TRUE(files.SaveProject(false, false));
 

@@ -33,6 +33,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 using namespace Quorvel::Models;
 using Quorvel::Data::DataParticulate;
@@ -322,24 +323,34 @@ TEST_F(ParticleProp, AChangedSettingStartsTheParticlesAgain) {
     ExpectSameState(edited->View()->ReadState(), fresh->View()->ReadState(), "after the rate changed");
 }
 
-TEST_F(ParticleProp, AKeyEditedUnderTheTimeShownRunsAgainFromBeforeIt) {
-    // The rate keyed at 0, 1, 2 and 3 s of the layer's 10 s: an edit of the 2 s key changes the
-    // steps from 1 s on only.
+namespace {
+// Two emitters whose rate is keyed at 60 on 0, 1, 2 and 3 s of the layer's 10 s; the first
+// played frame by frame to 2.5 s; then key `key` of both set to `rate`.
+std::pair<std::shared_ptr<DataParticulate>, std::shared_ptr<DataParticulate>>
+KeyedRatePlayedThenEdited(Quorvel::Logic::NodeGroup& root, size_t key, float rate) {
     const auto keyed = [&] {
-        auto p = Emitter(*root, 60.0f, 3.0f, 0.0f);
-        auto rate = p->Get<Quorvel::Data::PFloat>("_emitter/_emit_rate");
+        auto p = Emitter(root, 60.0f, 3.0f, 0.0f);
+        auto param = p->Get<Quorvel::Data::PFloat>("_emitter/_emit_rate");
         for (float x : {0.0f, 0.1f, 0.2f, 0.3f}) {
-            auto k = std::make_shared<Quorvel::Data::PKeyFrame>(x, rate.get());
+            auto k = std::make_shared<Quorvel::Data::PKeyFrame>(x, param.get());
             k->y_ = 60.0f;
-            rate->KeyFrames.push_back(k);
+            param->KeyFrames.push_back(k);
         }
-        rate->SortOwnKeys();
+        param->SortOwnKeys();
         return p;
     };
     auto edited = keyed(), fresh = keyed();
     for (int frame = 0; frame <= 75; ++frame) edited->View()->Update(static_cast<float>(frame) / 30.0f);
     for (auto* p : {edited.get(), fresh.get()})
-        p->Get<Quorvel::Data::PFloat>("_emitter/_emit_rate")->KeyFrames[2]->y_ = 150.0f;
+        p->Get<Quorvel::Data::PFloat>("_emitter/_emit_rate")->KeyFrames[key]->y_ = rate;
+    return {edited, fresh};
+}
+} // namespace
+
+TEST_F(ParticleProp, AKeyEditedUnderTheTimeShownRunsAgainFromBeforeIt) {
+    // The rate keyed at 0, 1, 2 and 3 s of the layer's 10 s: an edit of the 2 s key changes the
+    // steps from 1 s on only.
+    auto [edited, fresh] = KeyedRatePlayedThenEdited(*root, 2, 150.0f);
     edited->View()->Update(2.5f);
     fresh->View()->Update(2.5f);
     ExpectSameState(edited->View()->ReadState(), fresh->View()->ReadState(), "after the key at 2 s changed");
@@ -349,21 +360,7 @@ TEST_F(ParticleProp, AKeyEditedUnderTheTimeShownRunsAgainFromBeforeIt) {
 TEST_F(ParticleProp, PlayingStartsByCheckingEveryStepRunSoFar) {
     // Keys at 0, 1, 2 and 3 s: the one at 1 s changes the steps up to 2 s only, before the time
     // shown (2.5 s). Playing from there first finds the steps it changed.
-    const auto keyed = [&] {
-        auto p = Emitter(*root, 60.0f, 3.0f, 0.0f);
-        auto rate = p->Get<Quorvel::Data::PFloat>("_emitter/_emit_rate");
-        for (float x : {0.0f, 0.1f, 0.2f, 0.3f}) {
-            auto k = std::make_shared<Quorvel::Data::PKeyFrame>(x, rate.get());
-            k->y_ = 60.0f;
-            rate->KeyFrames.push_back(k);
-        }
-        rate->SortOwnKeys();
-        return p;
-    };
-    auto edited = keyed(), fresh = keyed();
-    for (int frame = 0; frame <= 75; ++frame) edited->View()->Update(static_cast<float>(frame) / 30.0f);
-    for (auto* p : {edited.get(), fresh.get()})
-        p->Get<Quorvel::Data::PFloat>("_emitter/_emit_rate")->KeyFrames[1]->y_ = 300.0f;
+    auto [edited, fresh] = KeyedRatePlayedThenEdited(*root, 1, 300.0f);
     edited->ResetForPlaying();
     EXPECT_TRUE(edited->View()->RestartPending());
     edited->View()->Update(2.5f);

@@ -1,6 +1,7 @@
 #include "ParamFixtures.h"
 
 #include "model/nodes/DataTransform.h"
+#include "model/nodes/Node.h"
 
 using namespace QvTest;
 
@@ -147,6 +148,30 @@ TEST_F(NDataTest, TransformSpaceFollowsThePositionOfTheLayersTransform) {
     EXPECT_EQ(other->TransformSpace(), ETransformSpace::Local);
     DataProbe loose(nullptr);
     EXPECT_EQ(loose.TransformSpace(), ETransformSpace::Local);
+}
+
+// A parameter finds the layer its prop sits on; a prop of a node that is no layer (the stand-in)
+// or of no node, and a parameter of no prop, find none.
+TEST_F(NDataTest, AParameterFindsTheLayerItsPropSitsOn) {
+    auto layer = Quorvel::Logic::Node::New<Quorvel::Logic::Node>(Quorvel::Logic::ENode::Normal);
+    auto onLayer = std::make_shared<DataProbe>(layer.get());
+    DataProbe loose(nullptr);
+    struct Case {
+        const char* what;
+        NData* prop;
+        Quorvel::Logic::Node* layer;
+    };
+    const Case cases[] = {
+        {"a layer's prop", onLayer.get(), layer.get()},
+        {"a prop of a node that is no layer", prop.get(), nullptr},
+        {"a prop of no node", &loose, nullptr},
+        {"no prop", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PFloat p("_n", 0, 0, 1, nullptr, c.prop);
+        EXPECT_EQ(p.Layer(), c.layer);
+    }
 }
 
 TEST_F(NDataTest, UnLinkedHidableAndNamesFollowTheClass) {

@@ -26,14 +26,10 @@ using Quorvel::UI::UIParamTimeLine;
 
 namespace {
 
-class KeyStripRowTest : public PanelTest {
+class KeyStripRowTest : public ProbePanelTest {
 protected:
     void SetUp() override {
-        PanelTest::SetUp();
-        layer = Layer(10.0f);
-        probe = std::make_shared<DataRowProbe>(layer.get());
-        layer->Props->push_back(probe);
-        layer->SelectedPropId = 1;
+        ProbePanelTest::SetUp();
         keyed = probe->AddParam(std::make_shared<PFloat>("_keyed", 0, 0, 1, nullptr, probe.get()));
         keyed->ForceAddKeyFrame(0.2f)->y_ = 0.1f;
         keyed->ForceAddKeyFrame(0.7f)->y_ = 0.9f;
@@ -49,8 +45,6 @@ protected:
     UIParamTimeLine* PlainStrip() { return static_cast<UIParamItemAnim*>(ParamRow(RowOf(probe), "_plain"))->Strip(); }
     Quorvel::Ops::OPManager& Ops() { return Quorvel::Ops::OPManager::Main(); }
 
-    std::shared_ptr<Node> layer;
-    std::shared_ptr<DataRowProbe> probe;
     std::shared_ptr<PFloat> keyed, plain;
     UIParamItemAnim* row = nullptr;
     UIParamTimeLine* strip = nullptr;

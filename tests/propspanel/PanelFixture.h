@@ -2,6 +2,8 @@
 // The property panel over a project tree made in code, driven through the toolkit's harness: an
 // editor canvas in canvas units = screen pixels with the editor layout's row heights, the
 // shell's and the panel's templates, the main operation manager empty, the panel's hooks in.
+#include "RowProbe.h"
+
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
@@ -140,6 +142,24 @@ protected:
     }
     std::shared_ptr<Node> layer;
     std::shared_ptr<Quorvel::Data::DataRepeTile> tile;
+};
+
+// A panel with a 10 s layer whose selected prop is a probe the test fills with parameters.
+class ProbePanelTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        layer = Layer(10.0f);
+        AttachProbe(layer);
+    }
+    // A fresh probe on `node`, its selected prop.
+    void AttachProbe(const std::shared_ptr<Node>& node) {
+        probe = std::make_shared<DataRowProbe>(node.get());
+        node->Props->push_back(probe);
+        node->SelectedPropId = static_cast<int>(node->Props->size()) - 1;
+    }
+    std::shared_ptr<Node> layer;
+    std::shared_ptr<DataRowProbe> probe;
 };
 
 // The build folder's props-shots/, where the tests write the pictures they draw.

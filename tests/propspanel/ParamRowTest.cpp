@@ -47,15 +47,8 @@ using Quorvel::UI::UIParamItemList;
 
 namespace {
 
-class ParamRowTest : public PanelTest {
+class ParamRowTest : public ProbePanelTest {
 protected:
-    void SetUp() override {
-        PanelTest::SetUp();
-        layer = Layer(10.0f);
-        probe = std::make_shared<DataRowProbe>(layer.get());
-        layer->Props->push_back(probe);
-        layer->SelectedPropId = 1;
-    }
     // Shows the probe's row expanded and returns the row of `name`.
     UIParamItem* Show(const std::string& name) {
         Select(layer);
@@ -77,9 +70,6 @@ protected:
         }
         return kinds;
     }
-
-    std::shared_ptr<Node> layer;
-    std::shared_ptr<DataRowProbe> probe;
 };
 
 TEST_F(ParamRowTest, EachParameterKindGetsItsControls) {

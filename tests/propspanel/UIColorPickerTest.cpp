@@ -32,17 +32,14 @@ using Quorvel::UI::UIColorWheel;
 
 namespace {
 
-class ColorPickerTest : public PanelTest {
+class ColorPickerTest : public ProbePanelTest {
 protected:
     void SetUp() override {
-        PanelTest::SetUp();
-        layer = Layer(10.0f);
-        Attach(layer);
+        ProbePanelTest::SetUp();
+        showSwatch(layer);
     }
-    void Attach(const std::shared_ptr<Node>& node) {
-        probe = std::make_shared<DataRowProbe>(node.get());
-        node->Props->push_back(probe);
-        node->SelectedPropId = static_cast<int>(node->Props->size()) - 1;
+    // The probe's colour row on `node`, shown with its swatch.
+    void showSwatch(const std::shared_ptr<Node>& node) {
         color = probe->AddParam(std::make_shared<PColor>("_fill_color", 0.8f, 0.2f, 0.2f, 1.0f, nullptr, probe.get()));
         Select(node);
         swatch = dynamic_cast<Quorvel::UI::UIParamColor*>(ParamRow(RowOf(probe), "_fill_color")->UIParams.at(0));
@@ -81,7 +78,8 @@ protected:
         auto image = Node::New<Quorvel::Logic::NodeMediaImage>(asset);
         image->TimeLine->Duration = image->TimeLine->End = 4.0f;
         root->AddChild(image);
-        Attach(image);
+        AttachProbe(image);
+        showSwatch(image);
         color->PickSourceOnly = true;
         ui->Tap(Engine::UI::UiHarness::CenterOf(swatch->Picker));
         Settle();
@@ -90,8 +88,6 @@ protected:
     }
 
     std::shared_ptr<Quorvel::Native::QVAssetImage> imageAsset; // the eyedropper's image
-    std::shared_ptr<Node> layer;
-    std::shared_ptr<DataRowProbe> probe;
     std::shared_ptr<PColor> color;
     Quorvel::UI::UIParamColor* swatch = nullptr;
 };

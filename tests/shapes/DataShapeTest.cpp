@@ -53,19 +53,8 @@ TEST_F(ShapeLayerTest, ANewShapeLayerHoldsTheShapeFirstWithItsParameterTable) {
     ASSERT_TRUE(shape->PaintData);
     EXPECT_EQ(shape->PaintData->Get<Data::PFloat>("_brush_size")->Eval(), 4.0f);
 
-    const std::vector<std::string> order{"_shape_type",           "_shape_path",
-                                         "_vector_fill_type",     "_vector_stroke_size",
-                                         "_vector_trim_start",    "_vector_trim_end",
-                                         "_vector_line_cap",      "_vector_line_join",
-                                         "_shape_center",         "_shape_size",
-                                         "_shape_rotation",       "_shape_scale",
-                                         "_rectangle_roundness",  "_ellipse_arc_range",
-                                         "_ellipse_inner_cutout", "_radius",
-                                         "_inner_radius",         "_sides",
-                                         "_shape_blur",           "_invert",
-                                         "_fill_color",           "_shape_poly_points",
-                                         "_shape_inner_fill",     "_distortion"};
-    EXPECT_EQ(Keys(shape->Params), order);
+    EXPECT_EQ(Keys(shape->Params),
+              ShapeRowsThen({"_fill_color", "_shape_poly_points", "_shape_inner_fill", "_distortion"}));
 
     auto type = shape->Get<Data::PEnum>("_shape_type");
     EXPECT_EQ(type->Eval(), 0.0f);

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -116,5 +117,21 @@ protected:
     std::shared_ptr<Quorvel::Data::DataShape> shape;
     std::string lastRecorded;
 };
+
+// The rows every shape prop takes from the shape table, in order, then `own`.
+inline std::vector<std::string> ShapeRowsThen(std::initializer_list<const char*> own) {
+    std::vector<std::string> rows{"_shape_type",           "_shape_path",
+                                  "_vector_fill_type",     "_vector_stroke_size",
+                                  "_vector_trim_start",    "_vector_trim_end",
+                                  "_vector_line_cap",      "_vector_line_join",
+                                  "_shape_center",         "_shape_size",
+                                  "_shape_rotation",       "_shape_scale",
+                                  "_rectangle_roundness",  "_ellipse_arc_range",
+                                  "_ellipse_inner_cutout", "_radius",
+                                  "_inner_radius",         "_sides",
+                                  "_shape_blur",           "_invert"};
+    rows.insert(rows.end(), own.begin(), own.end());
+    return rows;
+}
 
 } // namespace QvTest

@@ -69,29 +69,7 @@ protected:
 
 TEST_F(MaskTest, TheMasksShareTheShapeTableWithTheirOwnRows) {
     DataShapeMask mask(layer.get(), Points());
-    EXPECT_EQ(Keys(mask.Params), (std::vector<std::string>{"_shape_type",
-                                                           "_shape_path",
-                                                           "_vector_fill_type",
-                                                           "_vector_stroke_size",
-                                                           "_vector_trim_start",
-                                                           "_vector_trim_end",
-                                                           "_vector_line_cap",
-                                                           "_vector_line_join",
-                                                           "_shape_center",
-                                                           "_shape_size",
-                                                           "_shape_rotation",
-                                                           "_shape_scale",
-                                                           "_rectangle_roundness",
-                                                           "_ellipse_arc_range",
-                                                           "_ellipse_inner_cutout",
-                                                           "_radius",
-                                                           "_inner_radius",
-                                                           "_sides",
-                                                           "_shape_blur",
-                                                           "_invert",
-                                                           "_show_inner_mask",
-                                                           "_shape_poly_points",
-                                                           "_distortion"}));
+    EXPECT_EQ(Keys(mask.Params), ShapeRowsThen({"_show_inner_mask", "_shape_poly_points", "_distortion"}));
     EXPECT_EQ(mask.Get<Data::PEnum>("_shape_type")->Style, 0);
     EXPECT_EQ(mask.PaintData->Get<Data::PFloat>("_brush_size")->Eval(), 40.0f);
     EXPECT_EQ(mask.GetCommand(), Renderer::ERenderCommand::ShapeMask);
@@ -103,34 +81,8 @@ TEST_F(MaskTest, TheMasksShareTheShapeTableWithTheirOwnRows) {
     EXPECT_EQ(mask.Tolerance, 0.5f);
 
     DataInnerMask inner(layer.get(), Points());
-    EXPECT_EQ(Keys(inner.Params), (std::vector<std::string>{"_shape_type",
-                                                            "_shape_path",
-                                                            "_vector_fill_type",
-                                                            "_vector_stroke_size",
-                                                            "_vector_trim_start",
-                                                            "_vector_trim_end",
-                                                            "_vector_line_cap",
-                                                            "_vector_line_join",
-                                                            "_shape_center",
-                                                            "_shape_size",
-                                                            "_shape_rotation",
-                                                            "_shape_scale",
-                                                            "_rectangle_roundness",
-                                                            "_ellipse_arc_range",
-                                                            "_ellipse_inner_cutout",
-                                                            "_radius",
-                                                            "_inner_radius",
-                                                            "_sides",
-                                                            "_shape_blur",
-                                                            "_invert",
-                                                            "_b_clip_mask",
-                                                            "_show_inner_mask",
-                                                            "_shape_poly_points",
-                                                            "_set_color",
-                                                            "_h_range",
-                                                            "_s_range",
-                                                            "_l_range",
-                                                            "_distortion"}));
+    EXPECT_EQ(Keys(inner.Params), ShapeRowsThen({"_b_clip_mask", "_show_inner_mask", "_shape_poly_points", "_set_color",
+                                                 "_h_range", "_s_range", "_l_range", "_distortion"}));
     auto type = inner.Get<Data::PEnum>("_shape_type");
     EXPECT_EQ(type->Enums->back(), "_Color");
     EXPECT_EQ(type->Style, 15);

@@ -12,6 +12,8 @@
 #include "ui/kit/UILineContainer.h"
 #include "ui/kit/UIpropEditor.h"
 
+#include <functional>
+
 namespace {
 
 class SmallWidgetsTest : public QvTest::ShellTest {};
@@ -39,6 +41,10 @@ public:
     std::string GetEditor() const override { return editor; }
 };
 class TestEditor : public Quorvel::UI::UIpropEditor {};
+class TallEditor : public Quorvel::UI::UIpropEditor {
+public:
+    float LayoutHeight() const override { return 240; }
+};
 
 TEST_F(SmallWidgetsTest, PropEditorsComeFromTheTemplateTheirPropNames) {
     Engine::Templates::Register("Prefab/UI/PropEditor/Test",
@@ -50,7 +56,31 @@ TEST_F(SmallWidgetsTest, PropEditorsComeFromTheTemplateTheirPropNames) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Data(), prop);
     EXPECT_EQ(e->PropItem(), nullptr);
-    EXPECT_FLOAT_EQ(e->GetHeight(), 100) << "the base height a row adds";
+    EXPECT_FLOAT_EQ(e->LayoutHeight(), 100) << "the base height a row adds";
+}
+
+// A row list asks an editor its height at every layout: asking leaves the editor's rectangle as
+// it is; GetHeight sizes the rectangle to it.
+TEST_F(SmallWidgetsTest, AskingAnEditorsHeightLeavesItsRectangleAlone) {
+    Engine::SceneObject* o = Engine::UI::CreateUiObject("Tall", editor);
+    Engine::UI::RectTransform* r = Engine::UI::RectOf(o);
+    r->SetSizeDelta({200, 30});
+    auto* e = o->AddComponent<TallEditor>();
+    struct Case {
+        const char* call;
+        std::function<float()> ask;
+        float heightAfter;
+    };
+    const Case cases[] = {
+        {"LayoutHeight", [e] { return e->LayoutHeight(); }, 30},
+        {"GetLayoutHeight", [e] { return e->GetLayoutHeight(); }, 30},
+        {"GetHeight", [e] { return e->GetHeight(); }, 240},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_FLOAT_EQ(c.ask(), 240);
+        EXPECT_FLOAT_EQ(r->Height(), c.heightAfter);
+    }
 }
 
 TEST_F(SmallWidgetsTest, SplitterTapActsAsBackAndADragSetsTheViewHeightAndSplit) {

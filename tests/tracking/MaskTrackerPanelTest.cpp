@@ -183,15 +183,15 @@ TEST_F(MaskTrackerPanel, TheHeaderCollapsesAndExpandsThePanel) {
     auto* e = dynamic_cast<MaskTrackerEditor*>(Open(mask));
     ASSERT_NE(e, nullptr) << "an ellipse mask on a video opens the mask tracker panel";
     auto turn = [&] { return Engine::UI::RectOf(e->HeaderIcon->Owner()); };
-    EXPECT_EQ(e->GetHeight(), 50.0f) << "collapsed at first";
+    EXPECT_EQ(e->LayoutHeight(), 50.0f) << "collapsed at first";
     EXPECT_FALSE(e->Bottom->ActiveSelf());
     EXPECT_EQ(turn()->LocalZRotation(), 0.0f);
     EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/mask_tracker_panel_collapsed.png").string()));
 
     Tap(e->Owner()->FindChild("Header"));
     EXPECT_TRUE(e->Expanded());
-    EXPECT_EQ(e->GetHeight(), 300.0f);
-    EXPECT_EQ(Engine::UI::RectOf(e->Owner())->Height(), 300.0f);
+    EXPECT_EQ(e->LayoutHeight(), 300.0f);
+    EXPECT_EQ(Engine::UI::RectOf(e->Owner())->Height(), 300.0f) << "the tap sized the panel";
     EXPECT_TRUE(e->Bottom->ActiveSelf());
     EXPECT_EQ(std::abs(turn()->LocalZRotation()), 180.0f);
     EXPECT_EQ(e->TypeName->Text(), "Motion: Position");

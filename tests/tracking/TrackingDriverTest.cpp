@@ -327,7 +327,7 @@ TEST_F(TrackingDriver, ThePanelAppliesTheTrackToAChosenLayerAndStabilisesItsOwnL
     Engine::SceneObject* canvas = nullptr;
     auto* editor = OpenPanel(canvas);
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->GetHeight(), 330.0f) << "a motion tracker shows its target section";
+    EXPECT_EQ(editor->LayoutHeight(), 330.0f) << "a motion tracker shows its target section";
     EXPECT_TRUE(editor->Target->ActiveSelf());
     EXPECT_EQ(editor->MotionName->Text(), "None");
     const glm::vec4 grey(0.5f, 0.5f, 0.5f, 1.0f);
@@ -395,7 +395,7 @@ TEST_F(TrackingDriver, ThePanelAppliesTheTrackToAChosenLayerAndStabilisesItsOwnL
     tracker->Type = Data::DataMotionTracker::EType::Stabilizer;
     editor->Activate(nullptr, tracker);
     ui->Step(2);
-    EXPECT_EQ(editor->GetHeight(), 250.0f);
+    EXPECT_EQ(editor->LayoutHeight(), 250.0f);
     EXPECT_FALSE(editor->Target->ActiveSelf());
     EXPECT_EQ(editor->ApplyBtn->color, editor->FillColor) << "a record is enough";
     EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/stabilizer_panel.png").string()));

@@ -67,7 +67,7 @@ Engine::UI::InputField* Field(SceneObject* parent, const std::string& name, cons
 }
 
 SceneObject* Column(SceneObject* parent, const std::string& name, float top, float width, float height) {
-    SceneObject* o = Engine::UI::CreateUiObject(name, parent);
+    SceneObject* o = ShellWidgets::Child(parent, name);
     Place(o, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -top}, {width, height});
     return o;
 }

@@ -8,7 +8,7 @@
 
 namespace Quorvel::UI {
 
-using namespace TemplateParts;
+using namespace ShellWidgets;
 using Engine::UI::RectOf;
 
 namespace {
@@ -47,11 +47,6 @@ void Build(Engine::SceneObject& root) {
 } // namespace
 
 void ColorCurveEditor::RegisterTemplate() { Engine::Templates::Register(kTemplate, Build); }
-
-float ColorCurveEditor::GetHeight() {
-    if (Owner()) RectOf(Owner())->SetHeight(kHeight);
-    return kHeight;
-}
 
 ColorCurve* ColorCurveEditor::Curve(int channel) const { return curves()[static_cast<size_t>(channel & 3)]; }
 

@@ -29,7 +29,7 @@ public:
 
     static void RegisterTemplate();
 
-    float GetHeight() override;
+    float LayoutHeight() const override { return kHeight; }
     void Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) override;
     void Refresh() override;
     void OnPooled() override;

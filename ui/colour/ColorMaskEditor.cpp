@@ -9,7 +9,7 @@
 
 namespace Quorvel::UI {
 
-using namespace TemplateParts;
+using namespace ShellWidgets;
 using Engine::UI::RectOf;
 
 namespace {
@@ -34,11 +34,6 @@ void Build(Engine::SceneObject& root) {
 } // namespace
 
 void ColorMaskEditor::RegisterTemplate() { Engine::Templates::Register(kTemplate, Build); }
-
-float ColorMaskEditor::GetHeight() {
-    if (Owner()) RectOf(Owner())->SetHeight(kHeight);
-    return kHeight;
-}
 
 void ColorMaskEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) {
     // The panels are shown again after every edit: the same prop keeps the range it showed.

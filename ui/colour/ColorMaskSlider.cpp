@@ -9,7 +9,7 @@
 #include "model/params/expr/ColorConversion.h"
 #include "ui/colour/ColorMaskEditor.h"
 #include "ui/colour/ColourPanelCalls.h"
-#include "ui/props/TemplateParts.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/kit/PressDrag.h"
 
 #include <algorithm>
@@ -17,7 +17,8 @@
 
 namespace Quorvel::UI {
 
-using namespace TemplateParts;
+using namespace ShellWidgets;
+using Engine::UI::Image;
 using Engine::UI::RectOf;
 
 namespace {

@@ -14,7 +14,7 @@
 
 namespace Quorvel::UI::ColourPanelParts {
 
-using namespace TemplateParts;
+using namespace ShellWidgets;
 using Engine::UI::RectOf;
 
 void PanelRoot(Engine::SceneObject& root, float height) {
@@ -37,7 +37,7 @@ std::vector<Tab> Tabs(Engine::SceneObject* parent, const std::vector<std::string
         t.Bkg = Img(o, "Bkg", glm::vec4(0.0f), true);
         RectOf(t.Bkg->Owner())->StretchToParent();
         o->AddComponent<Engine::UI::Button>()->onClick.AddListener(actions[i]);
-        t.Label = Text(o, "Text", kSmall, Engine::UI::HAlign::Center);
+        t.Label = Caption(o, "Text", kSmall, Engine::UI::HAlign::Center);
         t.Label->SetText(texts[i]);
         RectOf(t.Label->Owner())->StretchToParent();
         tabs.push_back(t);

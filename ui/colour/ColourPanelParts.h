@@ -1,7 +1,7 @@
 #pragma once
 // The building blocks the colour panels' templates share: a row of tabs, a grid behind a curve
 // area, a slider, and a text in the panel's colours.
-#include "ui/props/TemplateParts.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <functional>
 #include <memory>

@@ -9,11 +9,11 @@
 #include "props/colour/DataColorGrading.h"
 #include "ui/colour/ColourPanelCalls.h"
 #include "ui/colour/ColourPanelParts.h"
-#include "ui/props/TemplateParts.h"
+#include "ui/kit/ShellWidgets.h"
 
 namespace Quorvel::UI {
 
-using namespace TemplateParts;
+using namespace ShellWidgets;
 using Engine::UI::RectOf;
 
 namespace {
@@ -27,18 +27,13 @@ void Build(Engine::SceneObject& root) {
     e->LayoutGroup->childControlWidth = e->LayoutGroup->childForceExpandWidth = false;
     e->LayoutGroup->childControlHeight = e->LayoutGroup->childForceExpandHeight = false;
     Icon(row, "Icon", "SVG/file", 32);
-    e->FileName = Text(row, "FileName", kText);
+    e->FileName = Caption(row, "FileName", kText);
     RectOf(e->FileName->Owner())->SetSizeDelta({520, 40});
-    IconButton(row, "CloseBtn", "SVG/close", {0, 0.5f}, {0, 0}, 28, [e] { e->OnClose(); });
+    IconAt(row, "CloseBtn", "SVG/close", {0, 0.5f}, {0, 0}, 28, [e] { e->OnClose(); });
 }
 } // namespace
 
 void CustomLutEditor::RegisterTemplate() { Engine::Templates::Register(kTemplate, Build); }
-
-float CustomLutEditor::GetHeight() {
-    if (Owner()) RectOf(Owner())->SetHeight(kHeight);
-    return kHeight;
-}
 
 void CustomLutEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) {
     UIpropEditor::Activate(prop, std::move(data));

@@ -20,7 +20,7 @@ public:
 
     static void RegisterTemplate();
 
-    float GetHeight() override;
+    float LayoutHeight() const override { return kHeight; }
     void OnPooled() override {}
     void Refresh() override {}
     void Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) override;

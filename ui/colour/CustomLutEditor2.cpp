@@ -17,14 +17,16 @@
 #include "ui/colour/ColourPanelCalls.h"
 #include "ui/colour/ColourPanelParts.h"
 #include "ui/colour/CustomLutItem.h"
-#include "ui/props/TemplateParts.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/kit/UITag.h"
 
 #include <filesystem>
 
 namespace Quorvel::UI {
 
-using namespace TemplateParts;
+using namespace ShellWidgets;
+using Engine::UI::Image;
+using Engine::UI::Label;
 using Engine::UI::RectOf;
 using Browser = Colour::CustomLutBrowser;
 
@@ -52,13 +54,13 @@ void Build(Engine::SceneObject& root) {
     group->childControlHeight = group->childForceExpandHeight = false;
     e->Group->AddComponent<Engine::UI::ContentSizeFitter>()->horizontalFit =
         Engine::UI::ContentSizeFitter::FitMode::PreferredSize;
-    e->DeleteBtn = IconButton(&root, "DeleteBtn", "SVG/delete", {1, 0}, {-kButton / 2 - 8, kButton / 2 + 4}, 28,
-                              [e] { e->OnDelete(); });
+    e->DeleteBtn = IconAt(&root, "DeleteBtn", "SVG/delete", {1, 0}, {-kButton / 2 - 8, kButton / 2 + 4}, 28,
+                          [e] { e->OnDelete(); });
     e->DeleteBtn->SetActive(false);
     e->Loading = Child(&root, "Loading");
     RectOf(e->Loading)->StretchToParent({0, 0}, {0, -CustomLutEditor2::kTagBar});
     RectOf(Img(e->Loading, "Shade", {0, 0, 0, 0.5f}, true)->Owner())->StretchToParent();
-    Label* wait = Text(e->Loading, "Text", kText, Engine::UI::HAlign::Center);
+    Label* wait = Caption(e->Loading, "Text", kText, Engine::UI::HAlign::Center);
     wait->SetText("…");
     RectOf(wait->Owner())->StretchToParent();
     e->Loading->SetActive(false);
@@ -66,11 +68,6 @@ void Build(Engine::SceneObject& root) {
 } // namespace
 
 void CustomLutEditor2::RegisterTemplate() { Engine::Templates::Register(kTemplate, Build); }
-
-float CustomLutEditor2::GetHeight() {
-    if (Owner()) RectOf(Owner())->SetHeight(kHeight);
-    return kHeight;
-}
 
 Data::DataCustomLut* CustomLutEditor2::Lut() const { return dynamic_cast<Data::DataCustomLut*>(data_.get()); }
 

@@ -17,7 +17,7 @@
 #include "props/colour/LutTexture.h"
 #include "render/RenderManager.h"
 #include "ui/colour/CustomLutEditor2.h"
-#include "ui/props/TemplateParts.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/PressDrag.h"
 
@@ -25,7 +25,7 @@
 
 namespace Quorvel::UI {
 
-using namespace TemplateParts;
+using namespace ShellWidgets;
 using Engine::UI::RectOf;
 
 namespace {
@@ -85,7 +85,7 @@ void CustomLutItem::Build(Engine::SceneObject& root) {
     item->Preview->raycastTarget = false;
     item->Add = Icon(&root, "Add", "SVG/add", 48);
     Place(item->Add->Owner(), {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -4 - kPreview / 2.0f}, {48, 48});
-    item->CubeText = Text(&root, "CubeText", kSmall, Engine::UI::HAlign::Center);
+    item->CubeText = Caption(&root, "CubeText", kSmall, Engine::UI::HAlign::Center);
     Place(item->CubeText->Owner(), {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, kLabel});
 }
 

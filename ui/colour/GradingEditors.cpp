@@ -19,7 +19,9 @@
 
 namespace Quorvel::UI {
 
-using namespace TemplateParts;
+using namespace ShellWidgets;
+using Engine::UI::Image;
+using Engine::UI::Label;
 using Engine::UI::RectOf;
 
 namespace {
@@ -28,7 +30,7 @@ constexpr float kWheel = 200, kPad = 20, kAxis = 10;
 Trackball* Wheel(Engine::SceneObject* parent, const char* name, Trackball::EMode mode, float column, const char* key) {
     Engine::SceneObject* cell = Child(parent, name);
     Place(cell, {column / 3, 0}, {(column + 1) / 3, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    Label* title = Text(cell, "Title", kSmall, Engine::UI::HAlign::Center);
+    Label* title = Caption(cell, "Title", kSmall, Engine::UI::HAlign::Center);
     title->SetText(Extension::LocString(key));
     Place(title->Owner(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -8}, {0, 28});
     Engine::SceneObject* o = Child(cell, "Wheel");
@@ -50,7 +52,7 @@ Trackball* Wheel(Engine::SceneObject* parent, const char* name, Trackball::EMode
     Place(slider, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -kWheel - 60}, {kWheel, 16});
     w->Slider = slider->AddComponent<MRSlider>();
     w->Slider->Bind(ColourPanelParts::Slider(slider, "Bar"));
-    w->Display = Text(cell, "Display", kSmall, Engine::UI::HAlign::Center);
+    w->Display = Caption(cell, "Display", kSmall, Engine::UI::HAlign::Center);
     Place(w->Display->Owner(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -kWheel - 88}, {0, 28});
     return w;
 }
@@ -80,8 +82,7 @@ void BuildColorGrading(Engine::SceneObject& root) {
         Place(bar, {0, 1}, {1, 1}, {0.5f, 1}, {-30, 0}, {-60, ColorGradingEditor::kTagBar});
         e->TagContainer = bar->GetComponent<UITagContainer>();
     }
-    IconButton(&root, "Reset", "SVG/refresh", {1, 1}, {-28, -ColorGradingEditor::kTagBar / 2}, 26,
-               [e] { e->OnReset(); });
+    IconAt(&root, "Reset", "SVG/refresh", {1, 1}, {-28, -ColorGradingEditor::kTagBar / 2}, 26, [e] { e->OnReset(); });
     for (bool wheels : {true, false}) {
         Engine::SceneObject* sub = Child(&root, wheels ? "Trackball" : "GradingCurves");
         RectOf(sub)->StretchToParent({0, 0}, {0, -ColorGradingEditor::kTagBar});
@@ -119,7 +120,7 @@ void TrackballEditor::OnReset() {
 
 GradingCurveEditor* GradingCurveEditor::Build(Engine::SceneObject& root) {
     auto* e = root.AddComponent<GradingCurveEditor>();
-    e->Title = Text(&root, "Title", kSmall, Engine::UI::HAlign::Left);
+    e->Title = Caption(&root, "Title", kSmall, Engine::UI::HAlign::Left);
     Place(e->Title->Owner(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -6}, {-2 * kPad, 30});
     Engine::SceneObject* area = Child(&root, "GridBkg");
     RectOf(area)->StretchToParent({kPad, kPad}, {-kPad, -42});
@@ -158,11 +159,6 @@ void ColorGradingEditor::RegisterTemplates() {
     Engine::Templates::Register(kTemplate, BuildColorGrading);
     Engine::Templates::Register(TrackballEditor::kTemplate, BuildTrackballs);
     Engine::Templates::Register(GradingCurveEditor::kTemplate, BuildGradingCurves);
-}
-
-float ColorGradingEditor::GetHeight() {
-    if (Owner()) RectOf(Owner())->SetHeight(kHeight);
-    return kHeight;
 }
 
 void ColorGradingEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) {

@@ -28,7 +28,7 @@ public:
     // The wheels' controls under `root`, which gets the editor.
     static TrackballEditor* Build(Engine::SceneObject& root);
 
-    float GetHeight() override { return kHeight; }
+    float LayoutHeight() const override { return kHeight; }
     void Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) override;
     void Refresh() override;
     void OnReset();
@@ -43,7 +43,7 @@ public:
 
     static GradingCurveEditor* Build(Engine::SceneObject& root);
 
-    float GetHeight() override { return kHeight; }
+    float LayoutHeight() const override { return kHeight; }
     void Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) override;
     void Refresh() override;
     void OnPooled() override;
@@ -59,7 +59,7 @@ public:
 
     static void RegisterTemplates();
 
-    float GetHeight() override;
+    float LayoutHeight() const override { return kHeight; }
     void Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) override;
     void OnSelectTag(const std::string& tag);
     void Refresh() override;

@@ -70,7 +70,7 @@ void HSLAdjust::onSlider(float v) {
     // The range is written directly, keyed at the play head when it is animated.
     range->Set(std::clamp(v, kMinRange, kMaxRange), true);
     ColourPanelCalls::RefreshRow(editor_);
-    if (auto* node = dynamic_cast<Logic::Node*>(range->Node())) node->Draw(-1, true);
+    if (auto* node = range->Layer()) node->Draw(-1, true);
     ColourPanelCalls::RefreshTool();
 }
 

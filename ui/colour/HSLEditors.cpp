@@ -13,7 +13,8 @@
 
 namespace Quorvel::UI {
 
-using namespace TemplateParts;
+using namespace ShellWidgets;
+using Engine::UI::Image;
 using Engine::UI::RectOf;
 
 namespace {
@@ -88,11 +89,6 @@ void RegisterHSLPanels() {
 
 // ----------------------------------------------------------------------------------- hue curve
 
-float HSLCurveEditor::GetHeight() {
-    if (Owner()) RectOf(Owner())->SetHeight(kHeight);
-    return kHeight;
-}
-
 void HSLCurveEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) {
     UIpropEditor::Activate(prop, data);
     GetHeight();
@@ -104,11 +100,6 @@ void HSLCurveEditor::Refresh() { Curve->RefreshCurve(false); }
 void HSLCurveEditor::OnPooled() { Curve->Destroy(); }
 
 // ---------------------------------------------------------------------------------- HSL adjust
-
-float HSLAdjustEditor::GetHeight() {
-    if (Owner()) RectOf(Owner())->SetHeight(kHeight);
-    return kHeight;
-}
 
 void HSLAdjustEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) {
     // The panels are shown again after every edit: the same prop keeps the tone it showed, a new

@@ -21,7 +21,7 @@ public:
     static constexpr float kHeight = 420;
     HSLCurve* Curve = nullptr;
 
-    float GetHeight() override;
+    float LayoutHeight() const override { return kHeight; }
     void Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) override;
     void Refresh() override;
     void OnPooled() override;
@@ -38,7 +38,7 @@ public:
     Engine::UI::Label* TMiddle = nullptr;
     Engine::UI::Label* THighlight = nullptr;
 
-    float GetHeight() override;
+    float LayoutHeight() const override { return kHeight; }
     void Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) override;
     void Refresh() override;
     void OnPooled() override {}

@@ -106,7 +106,7 @@ void Trackball::onSlider(float v) {
     keyIfAnimated(*color);
     if (ColourPanelCalls::IsMINI()) Refresh();
     else ColourPanelCalls::RefreshRow(editor_);
-    if (auto* node = dynamic_cast<Logic::Node*>(color->Node())) node->Draw(-1, true);
+    if (auto* node = color->Layer()) node->Draw(-1, true);
     ColourPanelCalls::RefreshTool();
 }
 

@@ -13,25 +13,10 @@
 #include "ui/kit/UIInfo.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/kit/PanelFrame.h"
 #include "ui/kit/ShellWidgets.h"
 
 namespace Quorvel::UI {
 
-using Engine::UI::RectOf;
-
-Engine::UI::Image* CurveWidgets::Area(Engine::SceneObject* parent, const std::string& name, float top, float bottom,
-                                      glm::vec4 color) {
-    Engine::SceneObject* o = Engine::UI::CreateUiObject(name, parent);
-    Engine::UI::RectTransform* r = RectOf(o);
-    r->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
-    r->SetOffsetMin({0.0f, bottom});
-    r->SetOffsetMax({0.0f, -top});
-    auto* img = o->AddComponent<Engine::UI::Image>();
-    img->color = color;
-    img->raycastTarget = color.a > 0.0f;
-    return img;
-}
 
 Engine::UI::Button* CurveWidgets::TextButton(Engine::SceneObject* row, const std::string& name, const std::string& text,
                                              float x, float width, std::function<void()> onClick) {
@@ -48,8 +33,8 @@ Engine::UI::Button* CurveWidgets::TextButton(Engine::SceneObject* row, const std
 
 Engine::UI::Label* CurveWidgets::Text(Engine::SceneObject* parent, const std::string& name, const std::string& text,
                                       float size, glm::vec4 color) {
-    Engine::UI::Label* l = Engine::UI::UiControls::CreateLabel(parent, name, text, size);
-    l->wrap = false;
+    Engine::UI::Label* l = ShellWidgets::Caption(parent, name, size);
+    l->SetText(text);
     l->color = color;
     return l;
 }
@@ -77,10 +62,5 @@ void CurveWidgets::HideToast() {
     if (UIOverlay* overlay = UIOverlay::Instance(); overlay && overlay->Info) overlay->Info->Deactivate();
 }
 
-Engine::SceneObject* CurveWidgets::PopupParent(Engine::SceneObject* o) {
-    if (Engine::UI::RectTransform* helper = PanelFrame::Get().Helper.Get()) return helper->Owner();
-    while (o && o->Parent()) o = o->Parent();
-    return o;
-}
 
 } // namespace Quorvel::UI

@@ -1,6 +1,6 @@
 #pragma once
-// Small builders shared by the editors of the parameter editor panel: placed rectangles, text
-// buttons in a row and labels, styled through the theme.
+// What the editors of the parameter editor panel build alike over the shell's builders: text
+// buttons in a row with their chosen look, coloured labels and the key drag's toast.
 #include <functional>
 #include <string>
 
@@ -27,13 +27,10 @@ class CurveWidgets {
 public:
     static constexpr float RowHeight = 56.0f, ButtonText = 20.0f;
 
-    // A child rectangle filling `parent` between `top` (from the top edge) and `bottom` (from the
-    // bottom edge), with a background of `color` (no background when alpha is 0).
-    static Engine::UI::Image* Area(Engine::SceneObject* parent, const std::string& name, float top, float bottom,
-                                   glm::vec4 color);
     // A text button of `width` at `x` from the left edge of a row (vertically centred).
     static Engine::UI::Button* TextButton(Engine::SceneObject* row, const std::string& name, const std::string& text,
                                           float x, float width, std::function<void()> onClick);
+    // A one-line label of `text` in `color`.
     static Engine::UI::Label* Text(Engine::SceneObject* parent, const std::string& name, const std::string& text,
                                    float size, glm::vec4 color);
     // The colour a chosen button shows, and a plain one.
@@ -42,8 +39,6 @@ public:
     // only), and its end.
     static void KeyToast(glm::vec2 at, const Data::PKeyFrame& key);
     static void HideToast();
-    // The top of the hierarchy above `o` (where pop-up menus open).
-    static Engine::SceneObject* PopupParent(Engine::SceneObject* o);
 };
 
 } // namespace Quorvel::UI

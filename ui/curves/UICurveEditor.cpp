@@ -65,7 +65,7 @@ UICurveEditor* UICurveEditor::Create(Engine::SceneObject* parent) {
     e->Parent = o;
 
     // The tool row under the header: channel toggles on the left, the menus on the right.
-    Image* tools = CurveWidgets::Area(o, "Tools", UIParamHeader::TitleHeight + UIParamHeader::StripHeight, 0.0f,
+    Image* tools = ShellWidgets::Area(o, "Tools", UIParamHeader::TitleHeight + UIParamHeader::StripHeight, 0.0f,
                                       glm::vec4(0.0f));
     Engine::UI::RectTransform* tr = RectOf(tools->Owner());
     tr->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
@@ -127,7 +127,7 @@ UICurveEditor* UICurveEditor::Create(Engine::SceneObject* parent) {
 
     // The graph: the grid and the play-head lines in the content, then the lines, then the handles.
     const float top = UIParamHeader::TitleHeight + UIParamHeader::StripHeight + kToolRow;
-    e->GridBkg = CurveWidgets::Area(o, "Viewport", top, 0.0f, style.DarkColor());
+    e->GridBkg = ShellWidgets::Area(o, "Viewport", top, 0.0f, style.DarkColor());
     e->GridBkg->raycastTarget = true;
     e->Viewport = RectOf(e->GridBkg->Owner());
     e->CurveCanvas = e->Viewport;
@@ -143,9 +143,9 @@ UICurveEditor* UICurveEditor::Create(Engine::SceneObject* parent) {
     e->Indicator = VLine(content, "Indicator", style.FrameColor1());
     e->PlayIndicator = VLine(content, "PlayIndicator", style.HighlightColor2());
     // Lines and handles stay inside the graph when a zoom or pan takes them past its edges.
-    e->LineRoot = CurveWidgets::Area(o, "Lines", top, 0.0f, glm::vec4(0.0f))->Owner();
+    e->LineRoot = ShellWidgets::Area(o, "Lines", top, 0.0f, glm::vec4(0.0f))->Owner();
     e->LineRoot->AddComponent<Engine::UI::RectMask2D>();
-    Image* handles = CurveWidgets::Area(o, "Handles", top, 0.0f, glm::vec4(0.0f));
+    Image* handles = ShellWidgets::Area(o, "Handles", top, 0.0f, glm::vec4(0.0f));
     handles->raycastTarget = false;
     handles->Owner()->AddComponent<Engine::UI::RectMask2D>();
     for (Engine::SceneObject* m : {e->HandlerMenu, e->SegMenu, e->CurveMenu}) m->SetActive(false);

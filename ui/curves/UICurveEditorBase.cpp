@@ -14,6 +14,7 @@
 #include "ui/curves/ParamNotify.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
+#include "ui/kit/PanelFrame.h"
 #include "ui/kit/UIPopMenu.h"
 #include "ui/curves/CurveWidgets.h"
 #include "ui/hooks/EditorEvents.h"
@@ -170,7 +171,7 @@ void UICurveEditorBase::RaiseKeyChanged() {
 
 void UICurveEditorBase::OpenCurveMenu(Engine::SceneObject* icon, const std::string& switchKey, ECurveEditorMode other) {
     if (!icon) return;
-    UIPopMenu* menu = UIPopMenu::Open(CurveWidgets::PopupParent(Owner()));
+    UIPopMenu* menu = UIPopMenu::Open(PanelFrame::PopupLayer(Owner()));
     if (!menu) return;
     const auto& ctx = OpenProject::Current().Context;
     const bool segment = cur_ && next_;

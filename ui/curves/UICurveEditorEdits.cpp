@@ -20,6 +20,7 @@
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
 #include "ui/curves/UIParamKey.h"
+#include "ui/kit/PanelFrame.h"
 #include "ui/kit/UIPopMenu.h"
 
 #include <algorithm>
@@ -221,7 +222,7 @@ void UICurveEditor::MakeInterpolation(int interp) {
     const int at = static_cast<int>(std::find(std::begin(kinds), std::end(kinds), interp) - std::begin(kinds));
     if (at >= 6) return;
     Engine::UI::Button* icon = MenuOps[static_cast<size_t>(at)];
-    UIPopMenu* menu = UIPopMenu::Open(CurveWidgets::PopupParent(Owner()));
+    UIPopMenu* menu = UIPopMenu::Open(PanelFrame::PopupLayer(Owner()));
     if (!menu) return;
     const auto kind = static_cast<EInterpolation>(interp);
     const auto c = Engine::UI::RectOf(icon->Owner())->WorldRect();

@@ -171,7 +171,7 @@ UICurveEditorSimple* UICurveEditorSimple::Create(Engine::SceneObject* parent) {
         e->MenuEaseOps.push_back(CurveWidgets::TextButton(e->MenuEase, eases[i], eases[i], 8.0f + 154.0f * i, 150.0f,
                                                           [e, i] { e->OnClickMenuEase(i); }));
 
-    Image* area = CurveWidgets::Area(o, "CurveCanvas", top + 3 * kRow + 34.0f, 34.0f, style.DarkColor());
+    Image* area = ShellWidgets::Area(o, "CurveCanvas", top + 3 * kRow + 34.0f, 34.0f, style.DarkColor());
     Engine::UI::RectTransform* ar = RectOf(area->Owner());
     ar->SetOffsetMin({60.0f, 34.0f});
     ar->SetOffsetMax({-60.0f, -(top + 3 * kRow + 34.0f)});
@@ -185,10 +185,10 @@ UICurveEditorSimple* UICurveEditorSimple::Create(Engine::SceneObject* parent) {
         e->FrameSides[i] = s->AddComponent<Image>();
         e->FrameSides[i]->raycastTarget = false;
     }
-    e->Indicator = CurveWidgets::Area(area->Owner(), "Indicator", 0.0f, 0.0f, style.FrameColor1());
+    e->Indicator = ShellWidgets::Area(area->Owner(), "Indicator", 0.0f, 0.0f, style.FrameColor1());
     ShellWidgets::Place(e->Indicator->Owner(), {0.0f, 0.0f}, {0.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {2.0f, 0.0f});
     e->Indicator->raycastTarget = false;
-    e->PlayIndicator = CurveWidgets::Area(area->Owner(), "PlayIndicator", 0.0f, 0.0f, style.HighlightColor2());
+    e->PlayIndicator = ShellWidgets::Area(area->Owner(), "PlayIndicator", 0.0f, 0.0f, style.HighlightColor2());
     ShellWidgets::Place(e->PlayIndicator->Owner(), {0.0f, 0.0f}, {0.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f},
                         {2.0f, 0.0f});
     e->PlayIndicator->raycastTarget = false;

@@ -111,7 +111,7 @@ void UIExpressionEditor::OnCodeChanged() {
     // The code runs once now, so the log line that follows tells how this code stands (not the
     // code before it); the preview and the header row show what it gives.
     (void)param_->GetShaderBinding();
-    if (auto* node = dynamic_cast<Logic::Node*>(param_->Node())) node->Draw(-1.0f, true);
+    if (auto* node = param_->Layer()) node->Draw(-1.0f, true);
     if (header_) header_->RefreshText();
 }
 

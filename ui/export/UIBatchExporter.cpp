@@ -26,7 +26,6 @@
 #include "model/nodes/NodeGroup.h"
 #include "ui/export/UIExportParams.h"
 #include "ui/hooks/AppHooks.h"
-#include "ui/props/TemplateParts.h"
 #include "ui/kit/files/UIFileChooser.h"
 #include "ui/kit/ModalStack.h"
 #include "ui/kit/UIDlg.h"
@@ -43,7 +42,8 @@ namespace {
 
 using Engine::SceneObject;
 using Engine::UI::RectOf;
-using namespace TemplateParts;
+using namespace ShellWidgets;
+using Engine::UI::Image;
 
 Engine::Handle<UIBatchExporter> g_panel;
 
@@ -81,13 +81,12 @@ UIBatchExporter* Build(SceneObject* parent) {
     p->Bkgs.push_back(bkg);
     p->Header = Img(panel, "Header", ShellColors::Bar(), true);
     Place(p->Header->Owner(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kHeader});
-    p->Title = Text(p->Header->Owner(), "Title", kText);
+    p->Title = Caption(p->Header->Owner(), "Title", kText);
     Place(p->Title->Owner(), {0, 0}, {1, 1}, {0, 0.5f}, {24, 0}, {-100, 0});
     p->Fronts.push_back(p->Title);
     UIBatchExporter* self = p;
     // Closing during an export stops it and drops its file, as the export screen's stop does.
-    IconButton(p->Header->Owner(), "CloseBtn", "SVG/close", {1, 0.5f}, {-36, 0}, 40,
-               [self] { self->Deactivate(false); });
+    IconAt(p->Header->Owner(), "CloseBtn", "SVG/close", {1, 0.5f}, {-36, 0}, 40, [self] { self->Deactivate(false); });
 
     SceneObject* list = Child(panel, "List");
     Place(list, {0, 0}, {1, 1}, {0.5f, 1}, {0, -kHeader}, {0, -kHeader - kStart - 16});
@@ -104,7 +103,7 @@ UIBatchExporter* Build(SceneObject* parent) {
     p->ProgressBkg->StretchToParent();
     Image* fill = Img(start, "ProgressFill", ShellColors::Accent(), false);
     p->ProgressFill = Place(fill->Owner(), {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0});
-    p->ProgressText = Text(start, "ProgressText", kText, Engine::UI::HAlign::Center);
+    p->ProgressText = Caption(start, "ProgressText", kText, Engine::UI::HAlign::Center);
     RectOf(p->ProgressText->Owner())->StretchToParent();
     p->Fronts.push_back(p->ProgressText);
     auto* button = start->AddComponent<Engine::UI::Button>();

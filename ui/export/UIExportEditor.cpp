@@ -24,7 +24,6 @@
 #include "render/RenderManager.h"
 #include "ui/export/ExportStartChecks.h"
 #include "ui/export/UIExportParams.h"
-#include "ui/props/TemplateParts.h"
 #include "ui/kit/files/UIFileChooser.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/kit/UIStyle.h"
@@ -49,7 +48,8 @@ namespace {
 
 using Engine::SceneObject;
 using Engine::UI::RectOf;
-using namespace TemplateParts;
+using namespace ShellWidgets;
+using Engine::UI::Image;
 
 Engine::Handle<UIExportEditor> g_editor;
 
@@ -130,18 +130,17 @@ SceneObject* UIExportEditor::CreateRegion(SceneObject* parent) {
     e->ProgressBar->handleRect->Owner()->SetActive(false);
     for (Image* image : e->ProgressBar->Owner()->GetComponentsInChildren<Image>(true)) image->raycastTarget = false;
     e->ProgressBar->Owner()->SetActive(false);
-    e->TimeUsed = Text(controls, "TimeUsed", kSmall);
+    e->TimeUsed = Caption(controls, "TimeUsed", kSmall);
     Place(e->TimeUsed->Owner(), {0, 1}, {0.5f, 1}, {0, 1}, {30, -48}, {-30, 28});
-    e->TimeLeft = Text(controls, "TimeLeft", kSmall, Engine::UI::HAlign::Right);
+    e->TimeLeft = Caption(controls, "TimeLeft", kSmall, Engine::UI::HAlign::Right);
     Place(e->TimeLeft->Owner(), {0.5f, 1}, {1, 1}, {1, 1}, {-30, -48}, {-30, 28});
     UIExportEditor* self = e;
-    SceneObject* start = IconButton(controls, "StartBtn", "SVG/play", {0.5f, 0}, {-50, 52}, 64, [self] {
+    SceneObject* start = IconAt(controls, "StartBtn", "SVG/play", {0.5f, 0}, {-50, 52}, 64, [self] {
         if (!ExporterRunning()) self->OnExport();
         else self->_OnExport();
     });
     e->ExportIcon = start->FindChild("Icon")->GetComponent<Image>();
-    SceneObject* stop = IconButton(controls, "StopBtn", "SVG/close", {0.5f, 0}, {50, 52}, 56,
-                                   [self] { self->OnStop(); });
+    SceneObject* stop = IconAt(controls, "StopBtn", "SVG/close", {0.5f, 0}, {50, 52}, 56, [self] { self->OnStop(); });
     e->StopIcon = stop->FindChild("Icon")->GetComponent<Image>();
     root->SetActive(false);
     return root;

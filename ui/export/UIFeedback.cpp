@@ -18,12 +18,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
-#include "engine/ui/PngFile.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiControls.h"
-#include "media/QVUI.h"
-#include "ui/props/TemplateParts.h"
 #include "ui/kit/ModalStack.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UILoading.h"
@@ -36,7 +33,9 @@ namespace {
 
 using Engine::SceneObject;
 using Engine::UI::RectOf;
-using namespace TemplateParts;
+using namespace ShellWidgets;
+using Engine::UI::Image;
+using Engine::UI::Label;
 
 Engine::Handle<UIFeedback> g_page;
 
@@ -76,8 +75,8 @@ UIFeedback* Build(SceneObject* parent) {
     Image* header = Img(root, "Header", ShellColors::Bar(), true);
     Place(header->Owner(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 64});
     UIFeedback* self = page;
-    IconButton(header->Owner(), "BackBtn", "SVG/back", {0, 0.5f}, {36, 0}, 40, [self] { self->Deactivate(); });
-    Label* title = Text(header->Owner(), "Title", kText);
+    IconAt(header->Owner(), "BackBtn", "SVG/back", {0, 0.5f}, {36, 0}, 40, [self] { self->Deactivate(); });
+    Label* title = Caption(header->Owner(), "Title", kText);
     title->SetText(Extension::LocString("_feedback"));
     Place(title->Owner(), {0, 0}, {1, 1}, {0, 0.5f}, {72, 0}, {-100, 0});
 
@@ -94,11 +93,11 @@ UIFeedback* Build(SceneObject* parent) {
     RectOf(shot->FindChild("Frame"))->StretchToParent();
     page->ScreenshotImage = Child(shot, "ScreenshotImage")->AddComponent<Engine::UI::RawImage>();
     RectOf(page->ScreenshotImage->Owner())->StretchToParent();
-    page->PickIcon = IconButton(shot, "PickIcon", "SVG/add", {0.5f, 0.5f}, {0, 0}, 64,
-                                [self] { self->OnPickScreenshot(); });
-    page->CloseIcon = IconButton(shot, "CloseIcon", "SVG/close", {1, 1}, {-20, -20}, 36,
-                                 [self] { self->OnPickScreenshot(); });
-    Label* shotHint = Text(body, "ScreenshotHint", kSmall);
+    page->PickIcon = IconAt(shot, "PickIcon", "SVG/add", {0.5f, 0.5f}, {0, 0}, 64,
+                            [self] { self->OnPickScreenshot(); });
+    page->CloseIcon = IconAt(shot, "CloseIcon", "SVG/close", {1, 1}, {-20, -20}, 36,
+                             [self] { self->OnPickScreenshot(); });
+    Label* shotHint = Caption(body, "ScreenshotHint", kSmall);
     shotHint->SetText(Extension::LocString("_feedback_screenshot"));
     Place(shotHint->Owner(), {0, 1}, {1, 1}, {0, 1}, {180, -308}, {-180, 30});
 
@@ -109,7 +108,7 @@ UIFeedback* Build(SceneObject* parent) {
     SceneObject* submit = Child(body, "SubmitButton");
     Place(submit, {1, 1}, {1, 1}, {1, 1}, {0, -540}, {260, 60});
     page->SubmitButton = submit->AddComponent<Image>();
-    Label* submitText = Text(submit, "Label", kText, Engine::UI::HAlign::Center);
+    Label* submitText = Caption(submit, "Label", kText, Engine::UI::HAlign::Center);
     submitText->SetText(Extension::LocString("_feedback_submit"));
     RectOf(submitText->Owner())->StretchToParent();
     submit->AddComponent<Engine::UI::Button>()->onClick.AddListener([self] { self->OnSubmit(); });
@@ -152,7 +151,7 @@ void UIFeedback::Activate() {
     ModalStack::Push(this, [h = Engine::Handle<UIFeedback>(this)] {
         if (UIFeedback* f = h.Get()) f->Deactivate();
     });
-    screenshot_.reset();
+    screenshot_.Clear();
     RefreshScreenshotIcon();
     RefreshSubmitIcon();
     const bool chinese = StringTable::Language() == ELanguage::Chinese;
@@ -171,14 +170,14 @@ void UIFeedback::Activate() {
 void UIFeedback::Deactivate() {
     ModalStack::Remove(this);
     Owner()->SetActive(false);
-    screenshot_.reset();
+    screenshot_.Clear();
     ScreenshotImage->texture.reset();
     Engine::UI::Canvas::MarkDirty();
 }
 
 void UIFeedback::RefreshScreenshotIcon() {
     const bool shot = static_cast<bool>(screenshot_);
-    ScreenshotImage->texture = screenshot_;
+    ScreenshotImage->texture = screenshot_.Texture();
     ScreenshotImage->Owner()->SetActive(shot);
     CloseIcon->SetActive(shot);
     PickIcon->SetActive(!shot);
@@ -190,29 +189,23 @@ void UIFeedback::RefreshSubmitIcon() {
 }
 
 bool UIFeedback::SetScreenshot(const std::string& path) {
-    std::shared_ptr<Engine::Texture2D> tex;
-    if (!Native::QVUI::LoadImageAtPath(path, 512, tex)) return false;
-    screenshot_ = std::move(tex);
+    if (!screenshot_.Load(path)) return false;
     RefreshScreenshotIcon();
     return true;
 }
 
 void UIFeedback::OnPickScreenshot() {
     if (screenshot_) {
-        screenshot_.reset();
+        screenshot_.Clear();
         RefreshScreenshotIcon();
         return;
     }
     // A desktop asks no media permission: the purpose is marked as told and the chooser opens.
     if (!PlayerConfig::PermissionRequested()) PlayerConfig::SetPermissionRequested(true);
     Engine::Handle<UIFeedback> self(this);
-    Native::QVUI::PickMedia(
-        Logic::EMedia::Image,
-        [self](std::vector<std::string> paths) {
-            UIFeedback* page = self.Get();
-            if (page && !paths.empty()) page->SetScreenshot(paths.front());
-        },
-        false, true);
+    FeedbackScreenshot::Pick([self](const std::string& path) {
+        if (UIFeedback* page = self.Get()) page->SetScreenshot(path);
+    });
 }
 
 void UIFeedback::OnSubmit() {
@@ -234,11 +227,7 @@ void UIFeedback::_Submit() {
     input.Contact = ContactInput->Text();
     input.AttachLogs = UploadLog->IsOn();
     input.ProjectsDir = Env::ProjectBaseDir();
-    if (screenshot_) {
-        // The texture's rows are the image's, top row first.
-        input.ScreenshotPng = Engine::UI::EncodePng(screenshot_->Width(), screenshot_->Height(),
-                                                    screenshot_->RawData().data());
-    }
+    input.ScreenshotPng = screenshot_.Png();
     FeedbackReport::Fill(report, input);
     Engine::Handle<UIFeedback> self(this);
     client_.Send(report, [self](bool ok, const std::string&) {

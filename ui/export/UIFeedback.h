@@ -2,15 +2,13 @@
 // The feedback page: the user describes a problem, may add a screenshot and a contact, chooses
 // whether the logs of the latest projects go along, and sends it as a user report; or writes an
 // e-mail to support, or opens the FAQ (the QQ support chat in the Chinese interface).
+#include "ui/kit/FeedbackScreenshot.h"
 #include "core/report/UserReportClient.h"
 #include "ui/kit/Widget.h"
 
 #include <memory>
 #include <string>
 
-namespace Engine {
-class Texture2D;
-}
 namespace Engine::UI {
 class Image;
 class InputField;
@@ -64,7 +62,7 @@ private:
     void answered(bool ok);
     void closeAfterReport();
 
-    std::shared_ptr<Engine::Texture2D> screenshot_;
+    FeedbackScreenshot screenshot_;
     UserReportClient client_;
     bool isReporting_ = false;
     bool pinged_ = false;

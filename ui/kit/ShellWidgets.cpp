@@ -5,10 +5,12 @@
 #include "core/StringTable/LOCText.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiControls.h"
 #include "engine/ui/UiFind.h"
 #include "ui/kit/SafeInsets.h"
+#include "ui/kit/UIIcon.h"
 
 #include <cmath>
 #include <utility>
@@ -178,6 +180,64 @@ Button* ShellWidgets::IconTextButton(Engine::SceneObject* parent, const std::str
     ShellWidgets::PlaceH(img->Owner(), 8, 28, 28);
     RectOf(LabelOf(b)->Owner())->StretchToParent(glm::vec2(40, 0), glm::vec2(-4, 0));
     return b;
+}
+
+SceneObject* ShellWidgets::Child(SceneObject* parent, const std::string& name) { return CreateUiObject(name, parent); }
+
+Image* ShellWidgets::Area(SceneObject* parent, const std::string& name, float top, float bottom, glm::vec4 color) {
+    SceneObject* o = CreateUiObject(name, parent);
+    RectTransform* r = RectOf(o);
+    r->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+    r->SetOffsetMin({0.0f, bottom});
+    r->SetOffsetMax({0.0f, -top});
+    auto* img = o->AddComponent<Image>();
+    img->color = color;
+    img->raycastTarget = color.a > 0.0f;
+    return img;
+}
+
+Image* ShellWidgets::Icon(SceneObject* parent, const std::string& name, const std::string& svg, float size) {
+    Image* i = Img(parent, name, glm::vec4(1.0f), false);
+    i->SetIcon(svg);
+    i->preserveAspect = true;
+    RectOf(i->Owner())->SetSizeDelta({size, size});
+    return i;
+}
+
+Label* ShellWidgets::Caption(SceneObject* parent, const std::string& name, float size, HAlign align) {
+    Label* l = UiControls::CreateLabel(parent, name, "", size);
+    l->alignment = align;
+    l->wrap = false;
+    l->raycastTarget = false;
+    return l;
+}
+
+SceneObject* ShellWidgets::IconAt(SceneObject* parent, const std::string& name, const std::string& svg,
+                                  glm::vec2 anchor, glm::vec2 pos, float size, std::function<void()> onClick) {
+    SceneObject* o = Child(parent, name);
+    Place(o, anchor, anchor, {0.5f, 0.5f}, pos, {size + 12, size + 12});
+    Img(o, "Hit", glm::vec4(0.0f), true);
+    RectOf(o->FindChild("Hit"))->StretchToParent();
+    o->AddComponent<Button>()->onClick.AddListener(std::move(onClick));
+    Icon(o, "Icon", svg, size);
+    return o;
+}
+
+UIIcon* ShellWidgets::IconWidget(SceneObject* parent, const std::string& name, const std::string& svg, glm::vec2 anchor,
+                                 glm::vec2 pos, float size, std::function<void()> onClick) {
+    return IconAt(parent, name, svg, anchor, pos, size, std::move(onClick))->AddComponent<UIIcon>();
+}
+
+InputField* ShellWidgets::Typing(SceneObject* parent, Image** bkg) {
+    Image* back = Img(parent, "InputBkg", {0.06f, 0.07f, 0.09f, 1}, true);
+    RectOf(back->Owner())->StretchToParent();
+    InputField* field = UiControls::CreateInputField(back->Owner(), "InputField");
+    RectOf(field->Owner())->StretchToParent({4, 2}, {-4, -2});
+    if (field->textComponent) field->textComponent->fontSize = kText;
+    back->Owner()->SetActive(false);
+    field->Owner()->SetActive(false);
+    *bkg = back;
+    return field;
 }
 
 void ShellWidgets::LocaliseTree(Engine::SceneObject* root) {

@@ -1,6 +1,6 @@
 #pragma once
 // The small builders every screen and panel shares: placed rectangles, tinted panels, icon and
-// text buttons, labels, dialogs and lazily made screens.
+// text buttons, labels, typing fields, dialogs and lazily made screens.
 #include "engine/scene/Handle.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -14,7 +14,13 @@
 #include <functional>
 #include <string>
 
+namespace Engine::UI {
+class InputField;
+}
+
 namespace Quorvel::UI {
+
+class UIIcon;
 
 struct ShellColors {
     static glm::vec4 Bkg() { return {0.11f, 0.115f, 0.13f, 1.0f}; }
@@ -85,6 +91,26 @@ Engine::UI::Button* IconTextButton(Engine::SceneObject* parent, const std::strin
                                    const std::string& text, std::function<void()> onClick);
 Engine::UI::Image* IconOf(Engine::UI::Button* button);
 Engine::UI::Label* LabelOf(Engine::UI::Button* button);
+// The text, small text and icon sizes of the panels' object templates.
+inline constexpr float kText = 22, kSmall = 18, kIcon = 34;
+Engine::SceneObject* Child(Engine::SceneObject* parent, const std::string& name);
+// A child filling `parent` between `top` (from the top edge) and `bottom` (from the bottom edge),
+// with a background of `color` (none, and no hits, when its alpha is 0).
+Engine::UI::Image* Area(Engine::SceneObject* parent, const std::string& name, float top, float bottom, glm::vec4 color);
+// An image of the icon `svg`, `size` square, taking no hits.
+Engine::UI::Image* Icon(Engine::SceneObject* parent, const std::string& name, const std::string& svg, float size);
+// A one-line label of `size` in the toolkit's text colour, with no text yet, taking no hits.
+Engine::UI::Label* Caption(Engine::SceneObject* parent, const std::string& name, float size,
+                           Engine::UI::HAlign align = Engine::UI::HAlign::Left);
+// A square icon button at `pos` (anchored at `anchor`, centred), its hit area a little larger
+// than the icon, running `onClick`.
+Engine::SceneObject* IconAt(Engine::SceneObject* parent, const std::string& name, const std::string& svg,
+                            glm::vec2 anchor, glm::vec2 pos, float size, std::function<void()> onClick);
+// IconAt with the icon widget's states on it.
+UIIcon* IconWidget(Engine::SceneObject* parent, const std::string& name, const std::string& svg, glm::vec2 anchor,
+                   glm::vec2 pos, float size, std::function<void()> onClick);
+// A typing field over `parent` with its background (`bkg`), hidden until a control opens it.
+Engine::UI::InputField* Typing(Engine::SceneObject* parent, Engine::UI::Image** bkg);
 // Screens are built before the string table loads, with keys as their texts; this shows
 // every label under `root` whose text is a key ("_...") in the interface language.
 void LocaliseTree(Engine::SceneObject* root);

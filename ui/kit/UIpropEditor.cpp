@@ -1,10 +1,17 @@
 #include "ui/kit/UIpropEditor.h"
 
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiPool.h"
 #include "model/params/NData.h"
 
 namespace Quorvel::UI {
+
+float UIpropEditor::GetHeight() {
+    const float h = LayoutHeight();
+    if (Owner()) Engine::UI::RectOf(Owner())->SetHeight(h);
+    return h;
+}
 
 void UIpropEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) {
     data_ = std::move(data);

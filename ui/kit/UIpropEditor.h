@@ -22,9 +22,12 @@ public:
     const std::shared_ptr<Data::NData>& Data() const { return data_; }
     UIPropItem* PropItem() const { return propItem_; }
 
-    virtual float GetHeight() { return 100; }
+    // The editor's height as it stands now; it only computes.
+    virtual float LayoutHeight() const { return 100; }
+    // Sizes the editor's rectangle to its LayoutHeight and returns it.
+    virtual float GetHeight();
     // The editor counts its own height in its row's list.
-    float GetLayoutHeight() override { return GetHeight(); }
+    float GetLayoutHeight() override { return LayoutHeight(); }
     virtual void OnPooled() {}
     virtual void Refresh() {}
     virtual void DoEnter() {}

@@ -377,7 +377,7 @@ void MINIParamEditor::ResetUI(UIMINIParamUp& up) {
     OpenPanel(up);
 }
 
-float MINIParamEditor::GetLayoutHeight() const { return PropEditor ? PropEditor->GetHeight() : 450.0f; }
+float MINIParamEditor::GetLayoutHeight() const { return PropEditor ? PropEditor->LayoutHeight() : 450.0f; }
 
 void MINIParamEditor::OnSetParam(UIMINIParamUp&, BaseParam&, const Data::ParamSetResult&) {
     if (PropEditor) PropEditor->Refresh();

@@ -44,6 +44,7 @@
 #include "project/ExportStart.h"
 #include "project/FileManager.h"
 #include "project/ProjectHooks.h"
+#include "ui/mini/PlayStates.h"
 #include "ui/mini/UIMINIExposeEditor.h"
 #include "ui/mini/UIMINIParamBottom.h"
 #include "ui/mini/UIMINIParamUp.h"
@@ -68,11 +69,8 @@ namespace {
 
 Engine::Handle<UIMINICanvas> s_mini;
 
-constexpr const char* kNone = "_None";
+using namespace PlayStates;
 constexpr const char* kFetching = "_Fetching";
-constexpr const char* kPlaying = "_Playing";
-constexpr const char* kWaitToPlay = "_WaitToPlay";
-constexpr const char* kExporting = "_Exporting";
 constexpr float kStep = 1.0f / UIMINICanvas::PlayFPS;
 
 void Later(std::function<void()> fn, int frames) {

@@ -50,7 +50,6 @@ Data::GroupParam* Vector(Data::BaseParam* p) {
                                                                                 : nullptr;
 }
 
-Logic::Node* LayerOf(const Data::BaseParam& p) { return p.Prop ? dynamic_cast<Logic::Node*>(p.Prop->Node) : nullptr; }
 
 // Sets or clears `bit` on the parameter and on each component of a vector.
 void SetBit(Data::BaseParam& p, EMINIFlags bit, bool on) {
@@ -131,7 +130,7 @@ void UIMINIExposeEditor::Build() {
         Refresh();
     });
     NodeItem = Check(CenterPanel, "NodeItem", 348.0f, [this](bool on) {
-        Logic::Node* layer = LayerOf(*param_);
+        Logic::Node* layer = param_->Layer();
         if (!layer) return;
         layer->MainMINI = on;
         // One main layer per project.
@@ -168,7 +167,7 @@ void UIMINIExposeEditor::Activate(const std::shared_ptr<Data::BaseParam>& bp) {
     ParamItem->SetActive(ok);
     auto* anim = dynamic_cast<Data::AnimParam*>(bp.get());
     const bool nested = anim && anim->Nested;
-    Logic::Node* layer = LayerOf(*bp);
+    Logic::Node* layer = bp->Layer();
     const bool hasTool = bp->Prop && !bp->Prop->GetEditor().empty();
     PropItem->Owner()->SetActive(ok && !nested && hasTool);
     const bool av = dynamic_cast<Logic::NodeMediaVideo*>(layer) || dynamic_cast<Logic::NodeMediaAudio*>(layer);
@@ -202,7 +201,7 @@ void UIMINIExposeEditor::Refresh() {
     auto label = [](Toggle* t, const std::string& text) {
         t->Owner()->FindChild("Label")->GetComponent<Label>()->SetText(text);
     };
-    Logic::Node* layer = LayerOf(*param_);
+    Logic::Node* layer = param_->Layer();
     PropItem->SetIsOnWithoutNotify(param_->HasMINI(EMINIFlags::UI));
     label(PropItem, Extension::LocString("_expose") + " " + Extension::LocString("_prop_tool") + " (" +
                         (param_->Prop ? param_->Prop->GetName() : "") + ")");
@@ -276,7 +275,7 @@ void UIMINIExposeEditor::OnClickHelp() {
 void UIMINIExposeEditor::OnCancel() {
     if (param_) {
         param_->MINIFlags = EMINIFlags::None;
-        if (Logic::Node* layer = LayerOf(*param_)) layer->MainMINI = false;
+        if (Logic::Node* layer = param_->Layer()) layer->MainMINI = false;
     }
     // The fields' texts are not taken on a cancel.
     CustomName->Owner()->SetActive(false);

@@ -51,6 +51,7 @@
 #include "project/VersionPatcher.h"
 #include "ui/mini/MINIExportOverlay.h"
 #include "ui/mini/MINIOrientation.h"
+#include "ui/mini/PlayStates.h"
 #include "ui/mini/TPAssetItem.h"
 #include "ui/mini/UIMediaReplaceItem.h"
 #include "ui/mini/UIMINIParamScroll.h"
@@ -80,11 +81,8 @@ namespace fs = std::filesystem;
 namespace {
 
 Engine::Handle<UITP> s_tp;
-constexpr const char* kNone = "_None";
-constexpr const char* kPlaying = "_Playing";
-constexpr const char* kWaitToPlay = "_WaitToPlay";
+using namespace PlayStates;
 constexpr const char* kWaitFileManager = "_WaitFileManager";
-constexpr const char* kExporting = "_Exporting";
 
 Logic::AudioSampler* Audio() { return AppServices::Get().AudioSampler(); }
 

@@ -18,7 +18,7 @@ void ParamEdit::Begin(const ParamList& params, const ParamPtr& dragged, UIParamI
         expressionWas_ = anim->ExpressionEnabled;
         anim->ExpressionEnabled = false;
         anim->UpdateCurValue();
-        if (auto* node = dynamic_cast<Logic::Node*>(anim->Node())) node->ResetTimeData(-1);
+        if (auto* node = anim->Layer()) node->ResetTimeData(-1);
         ExpandWhenKeyed(row, anim);
         if (anim->Group && !anim->Nested) anim->Group->UpdateCurValue();
     } else if (dragged && dragged->Group) {

@@ -26,7 +26,7 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
-#include "ui/props/TemplateParts.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/props/UITextParam.h"
 #include "ui/props/UIWarningBox.h"
 #include "ui/kit/RowList.h"
@@ -47,7 +47,7 @@ using Engine::UI::RectOf;
 using Engine::UI::RectTransform;
 using Engine::UI::UiControls;
 
-using namespace TemplateParts;
+using namespace ShellWidgets;
 
 
 void BuildContainer(SceneObject& root) {
@@ -75,7 +75,7 @@ void BuildContainer(SceneObject& root) {
     Img(broken, "Bkg", {0.11f, 0.115f, 0.13f, 1}, true);
     RectOf(broken->FindChild("Bkg"))->StretchToParent();
     auto* assetBroken = broken->AddComponent<UIAssetBroken>();
-    assetBroken->Text = Text(broken, "Text", kText, Engine::UI::HAlign::Center);
+    assetBroken->Text = Caption(broken, "Text", kText, Engine::UI::HAlign::Center);
     Place(assetBroken->Text->Owner(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 40}, {-40, 40});
     Engine::UI::Button* replace = UiControls::CreateButton(broken, "Replace", Extension::LocString("_replace"));
     Place(replace->Owner(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -30}, {220, 56});
@@ -95,14 +95,14 @@ void BuildPropItem(SceneObject& root) {
     SceneObject* h = row->Header->Owner();
     row->Icon = Icon(h, "Icon", "", kIcon);
     Place(row->Icon->Owner(), {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {30, 0}, {kIcon, kIcon});
-    row->Text = Text(h, "Text", kText);
+    row->Text = Caption(h, "Text", kText);
     Place(row->Text->Owner(), {0, 0}, {1, 1}, {0, 0.5f}, {60, 0}, {-300, 0});
     UIPropItem* r = row;
-    row->HideIcon = IconButton(h, "HideIcon", "SVG/hide", {1, 0.5f}, {-250, 0}, 30, [r] { r->OnClickHide(); })
+    row->HideIcon = IconAt(h, "HideIcon", "SVG/hide", {1, 0.5f}, {-250, 0}, 30, [r] { r->OnClickHide(); })
                         ->FindChild("Icon")
                         ->GetComponent<Image>();
     row->HideClose = Icon(row->HideIcon->Owner()->Parent(), "HideClose", "SVG/close", 30);
-    row->ManualIcon = IconButton(h, "ManualIcon", "SVG/help", {1, 0.5f}, {-200, 0}, 30, [r] { r->OnClickManual(); })
+    row->ManualIcon = IconAt(h, "ManualIcon", "SVG/help", {1, 0.5f}, {-200, 0}, 30, [r] { r->OnClickManual(); })
                           ->FindChild("Icon")
                           ->GetComponent<Image>();
     row->MaskIcon = IconWidget(h, "MaskIcon", "SVG/mask", {1, 0.5f}, {-150, 0}, 30, [r] { r->OnClickMask(); });
@@ -157,7 +157,7 @@ void BuildPropItem(SceneObject& root) {
             row->ExportBtn = area;
             row->ExportBkg = bkg;
             row->ExportIcon = icon;
-            row->ExportText = Text(bkg->Owner(), "ExportText", kText, Engine::UI::HAlign::Center);
+            row->ExportText = Caption(bkg->Owner(), "ExportText", kText, Engine::UI::HAlign::Center);
             row->ExportText->SetText(Extension::LocString("_export"));
             Place(row->ExportText->Owner(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {20, 0}, {0, 0});
         }
@@ -200,10 +200,10 @@ void BuildParamAnim(SceneObject& root) {
     SceneObject* up = Child(&root, "UpContainer");
     row->UpContainer = Place(up, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, h});
 
-    SceneObject* expand = IconButton(up, "Expand", "SVG/time_empty", {0, 0.5f}, {28, 0}, 28, [r] { r->OnExpand(); });
+    SceneObject* expand = IconAt(up, "Expand", "SVG/time_empty", {0, 0.5f}, {28, 0}, 28, [r] { r->OnExpand(); });
     row->ExpandBkg = expand->FindChild("Hit")->GetComponent<Image>();
     row->IconTime = expand->FindChild("Icon")->GetComponent<Image>();
-    row->Label = Text(up, "Label", kText);
+    row->Label = Caption(up, "Label", kText);
     Place(row->Label->Owner(), {0, 0}, {0.42f, 1}, {0, 0.5f}, {0, 0}, {0, 0});
     RectOf(row->Label->Owner())->SetOffsetMin({60, 0});
     row->IconExpression = IconWidget(up, "IconExpression", "SVG/code", {0.42f, 1}, {-16, -14}, 18,
@@ -217,24 +217,24 @@ void BuildParamAnim(SceneObject& root) {
     Place(menuParam, {1, 0}, {1, 1}, {1, 0.5f}, {0, 0}, {110, 0});
     row->MenuParam = menuParam;
     row->MenuIcon = IconWidget(menuParam, "MenuIcon", "SVG/setting", {1, 0.5f}, {-30, 0}, 28, [r] { r->OnToolMenu(); });
-    IconButton(menuParam, "Reset", "SVG/refresh", {1, 0.5f}, {-80, 0}, 26, [r] { r->OnReset(); });
+    IconAt(menuParam, "Reset", "SVG/refresh", {1, 0.5f}, {-80, 0}, 26, [r] { r->OnReset(); });
     SceneObject* menuKey = Child(up, "MenuKey");
     Place(menuKey, {1, 0}, {1, 1}, {1, 0.5f}, {0, 0}, {110, 0});
     row->MenuKey = menuKey;
-    IconButton(menuKey, "Delete", "SVG/del", {1, 0.5f}, {-24, 0}, 24, [r] { r->OnDeleteKey(); });
-    row->MenuKeyDuplicateIcon = IconButton(menuKey, "Duplicate", "SVG/copy", {1, 0.5f}, {-58, 0}, 24,
-                                           [r] { r->OnDuplicateKey(); });
-    row->MenuKeyGraphaIcon = IconButton(menuKey, "Graph", "SVG/graph", {1, 0.5f}, {-92, 0}, 24, [r] { r->OnGraph(); });
+    IconAt(menuKey, "Delete", "SVG/del", {1, 0.5f}, {-24, 0}, 24, [r] { r->OnDeleteKey(); });
+    row->MenuKeyDuplicateIcon = IconAt(menuKey, "Duplicate", "SVG/copy", {1, 0.5f}, {-58, 0}, 24,
+                                       [r] { r->OnDuplicateKey(); });
+    row->MenuKeyGraphaIcon = IconAt(menuKey, "Graph", "SVG/graph", {1, 0.5f}, {-92, 0}, 24, [r] { r->OnGraph(); });
     menuKey->SetActive(false);
 
-    SceneObject* key = IconButton(bottom, "KeyButton", "SVG/key", {0, 0.5f}, {28, 0}, 26, [r] { r->OnAddKey(); });
+    SceneObject* key = IconAt(bottom, "KeyButton", "SVG/key", {0, 0.5f}, {28, 0}, 26, [r] { r->OnAddKey(); });
     row->IconKey = key->FindChild("Icon")->GetComponent<Image>();
     key->SetActive(false);
 }
 
 void BuildParamConst(SceneObject& root) {
     auto* row = RowBase<UIParamItemConst>(root, PropTemplates::ParamHeight());
-    row->Label = Text(&root, "Label", kText);
+    row->Label = Caption(&root, "Label", kText);
     Place(row->Label->Owner(), {0, 0}, {0.42f, 1}, {0, 0.5f}, {0, 0}, {0, 0});
     RectOf(row->Label->Owner())->SetOffsetMin({60, 0});
     row->Group = ControlGroup(&root, 110);
@@ -250,10 +250,9 @@ SceneObject* InnerRowsHeader(SceneObject& root, Row* row, float h) {
     Image* bar = Img(header, "Hit", glm::vec4(0.0f), true);
     RectOf(bar->Owner())->StretchToParent();
     bar->Owner()->AddComponent<Engine::UI::Button>()->onClick.AddListener([row] { row->OnExpand(); });
-    SceneObject* expand = IconButton(header, "Expand", "SVG/expand", {0, 0.5f}, {28, 0}, 24,
-                                     [row] { row->OnExpand(); });
+    SceneObject* expand = IconAt(header, "Expand", "SVG/expand", {0, 0.5f}, {28, 0}, 24, [row] { row->OnExpand(); });
     row->Icon = expand->FindChild("Icon")->GetComponent<Image>();
-    row->Label = Text(header, "Label", kText);
+    row->Label = Caption(header, "Label", kText);
     Place(row->Label->Owner(), {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
     RectOf(row->Label->Owner())->SetOffsetMin({60, 0});
     return header;
@@ -278,13 +277,13 @@ void BuildParamList(SceneObject& root) {
     UIParamItemList* r = row;
     SceneObject* header = InnerRowsHeader(root, row, h);
     RectOf(row->Label->Owner())->SetOffsetMax({-170, 0});
-    SceneObject* enable = IconButton(header, "EnableBtn", "SVG/checkbox", {1, 0.5f}, {-130, 0}, 30,
-                                     [r] { r->OnClickEnableBtn(); });
+    SceneObject* enable = IconAt(header, "EnableBtn", "SVG/checkbox", {1, 0.5f}, {-130, 0}, 30,
+                                 [r] { r->OnClickEnableBtn(); });
     row->EnableBtn = enable;
     row->EnableFrame = enable->FindChild("Icon")->GetComponent<Image>();
     row->EnableCheck = Icon(enable, "Check", "SVG/check", 20);
-    row->DeleteBtn = IconButton(header, "DeleteBtn", "SVG/del", {1, 0.5f}, {-80, 0}, 24, [r] { r->OnDeleteDynamic(); });
-    row->HelpBtn = IconButton(header, "HelpBtn", "SVG/help", {1, 0.5f}, {-30, 0}, 24, [r] { r->OnHelpLink(); });
+    row->DeleteBtn = IconAt(header, "DeleteBtn", "SVG/del", {1, 0.5f}, {-80, 0}, 24, [r] { r->OnDeleteDynamic(); });
+    row->HelpBtn = IconAt(header, "HelpBtn", "SVG/help", {1, 0.5f}, {-30, 0}, 24, [r] { r->OnHelpLink(); });
     InnerRowsGroup(root, row, h);
 }
 
@@ -294,7 +293,7 @@ void BuildListAdd(SceneObject& root) {
     row->SBkg = Img(&root, "SBkg", glm::vec4(1.0f), true);
     RectOf(row->SBkg->Owner())->StretchToParent({16, 8}, {-16, -8});
     row->SBkg->Owner()->AddComponent<Engine::UI::Button>()->onClick.AddListener([r] { r->OnClick(); });
-    row->Text = Text(row->SBkg->Owner(), "Text", kText, Engine::UI::HAlign::Center);
+    row->Text = Caption(row->SBkg->Owner(), "Text", kText, Engine::UI::HAlign::Center);
     RectOf(row->Text->Owner())->StretchToParent();
 }
 
@@ -320,7 +319,7 @@ void BuildShapePath(SceneObject& root) {
 void BuildExportPath(SceneObject& root) {
     auto* row = RowBase<UIParamItemPath>(root, PropTemplates::ParamHeight());
     UIParamItemPath* r = row;
-    row->Label = Text(&root, "Label", kText);
+    row->Label = Caption(&root, "Label", kText);
     Place(row->Label->Owner(), {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
     RectOf(row->Label->Owner())->SetOffsetMin({24, 0});
     RectOf(row->Label->Owner())->SetOffsetMax({-170, 0});
@@ -345,7 +344,7 @@ Control* ControlBase(SceneObject& root) {
     auto* c = root.AddComponent<Control>();
     c->Bkg = Img(&root, "Bkg", {0.06f, 0.07f, 0.09f, 0.6f}, true);
     RectOf(c->Bkg->Owner())->StretchToParent();
-    c->Text = Text(&root, "Text", kText, Engine::UI::HAlign::Center);
+    c->Text = Caption(&root, "Text", kText, Engine::UI::HAlign::Center);
     RectOf(c->Text->Owner())->StretchToParent();
     return c;
 }
@@ -359,14 +358,14 @@ void BuildCycle(SceneObject& root) {
     auto* c = ControlBase<UIParamCycle>(root);
     c->Text->Owner()->SetActive(false);
     for (bool left : {true, false}) {
-        Label* l = Text(&root, left ? "LeftText" : "RightText", kText, Engine::UI::HAlign::Center);
+        Label* l = Caption(&root, left ? "LeftText" : "RightText", kText, Engine::UI::HAlign::Center);
         Place(l->Owner(), {left ? 0.0f : 0.5f, 0}, {left ? 0.45f : 1.0f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
         Image* bkg = nullptr;
         Engine::UI::InputField* input = Typing(l->Owner(), &bkg);
         (left ? c->LeftText : c->RightText) = l;
         (left ? c->LeftInput : c->RightInput) = input;
     }
-    c->X = Text(&root, "X", kSmall, Engine::UI::HAlign::Center);
+    c->X = Caption(&root, "X", kSmall, Engine::UI::HAlign::Center);
     c->X->SetText("x");
     Place(c->X->Owner(), {0.45f, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
 }
@@ -378,8 +377,7 @@ void BuildColor(SceneObject& root) {
     UIParamColor* control = c;
     c->ColorBkg = Img(&root, "ColorBkg", glm::vec4(1.0f), false);
     RectOf(c->ColorBkg->Owner())->StretchToParent({0, 0}, {-90, 0});
-    c->Picker = IconButton(&root, "Picker", "SVG/picker", {1, 0.5f}, {-40, 0}, 28,
-                           [control] { control->OnClickPicker(); });
+    c->Picker = IconAt(&root, "Picker", "SVG/picker", {1, 0.5f}, {-40, 0}, 28, [control] { control->OnClickPicker(); });
 }
 
 void BuildEnum(SceneObject& root) {
@@ -397,7 +395,7 @@ void BuildText(SceneObject& root) {
     Img(field, "Hit", glm::vec4(0.0f), true);
     RectOf(field->FindChild("Hit"))->StretchToParent();
     auto* t = field->AddComponent<UITextParam>();
-    t->Text = Text(field, "Text", kText, Engine::UI::HAlign::Left);
+    t->Text = Caption(field, "Text", kText, Engine::UI::HAlign::Left);
     RectOf(t->Text->Owner())->StretchToParent({10, 0}, {-10, 0});
     t->InputField = Typing(field, &t->InputBkg);
     c->TextParam = t;
@@ -424,7 +422,7 @@ void BuildSwap(SceneObject& root) {
 
 void BuildRange(SceneObject& root) {
     RectOf(&root)->SetSizeDelta({24, 40});
-    Label* l = Text(&root, "Text", kText, Engine::UI::HAlign::Center);
+    Label* l = Caption(&root, "Text", kText, Engine::UI::HAlign::Center);
     l->SetText("-");
     RectOf(l->Owner())->StretchToParent();
 }

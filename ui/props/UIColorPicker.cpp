@@ -6,7 +6,7 @@
 #include "engine/ui/Image.h"
 #include "model/OpenProject.h"
 #include "model/params/PColor.h"
-#include "ui/props/TemplateParts.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/props/UIColorTexPicker.h"
 #include "ui/props/UIColorWheel.h"
 #include "ui/props/UIParamColor.h"
@@ -19,7 +19,9 @@
 
 namespace Quorvel::UI {
 
-using namespace TemplateParts;
+using namespace ShellWidgets;
+using Engine::SceneObject;
+using Engine::UI::Image;
 using Engine::UI::RectOf;
 
 namespace {
@@ -46,8 +48,8 @@ UIColorPicker* Build(Engine::SceneObject* host) {
     RectOf(body)->StretchToParent({0, 0}, {0, -56});
     picker->ColorWheel = UIColorWheel::Create(body);
     picker->TexPicker = UIColorTexPicker::Create(body);
-    SceneObject* toggle = IconButton(panel, "PickerIcon", "SVG/picker", {1, 1}, {-32, -28}, 28,
-                                     [picker] { picker->OnClickPicker(); });
+    SceneObject* toggle = IconAt(panel, "PickerIcon", "SVG/picker", {1, 1}, {-32, -28}, 28,
+                                 [picker] { picker->OnClickPicker(); });
     picker->PickerIcon = toggle->FindChild("Icon")->GetComponent<Image>();
     o->SetActive(false);
     return picker;

@@ -16,7 +16,7 @@
 #include "engine/ui/UiControls.h"
 #include "model/params/PColor.h"
 #include "model/params/expr/ColorConversion.h"
-#include "ui/props/TemplateParts.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/props/UIColorWheel.h"
 
 #include <algorithm>
@@ -25,7 +25,8 @@
 
 namespace Quorvel::UI {
 
-using namespace TemplateParts;
+using namespace ShellWidgets;
+using Engine::UI::Label;
 using Engine::UI::RectOf;
 
 namespace {
@@ -44,7 +45,7 @@ std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::c
 UIColorSlider* UIColorSlider::Create(Engine::SceneObject* parent, const std::string& name) {
     Engine::SceneObject* o = Child(parent, name);
     auto* s = o->AddComponent<UIColorSlider>();
-    s->Label = Text(o, "Label", kSmall, Engine::UI::HAlign::Center);
+    s->Label = Caption(o, "Label", kSmall, Engine::UI::HAlign::Center);
     Place(s->Label->Owner(), {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {36, 0});
     Engine::SceneObject* track = Child(o, "Track");
     Place(track, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
@@ -63,7 +64,7 @@ UIColorSlider* UIColorSlider::Create(Engine::SceneObject* parent, const std::str
     Img(number, "Hit", glm::vec4(0.06f, 0.07f, 0.09f, 0.6f), true);
     RectOf(number->FindChild("Hit"))->StretchToParent({0, 6}, {0, -6});
     number->AddComponent<Engine::UI::Button>()->onClick.AddListener([s] { s->OnClickInputField(); });
-    s->Info = Text(number, "Info", kSmall, Engine::UI::HAlign::Center);
+    s->Info = Caption(number, "Info", kSmall, Engine::UI::HAlign::Center);
     RectOf(s->Info->Owner())->StretchToParent();
     s->InputField = Typing(number, &s->InputBkg);
     s->InputField->contentType = Engine::UI::InputField::ContentType::IntegerNumber;

@@ -13,7 +13,7 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/NData.h"
 #include "model/params/PColor.h"
-#include "ui/props/TemplateParts.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/props/UIColorWheel.h"
 #include "ui/viewport/UIScreenMagnifier.h"
 #include "ui/kit/PressDrag.h"
@@ -22,8 +22,10 @@
 
 namespace Quorvel::UI {
 
-using namespace TemplateParts;
+using namespace ShellWidgets;
+using Engine::UI::Image;
 using Engine::UI::RectOf;
+using Engine::UI::RectTransform;
 
 namespace {
 // The area the picture may fill: insets from the picker's edges (left and bottom, right and top).

@@ -11,7 +11,7 @@
 #include "model/params/NodeBase.h"
 #include "model/params/PColor.h"
 #include "model/params/expr/ColorConversion.h"
-#include "ui/props/TemplateParts.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/props/UIColorPicker.h"
 #include "ui/props/UIColorSlider.h"
 #include "ui/kit/PressDrag.h"
@@ -22,8 +22,11 @@
 
 namespace Quorvel::UI {
 
-using namespace TemplateParts;
+using namespace ShellWidgets;
+using Engine::UI::Image;
+using Engine::UI::Label;
 using Engine::UI::RectOf;
+using Engine::UI::RectTransform;
 
 namespace {
 constexpr float kRing = 280.0f, kInner = 0.7f, kSquare = 136.0f;
@@ -104,7 +107,7 @@ UIColorWheel* UIColorWheel::Create(Engine::SceneObject* parent) {
         Img(b, "Hit", glm::vec4(0.0f), true);
         RectOf(b->FindChild("Hit"))->StretchToParent();
         b->AddComponent<Engine::UI::Button>()->onClick.AddListener(std::move(onClick));
-        Label* l = Text(b, "Text", kSmall, Engine::UI::HAlign::Center);
+        Label* l = Caption(b, "Text", kSmall, Engine::UI::HAlign::Center);
         RectOf(l->Owner())->StretchToParent();
         return l;
     };

@@ -27,7 +27,7 @@ void UIParamBool::RefreshText() {
 void UIParamBool::OnPointerClick(Engine::UI::PointerEventData& e) {
     if (!param_ || e.dragging) return;
     if (dynamic_cast<AnimParam*>(param_.get())) {
-        if (auto* node = dynamic_cast<Logic::Node*>(param_->Node())) node->ResetTimeData(-1);
+        if (auto* node = param_->Layer()) node->ResetTimeData(-1);
         ExpandRowWhenKeyed();
     }
     const bool on = Value();

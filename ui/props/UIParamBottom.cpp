@@ -20,7 +20,7 @@ void UIParamBottom::Activate(UIParamItem* row) {
 void UIParamBottom::SyncScroll(glm::vec2 normPos) {
     const auto& context = OpenProject::Current().Context;
     if (!param_ || !param_->Param || !context || !context->Node) return;
-    auto* node = dynamic_cast<Logic::Node*>(param_->Param->Node());
+    auto* node = param_->Param->Layer();
     // A parameter editor showing a child of the shown group follows the group's time line.
     if (node && node != context->Node.get() && context->IsParamEditor() &&
         std::dynamic_pointer_cast<Logic::NodeGroup>(context->Node)) {

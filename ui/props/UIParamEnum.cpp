@@ -45,7 +45,6 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
            });
 }
 
-Logic::Node* NodeOf(const BaseParam* p) { return p ? dynamic_cast<Logic::Node*>(p->Node()) : nullptr; }
 
 Engine::SceneObject* PickerContainer() {
     const auto& context = OpenProject::Current().Context;
@@ -77,7 +76,7 @@ std::vector<Logic::Node*> UIParamEnum::listedLayers() {
     auto* e = dynamic_cast<PEnum*>(param_.get());
     std::vector<Logic::Node*> layers;
     if (!e) return layers;
-    Logic::Node* node = NodeOf(e);
+    Logic::Node* node = e->Layer();
     if (e->IsTexturePicker) {
         layers.push_back(node); // "_Self", then the siblings below, nearest first
         if (node && node->Parent && node->Parent->ChildList) {
@@ -100,7 +99,7 @@ std::vector<std::string> UIParamEnum::GetEnums() {
     if (!e) return {};
     if (!e->IsTexturePicker && !e->IsPathPicker) return e->Enums.value_or(std::vector<std::string>{});
     std::vector<std::string> list;
-    Logic::Node* self = NodeOf(e);
+    Logic::Node* self = e->Layer();
     const auto layers = listedLayers();
     for (size_t i = 0; i < layers.size(); ++i) {
         if (i == 0) {
@@ -198,7 +197,7 @@ void UIParamEnum::OnClickOption(const std::string& path) {
 
 void UIParamEnum::store(int index) {
     if (dynamic_cast<AnimParam*>(param_.get())) {
-        if (Logic::Node* node = NodeOf(param_.get())) node->ResetTimeData(-1);
+        if (Logic::Node* node = param_->Layer()) node->ResetTimeData(-1);
         ExpandRowWhenKeyed();
     }
     if (auto* e = dynamic_cast<PEnum*>(param_.get())) e->SetPickedID(index);

@@ -30,10 +30,9 @@ using namespace Data;
 
 namespace {
 
-Logic::Node* NodeOf(const BaseParam* p) { return p ? dynamic_cast<Logic::Node*>(p->Node()) : nullptr; }
 
 float Duration(const BaseParam* p) {
-    Logic::Node* node = NodeOf(p);
+    Logic::Node* node = p ? p->Layer() : nullptr;
     return node ? node->GetTimeLineDuration() : 0.0f;
 }
 
@@ -169,7 +168,7 @@ void UIParamFloat::ActivateInput() {
     if (!InputField || !param_) return;
     if (auto* anim = dynamic_cast<AnimParam*>(param_.get())) {
         anim->UpdateCurValue();
-        if (Logic::Node* node = NodeOf(anim)) node->ResetTimeData(-1);
+        if (Logic::Node* node = anim->Layer()) node->ResetTimeData(-1);
     }
     const float v = param_->UIFloat();
     const std::string text = viewType_ == EViewType::Time ? Util::Time2Str(v * Duration(param_.get()), true)
@@ -233,7 +232,7 @@ void UIParamFloat::OnSet(const std::string& text) {
 }
 
 void UIParamFloat::refetch() {
-    Logic::Node* node = NodeOf(param_.get());
+    Logic::Node* node = param_ ? param_->Layer() : nullptr;
     NData* prop = param_ ? param_->Prop : nullptr;
     if (!node || !prop || node->IsLoading()) return;
     if (auto* ramp = dynamic_cast<DataSpeedRamp*>(prop)) ramp->RebuildCache(false);

@@ -165,7 +165,7 @@ void UIParamItem::CreateParam(UIParamItem* owner, const ParamPtr& param, Engine:
     BaseParam* p = param.get();
     if (auto v3 = std::dynamic_pointer_cast<PVector3>(param)) {
         auto* trans = dynamic_cast<DataTransform*>(p->Prop);
-        auto* node = dynamic_cast<Logic::Node*>(p->Node());
+        auto* node = p->Layer();
         if (p->Name == "_3d_scale" && trans && DataTransform::IsQuadTransform(node)) {
             AddField(owner, ChildOf(*v3, 0), group, uiParams);
             AddSync(v3, group);

@@ -47,7 +47,6 @@ namespace {
 
 bool Has(const AnimParam& p, EParamInfluencer f) { return (p.Style & static_cast<int>(f)) != 0; }
 
-Logic::Node* NodeOf(const BaseParam* p) { return p ? dynamic_cast<Logic::Node*>(p->Node()) : nullptr; }
 
 bool CurveEditorShowing() {
     const auto& c = OpenProject::Current().Context;
@@ -119,7 +118,7 @@ void UIParamItemAnim::Expand(bool flag) {
     const bool effective = flag && anim && Has(*anim, EParamInfluencer::Curve);
     SetExpanded(effective);
     Highlight(false);
-    Logic::Node* node = NodeOf(anim);
+    Logic::Node* node = anim ? anim->Layer() : nullptr;
     if (effective && node) UpdateIndicatorPos(node->GetLocalTimeP());
     if (anim) anim->SetAutoKey(effective);
     RefreshTimeIcon();
@@ -280,7 +279,7 @@ void UIParamItemAnim::OnAddKey() {
     auto modifier = [self, keep, set] {
         auto* a = static_cast<AnimParam*>(keep.get());
         if (!dynamic_cast<PText*>(a) && !Has(*a, EParamInfluencer::Curve)) return;
-        Logic::Node* node = NodeOf(a);
+        Logic::Node* node = a->Layer();
         const float p = node ? node->GetCurTimeP() : 0.0f;
         a->UpdateCurValue();
         if (set) {
@@ -333,7 +332,7 @@ void UIParamItemAnim::OnDeleteKey() {
 void UIParamItemAnim::OnDuplicateKey() {
     AnimParam* anim = Anim();
     const auto selected = SelectedKeys();
-    Logic::Node* node = NodeOf(anim);
+    Logic::Node* node = anim ? anim->Layer() : nullptr;
     if (!anim || selected.empty() || !node) return;
     float mean = 0;
     for (const auto& k : selected) mean += k->X();

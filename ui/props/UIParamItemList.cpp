@@ -35,11 +35,11 @@ using namespace Data;
 
 namespace {
 
-Logic::Node* NodeOf(const BaseParam* p) { return p ? dynamic_cast<Logic::Node*>(p->Node()) : nullptr; }
 
 void Redraw(const BaseParam* p) {
     const auto& context = OpenProject::Current().Context;
-    if (Logic::Node* node = NodeOf(p); node && !(context && context->IsBatchExporting())) node->Draw(-1, true);
+    if (Logic::Node* node = p ? p->Layer() : nullptr; node && !(context && context->IsBatchExporting()))
+        node->Draw(-1, true);
 }
 
 bool ExportEditorShowing() {
@@ -105,7 +105,7 @@ void UIParamItemList::buildChildren() {
                 if (!list->Prop) return;
                 list->Prop->OnNewDynamicList();
                 EditorEvents::RaiseEdited(OpenProject::Current().Context, false);
-                if (Logic::Node* node = NodeOf(list.get())) node->Draw(-1, true);
+                if (Logic::Node* node = list->Layer()) node->Draw(-1, true);
             });
         }
 }
@@ -201,7 +201,7 @@ void UIParamItemList::OnClickEnableBtn() {
     if (list_->DynamicChild) {
         list_->DynamicChildEnabled = !list_->DynamicChildEnabled;
         if (!(context && context->IsBatchExporting()))
-            if (Logic::Node* node = NodeOf(list_.get())) node->Draw(-1, true);
+            if (Logic::Node* node = list_->Layer()) node->Draw(-1, true);
         Logic::Playback::ClearFrameCache();
         RefreshEnable();
         return;
@@ -225,7 +225,7 @@ void UIParamItemList::OnDeleteDynamic() {
     const std::shared_ptr<PList> list = list_;
     list->Prop->OnDeleteDynamicList(*list);
     EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
-    if (Logic::Node* node = NodeOf(list.get())) node->Draw(-1, true);
+    if (Logic::Node* node = list->Layer()) node->Draw(-1, true);
 }
 
 void UIParamItemList::OnHelpLink() {

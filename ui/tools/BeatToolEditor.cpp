@@ -242,18 +242,20 @@ namespace {
 size_t BeatCount(const Logic::Node* layer) { return layer && layer->BookMarks ? layer->BookMarks->size() : 0; }
 } // namespace
 
+BeatToolEditor::Heights BeatToolEditor::heights() const {
+    if (InMINI()) return {kMINIHeight, kMINIHeight};
+    if (!expanded_) return {kHeaderHeight, kHeaderHeight};
+    const bool menu = BottomMenu && BottomMenu->ActiveSelf();
+    return {menu ? kHeaderHeight + kDetectionHeight + kMenuHeight : kHeaderHeight + kDetectionHeight,
+            menu ? 300.0f : 150.0f};
+}
+
+float BeatToolEditor::LayoutHeight() const { return heights().panel; }
+
 float BeatToolEditor::GetHeight() {
     findParts();
-    float h = kHeaderHeight, a = kHeaderHeight;
-    if (InMINI()) {
-        h = a = kMINIHeight;
-    } else if (expanded_) {
-        const bool menu = BottomMenu && BottomMenu->ActiveSelf();
-        h = menu ? kHeaderHeight + kDetectionHeight + kMenuHeight : kHeaderHeight + kDetectionHeight;
-        a = menu ? 300.0f : 150.0f;
-    }
-    if (Owner()) RectOf(Owner())->SetHeight(h);
-    if (Anchor) Anchor->SetHeight(a);
+    const float h = UIpropEditor::GetHeight();
+    if (Anchor) Anchor->SetHeight(heights().anchor);
     return h;
 }
 

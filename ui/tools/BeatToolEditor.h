@@ -52,6 +52,8 @@ public:
     Engine::UI::Image* GenerateBtn = nullptr;
     glm::vec4 FillColor1{0.0f}, FillColor2{0.0f};
 
+    float LayoutHeight() const override;
+    // Also sizes the anchor the panel's menu hangs from.
     float GetHeight() override;
     void Refresh() override {}
     void Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) override;
@@ -90,6 +92,10 @@ private:
     static bool CanDetect(const Logic::Node* layer);
 
     bool partsFound_ = false;
+    struct Heights {
+        float panel, anchor;
+    };
+    Heights heights() const;
     bool expanded_ = false;
     bool generateActive_ = false;
     std::shared_ptr<Logic::Node> target_;

@@ -76,11 +76,6 @@ void Build(Engine::SceneObject& root) {
 
 void SAM2TrackerEditor::RegisterTemplate() { Engine::Templates::Register(Template, Build); }
 
-float SAM2TrackerEditor::GetHeight() {
-    if (Owner()) RectOf(Owner())->SetHeight(kHeight);
-    return kHeight;
-}
-
 UISAM2* SAM2TrackerEditor::Tool() {
     UIViewContainer* view = UIViewContainer::Shown();
     return view ? dynamic_cast<UISAM2*>(view->SAM2) : nullptr;
@@ -94,6 +89,8 @@ void SAM2TrackerEditor::Redraw() const {
     if (auto& fetch = OpenProject::Current().FetchMgr) fetch->Clear();
     if (Logic::Node* layer = data_ ? data_->Layer() : nullptr) layer->Draw(-1.0f, true);
 }
+
+float SAM2TrackerEditor::LayoutHeight() const { return kHeight; }
 
 void SAM2TrackerEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) {
     UIpropEditor::Activate(prop, std::move(data));

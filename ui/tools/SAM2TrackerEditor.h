@@ -41,7 +41,7 @@ public:
 
     static void RegisterTemplate();
 
-    float GetHeight() override;
+    float LayoutHeight() const override;
     void Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) override;
     void Refresh() override;
     void DoExit() override;

@@ -114,8 +114,10 @@ std::string Shape2Editor::SubTypeKey() const {
     }
 }
 
+float Shape2Editor::LayoutHeight() const { return SubTypeKey().empty() ? kRow : 2 * kRow; }
+
 float Shape2Editor::GetHeight() {
-    const float h = SubTypeKey().empty() ? kRow : 2 * kRow;
+    const float h = LayoutHeight();
     Engine::UI::RectOf(Owner())->SetSizeDelta({Engine::UI::RectOf(Owner())->SizeDelta().x, h});
     return h;
 }

@@ -46,6 +46,7 @@ public:
     Engine::UI::Label* Label = nullptr;
     Engine::SceneObject* SubType = nullptr;
 
+    float LayoutHeight() const override;
     float GetHeight() override;
     void Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) override;
     void OnClickShapeOption(int option);

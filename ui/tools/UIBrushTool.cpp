@@ -11,7 +11,7 @@
 #include "model/playback/FetchManager.h"
 #include "ui/kit/UIIcon.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/props/TemplateParts.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/kit/PressDrag.h"
@@ -67,8 +67,8 @@ void UIBrushTool::ClearFrameCache() {
 UIIcon* UIBrushTool::SwitchButton(int slot, const std::string& name, const std::string& svg, const std::string& textKey,
                                   Engine::UI::Label** text, std::function<void()> onClick) {
     const glm::vec2 at(44.0f, -44.0f - 64.0f * static_cast<float>(slot));
-    UIIcon* icon = TemplateParts::IconWidget(Owner(), name, svg, {0, 1}, at, TemplateParts::kIcon, std::move(onClick));
-    Engine::UI::Label* label = TemplateParts::Text(Owner(), name + "Text", TemplateParts::kSmall);
+    UIIcon* icon = ShellWidgets::IconWidget(Owner(), name, svg, {0, 1}, at, ShellWidgets::kIcon, std::move(onClick));
+    Engine::UI::Label* label = ShellWidgets::Caption(Owner(), name + "Text", ShellWidgets::kSmall);
     label->SetText(Extension::LocString(textKey));
     auto* r = Engine::UI::RectOf(label->Owner());
     r->SetAnchors({0, 1}, {0, 1});

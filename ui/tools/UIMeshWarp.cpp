@@ -122,11 +122,6 @@ void UIGridPinCP::OnEndDrag(PointerEventData&) {
 
 // ---------------------------------------------------------------- point handle
 
-void UIGridPinHandler::Awake() {
-    ComposePressDrag(this);
-    Widget::Awake();
-}
-
 void UIGridPinHandler::Build(Engine::SceneObject& root) {
     auto* h = root.AddComponent<UIGridPinHandler>();
     h->Circle = ToolTemplates::Body(root, 42, 30, "SVG/ring", glm::vec4(1.0f));
@@ -146,12 +141,9 @@ void UIGridPinHandler::Build(Engine::SceneObject& root) {
 }
 
 void UIGridPinHandler::Activate(int index, std::shared_ptr<Data::PVector2> point, UIMeshWarp* view) {
-    Owner()->SetActive(true);
+    activatePin(std::move(point));
     idx_ = index;
-    point_ = std::move(point);
     view_ = view;
-    dragged_ = false;
-    LastClickedTime = -99.0;
     Data::PGrid* grid = view ? view->Grid() : nullptr;
     auto px = grid ? At(grid->PXs, static_cast<size_t>(index)) : nullptr;
     auto py = grid ? At(grid->PYs, static_cast<size_t>(index)) : nullptr;
@@ -170,8 +162,6 @@ void UIGridPinHandler::Select(bool flag) {
     for (UIGridPinCP* cp : CPs) cp->SetActive(flag);
     if (flag) Engine::UI::RectOf(Owner())->SetAsLastSibling();
 }
-
-glm::vec2 UIGridPinHandler::Position() { return ScreenPosOf(*this); }
 
 void UIGridPinHandler::Refresh() {
     if (!point_ || !view_) return;
@@ -192,39 +182,11 @@ void UIGridPinHandler::Deactivate() {
     Owner()->SetActive(false);
 }
 
-void UIGridPinHandler::SetScale(float scale, float min) {
-    Engine::UI::RectOf(Owner())->SetLocalScale(glm::vec2(std::clamp(scale, min, 1.0f)));
-}
+void UIGridPinHandler::deselectAll() { view_->DeselectAll(); }
 
-void UIGridPinHandler::OnPointerDown(PointerEventData&) { dragged_ = false; }
+void UIGridPinHandler::dragStepped() { view_->RefreshLines(); }
 
-void UIGridPinHandler::OnBeginDrag(PointerEventData&) {
-    if (!point_ || !view_) return;
-    edit_.Begin(point_);
-    dragged_ = true;
-    view_->DeselectAll();
-    Select(true);
-}
-
-void UIGridPinHandler::OnDrag(PointerEventData& e) {
-    if (!point_ || !view_) return;
-    PlaceOnScreen(*this, e.position);
-    edit_.Step([this] { SetData(); });
-    ShowToolMagnifier(Position());
-    view_->RefreshLines();
-}
-
-void UIGridPinHandler::OnEndDrag(PointerEventData&) {
-    if (point_) edit_.End();
-    HideToolMagnifier();
-}
-
-void UIGridPinHandler::OnPointerUp(PointerEventData& e) {
-    if (!view_) return;
-    const bool dragged = dragged_ || e.dragging;
-    view_->SelectHandler(*this, dragged);
-    if (!dragged) LastClickedTime = Widget::RealTime();
-}
+void UIGridPinHandler::released(bool dragged) { view_->SelectHandler(*this, dragged); }
 
 // ---------------------------------------------------------------- the tool
 

@@ -5,6 +5,7 @@
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
 #include "ui/tools/ToolLine.h"
+#include "ui/tools/ToolPin.h"
 #include "ui/tools/UIViewTool.h"
 #include "ui/props/ParamEdit.h"
 
@@ -57,39 +58,30 @@ private:
     ParamEdit edit_;
 };
 
-class UIGridPinHandler : public Widget {
+class UIGridPinHandler : public ToolPin {
 public:
-    // Its gestures come from the press-drag it composes on its object.
-    void Awake() override;
     static void Build(Engine::SceneObject& root);
 
     Engine::UI::Image* Circle = nullptr;
     Engine::UI::Image* Fill = nullptr;
     std::array<UIGridPinCP*, 4> CPs{};
-    double LastClickedTime = -99.0;
 
     void Activate(int index, std::shared_ptr<Data::PVector2> point, UIMeshWarp* view);
     bool Selected() const;
-    void Select(bool flag);
+    void Select(bool flag) override;
     void Refresh();
-    void SetData();
+    void SetData() override;
     void Deactivate();
-    void SetScale(float scale, float min);
-    glm::vec2 Position();
     int Index() const { return idx_; }
 
-    void OnPointerDown(Engine::UI::PointerEventData& e);
-    void OnPointerUp(Engine::UI::PointerEventData& e);
-    void OnDrag(Engine::UI::PointerEventData& e);
-    void OnBeginDrag(Engine::UI::PointerEventData& e);
-    void OnEndDrag(Engine::UI::PointerEventData& e);
-
 private:
-    std::shared_ptr<Data::PVector2> point_;
+    bool hasTool() const override { return view_ != nullptr; }
+    void deselectAll() override;
+    void dragStepped() override;
+    void released(bool dragged) override;
+
     UIMeshWarp* view_ = nullptr;
     int idx_ = 0;
-    bool dragged_ = false;
-    ParamEdit edit_;
 };
 
 class UIMeshWarp : public UIViewTool {

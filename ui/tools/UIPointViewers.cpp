@@ -25,20 +25,13 @@ float RotationOf(const Data::DataTransform* t) { return t && t->Rot() ? t->Rot()
 
 // ---------------------------------------------------------------- centre viewer
 
-void UICenterViewer::Awake() {
-    ComposePressDrag(this);
-    UIViewTool::Awake();
-}
-
 void UICenterViewer::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
-    ToolPool::Release(handler_);
-    handler_ = ToolPool::Get<UIHandler>("Center", Owner());
+    takeMarker();
     transform_ = ToolSpace::TransformFor(node.get(), data.get());
     EnableSurface(true);
     Refresh();
     Show(true);
-    dragged_ = false;
 }
 
 void UICenterViewer::Refresh() {
@@ -50,37 +43,6 @@ void UICenterViewer::write() {
     if (center_ && handler_) center_->Set(ToolSpace::ToValue(transform_, handler_->Position()), true);
 }
 
-void UICenterViewer::OnPointerClick(Engine::UI::PointerEventData& e) {
-    if (dragged_ || !center_ || !handler_ || e.button != Engine::UI::PointerButton::Left) return;
-    handler_->Place(e.position);
-    ParamEdit::Apply(center_, [this] { write(); });
-}
-
-void UICenterViewer::OnBeginDrag(Engine::UI::PointerEventData& e) {
-    if (PassToPan(e, 0) || !center_) return;
-    dragged_ = true;
-    edit_.Begin(center_);
-}
-
-void UICenterViewer::OnDrag(Engine::UI::PointerEventData& e) {
-    if (PassToPan(e, 1) || !center_ || !handler_) return;
-    handler_->Place(e.position);
-    edit_.Step([this] { write(); });
-    dragged_ = true;
-    ShowToolMagnifier(handler_->Position());
-}
-
-void UICenterViewer::OnEndDrag(Engine::UI::PointerEventData& e) {
-    if (PassToPan(e, 2)) return;
-    dragged_ = false;
-    edit_.End();
-    HideToolMagnifier();
-}
-
-void UICenterViewer::Deactivate() {
-    Show(false);
-    ToolPool::Release(handler_);
-}
 
 // ---------------------------------------------------------------- rotation viewer
 

@@ -2,6 +2,7 @@
 // The point viewers of the asset effects: a centre marker placed by tapping or dragging anywhere
 // on the preview, an angle set with a handle on a circle about the view's centre, a start and an
 // end point each with its own handle, and the four free corners of a perspective transform.
+#include "ui/tools/CenterMarkerTool.h"
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/UIViewTool.h"
@@ -18,30 +19,16 @@ class PVector2;
 
 namespace Quorvel::UI {
 
-class UICenterViewer : public UIViewTool {
+class UICenterViewer : public CenterMarkerTool {
 public:
-    // Its gestures come from the press-drag it composes on its object.
-    void Awake() override;
     void SetData(std::shared_ptr<Data::PVector2> center) { center_ = std::move(center); }
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
     void Refresh() override;
-    void Deactivate() override;
-
-    UIHandler* Marker() const { return handler_; }
-
-    void OnPointerClick(Engine::UI::PointerEventData& e);
-    void OnDrag(Engine::UI::PointerEventData& e);
-    void OnBeginDrag(Engine::UI::PointerEventData& e);
-    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
-    void write();
+    void write() override;
 
-    std::shared_ptr<Data::PVector2> center_;
     Data::DataTransform* transform_ = nullptr;
-    UIHandler* handler_ = nullptr;
-    bool dragged_ = false;
-    ParamEdit edit_;
 };
 
 class UIRotViewer : public UIViewTool, public IDragListener {

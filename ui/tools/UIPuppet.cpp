@@ -30,11 +30,6 @@ namespace TS = ToolSpace;
 
 // ---------------------------------------------------------------- pin handle
 
-void UIPinHandler::Awake() {
-    ComposePressDrag(this);
-    Widget::Awake();
-}
-
 void UIPinHandler::Build(Engine::SceneObject& root) {
     auto* h = root.AddComponent<UIPinHandler>();
     h->Shadow = ToolTemplates::Body(root, 40, 30, "SVG/ring", {0.0f, 0.0f, 0.0f, 0.5f});
@@ -51,12 +46,9 @@ void UIPinHandler::Build(Engine::SceneObject& root) {
 }
 
 void UIPinHandler::Activate(int index, std::shared_ptr<Data::PVector2> point, UIPuppet* view, UIParamItem* uiparam) {
-    Owner()->SetActive(true);
-    point_ = std::move(point);
+    activatePin(std::move(point));
     view_ = view;
     uiParam_ = uiparam;
-    dragged_ = false;
-    LastClickedTime = -99.0;
     if (IndexLabel) IndexLabel->SetText(std::to_string(index));
     Select(point_ && point_->Selected);
 }
@@ -70,8 +62,6 @@ void UIPinHandler::Select(bool flag) {
     if (point_) point_->Selected = flag;
 }
 
-glm::vec2 UIPinHandler::Position() { return ScreenPosOf(*this); }
-
 void UIPinHandler::Refresh() {
     if (point_ && view_) PlaceOnScreen(*this, view_->ToScreen(point_->EvalVec2()));
 }
@@ -84,39 +74,9 @@ void UIPinHandler::SetData() {
 
 void UIPinHandler::Deactivate() { Owner()->SetActive(false); }
 
-void UIPinHandler::SetScale(float scale, float min) {
-    Engine::UI::RectOf(Owner())->SetLocalScale(glm::vec2(std::clamp(scale, min, 1.0f)));
-}
+void UIPinHandler::deselectAll() { view_->DeselectAll(); }
 
-void UIPinHandler::OnPointerDown(PointerEventData&) { dragged_ = false; }
-
-void UIPinHandler::OnBeginDrag(PointerEventData&) {
-    if (!point_ || !view_) return;
-    edit_.Begin(point_);
-    dragged_ = true;
-    view_->DeselectAll();
-    Select(true);
-}
-
-void UIPinHandler::OnDrag(PointerEventData& e) {
-    if (!point_ || !view_) return;
-    PlaceOnScreen(*this, e.position);
-    edit_.Step([this] { SetData(); });
-    ShowToolMagnifier(Position());
-}
-
-void UIPinHandler::OnEndDrag(PointerEventData&) {
-    if (point_) edit_.End();
-    HideToolMagnifier();
-}
-
-void UIPinHandler::OnPointerUp(PointerEventData& e) {
-    if (!view_) return;
-    const bool dragged = dragged_ || e.dragging;
-    const double now = Widget::RealTime();
-    view_->SelectHandler(*this, dragged);
-    if (!dragged) LastClickedTime = now;
-}
+void UIPinHandler::released(bool dragged) { view_->SelectHandler(*this, dragged); }
 
 // ---------------------------------------------------------------- the tool
 

@@ -4,6 +4,7 @@
 // it. The hint shows while the prop has no pins.
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
+#include "ui/tools/ToolPin.h"
 #include "ui/tools/UIViewTool.h"
 #include "ui/props/ParamEdit.h"
 
@@ -25,39 +26,28 @@ namespace Quorvel::UI {
 class UIPuppet;
 class UIParamItem;
 
-class UIPinHandler : public Widget {
+class UIPinHandler : public ToolPin {
 public:
-    // Its gestures come from the press-drag it composes on its object.
-    void Awake() override;
     static void Build(Engine::SceneObject& root);
 
     Engine::UI::Image* Circle = nullptr;
     Engine::UI::Image* Shadow = nullptr;
     Engine::UI::Label* IndexLabel = nullptr;
-    double LastClickedTime = -99.0;
 
     void Activate(int index, std::shared_ptr<Data::PVector2> point, UIPuppet* view, UIParamItem* uiparam);
     bool Selected() const;
-    void Select(bool flag);
+    void Select(bool flag) override;
     void Refresh();
-    void SetData();
+    void SetData() override;
     void Deactivate();
-    void SetScale(float scale, float min);
-    glm::vec2 Position();
-    const std::shared_ptr<Data::PVector2>& Point() const { return point_; }
-
-    void OnPointerDown(Engine::UI::PointerEventData& e);
-    void OnPointerUp(Engine::UI::PointerEventData& e);
-    void OnDrag(Engine::UI::PointerEventData& e);
-    void OnBeginDrag(Engine::UI::PointerEventData& e);
-    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
-    std::shared_ptr<Data::PVector2> point_;
+    bool hasTool() const override { return view_ != nullptr; }
+    void deselectAll() override;
+    void released(bool dragged) override;
+
     UIPuppet* view_ = nullptr;
     UIParamItem* uiParam_ = nullptr;
-    bool dragged_ = false;
-    ParamEdit edit_;
 };
 
 class UIPuppet : public UIViewTool {

@@ -23,23 +23,10 @@ namespace TS = ToolSpace;
 
 // ---------------------------------------------------------------- corner handle
 
-void UIRangeToolHandler::Awake() {
-    ComposePressDrag(this);
-    Widget::Awake();
-}
-
 void UIRangeToolHandler::Build(Engine::SceneObject& root) {
     root.AddComponent<UIRangeToolHandler>();
     ToolTemplates::Body(root, 44, 26, "SVG/square_handle", UIStyle::Instance().PaletteColor(3));
 }
-
-void UIRangeToolHandler::Activate(UIRangeTool* owner, int index) {
-    owner_ = owner;
-    Index = index;
-    Owner()->SetActive(true);
-}
-
-glm::vec2 UIRangeToolHandler::Position() { return ScreenPosOf(*this); }
 
 void UIRangeToolHandler::Refresh() {
     if (owner_) PlaceOnScreen(*this, owner_->Corner(Index));

@@ -5,6 +5,7 @@
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
 #include "ui/tools/ToolLine.h"
+#include "ui/tools/ToolPlaceHandle.h"
 #include "ui/tools/UIViewTool.h"
 #include "ui/props/ParamEdit.h"
 
@@ -22,27 +23,17 @@ namespace Quorvel::UI {
 class UIRangeTool;
 class UIBands;
 
-class UIRangeToolHandler : public Widget {
+// At corner Index: 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right.
+class UIRangeToolHandler : public ToolPlaceHandle<UIRangeToolHandler, UIRangeTool> {
 public:
-    // Its gestures come from the press-drag it composes on its object.
-    void Awake() override;
     static void Build(Engine::SceneObject& root);
 
-    // 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right.
-    int Index = 0;
-
-    void Activate(UIRangeTool* owner, int index);
     void Refresh();
     void Set(int pointerId, glm::vec2 pos);
-    glm::vec2 Position();
 
     void OnDrag(Engine::UI::PointerEventData& e);
     void OnBeginDrag(Engine::UI::PointerEventData& e);
     void OnEndDrag(Engine::UI::PointerEventData& e);
-
-private:
-    UIRangeTool* owner_ = nullptr;
-    ParamEdit edit_;
 };
 
 class UIRangeTool : public UIViewTool {

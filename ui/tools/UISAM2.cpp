@@ -15,7 +15,6 @@
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/viewport/UIZoom.h"
 #include "ui/kit/ShellWidgets.h"
-#include "ui/props/TemplateParts.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/tools/SAM2TrackerEditor.h"
 #include "ui/tools/ToolPool.h"
@@ -29,7 +28,7 @@
 namespace Quorvel::UI {
 
 using Engine::UI::PointerEventData;
-namespace TP = TemplateParts;
+namespace SW = ShellWidgets;
 
 namespace {
 constexpr const char* kPositive = "Sam2Positive";
@@ -59,13 +58,13 @@ void UISAM2::Build() {
     const char* svgs[2] = {"SVG/add", "SVG/close"};
     for (int i = 0; i < 2; ++i) {
         const glm::vec2 at(44.0f + 64.0f * static_cast<float>(i), -44.0f);
-        Engine::SceneObject* b = TP::IconButton(Owner(), i == 0 ? "Positive" : "Negative", svgs[i], {0, 1}, at,
-                                                TP::kIcon, [this, i] { OnClickBtn(i); });
+        Engine::SceneObject* b = SW::IconAt(Owner(), i == 0 ? "Positive" : "Negative", svgs[i], {0, 1}, at, SW::kIcon,
+                                            [this, i] { OnClickBtn(i); });
         Bkgs[static_cast<size_t>(i)] = b->FindChild("Hit")->GetComponent<Engine::UI::Image>();
         Icons[static_cast<size_t>(i)] = b->FindChild("Icon")->GetComponent<Engine::UI::Image>();
     }
     const auto button = [this](const char* name, const char* svg, float x, std::function<void()> fn) {
-        Engine::SceneObject* b = TP::IconButton(Owner(), name, svg, {0, 1}, {x, -44.0f}, TP::kIcon, std::move(fn));
+        Engine::SceneObject* b = SW::IconAt(Owner(), name, svg, {0, 1}, {x, -44.0f}, SW::kIcon, std::move(fn));
         return b->FindChild("Icon")->GetComponent<Engine::UI::Image>();
     };
     UndoIcon = button("Undo", "SVG/undo", 188.0f, [this] { Undo(); });
@@ -78,7 +77,7 @@ void UISAM2::Build() {
     r->SetSizeDelta({0, 40});
     r->SetAnchoredPosition({0, 12});
     Tip->raycastTarget = false;
-    Engine::UI::Image* busy = TP::Icon(Owner(), "Loading", "SVG/loading", 64);
+    Engine::UI::Image* busy = SW::Icon(Owner(), "Loading", "SVG/loading", 64);
     Loading = busy->Owner();
     Loading->SetActive(false);
 }

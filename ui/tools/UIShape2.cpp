@@ -58,20 +58,13 @@ bool Shape2Frame::Write(const Data::NData* prop, Data::PVector2& point, glm::vec
 
 // ---------------------------------------------------------------- centre
 
-void UIShape2Center::Awake() {
-    ComposePressDrag(this);
-    UIViewTool::Awake();
-}
-
 void UIShape2Center::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
     center_ = data ? data->Get<Data::PVector2>("_shape_center") : nullptr;
-    ToolPool::Release(handler_);
-    handler_ = ToolPool::Get<UIHandler>("Center", Owner());
+    takeMarker();
     Show(true);
     EnableSurface(true);
     Refresh();
-    dragged_ = false;
 }
 
 void UIShape2Center::Refresh() {
@@ -83,36 +76,6 @@ void UIShape2Center::write() {
     if (handler_ && center_) Shape2Frame::Write(data_.get(), *center_, handler_->Position());
 }
 
-void UIShape2Center::OnPointerClick(PointerEventData& e) {
-    if (dragged_ || !center_ || !handler_ || e.button != Engine::UI::PointerButton::Left) return;
-    handler_->Place(e.position);
-    ParamEdit::Apply(center_, [this] { write(); });
-}
-
-void UIShape2Center::OnBeginDrag(PointerEventData& e) {
-    if (PassToPan(e, 0) || !center_) return;
-    dragged_ = true;
-    edit_.Begin(center_);
-}
-
-void UIShape2Center::OnDrag(PointerEventData& e) {
-    if (PassToPan(e, 1) || !center_ || !handler_) return;
-    handler_->Place(e.position);
-    edit_.Step([this] { write(); });
-    ShowToolMagnifier(handler_->Position());
-}
-
-void UIShape2Center::OnEndDrag(PointerEventData& e) {
-    if (PassToPan(e, 2)) return;
-    dragged_ = false;
-    edit_.End();
-    HideToolMagnifier();
-}
-
-void UIShape2Center::Deactivate() {
-    Show(false);
-    ToolPool::Release(handler_);
-}
 
 // ---------------------------------------------------------------- fixed points
 

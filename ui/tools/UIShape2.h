@@ -5,6 +5,7 @@
 // Positions go through the shape's own view. Also the particle emitter's path tool.
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
+#include "ui/tools/CenterMarkerTool.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/UIViewTool.h"
 #include "ui/props/ParamEdit.h"
@@ -32,26 +33,13 @@ public:
     static bool Write(const Data::NData* prop, Data::PVector2& point, glm::vec2 screen);
 };
 
-class UIShape2Center : public UIViewTool {
+class UIShape2Center : public CenterMarkerTool {
 public:
-    // Its gestures come from the press-drag it composes on its object.
-    void Awake() override;
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
     void Refresh() override;
-    void Deactivate() override;
-    UIHandler* Marker() const { return handler_; }
-
-    void OnPointerClick(Engine::UI::PointerEventData& e);
-    void OnDrag(Engine::UI::PointerEventData& e);
-    void OnBeginDrag(Engine::UI::PointerEventData& e);
-    void OnEndDrag(Engine::UI::PointerEventData& e);
 
 private:
-    void write();
-    std::shared_ptr<Data::PVector2> center_;
-    UIHandler* handler_ = nullptr;
-    bool dragged_ = false;
-    ParamEdit edit_;
+    void write() override;
 };
 
 class UIShape2Points : public UIViewTool, public IDragListener {

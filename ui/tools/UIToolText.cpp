@@ -25,23 +25,10 @@ using Engine::UI::PointerEventData;
 
 // ---------------------------------------------------------------- edge handle
 
-void UIToolTextHandler::Awake() {
-    ComposePressDrag(this);
-    Widget::Awake();
-}
-
 void UIToolTextHandler::Build(Engine::SceneObject& root) {
     root.AddComponent<UIToolTextHandler>();
     ToolTemplates::Body(root, 44, 22, "SVG/square_handle", {1.0f, 0.85f, 0.1f, 1.0f});
 }
-
-void UIToolTextHandler::Activate(UIToolText* owner, int index) {
-    owner_ = owner;
-    Index = index;
-    Owner()->SetActive(true);
-}
-
-glm::vec2 UIToolTextHandler::Position() { return ScreenPosOf(*this); }
 
 void UIToolTextHandler::Refresh() {
     Text::ViewText* view = owner_ ? owner_->View() : nullptr;

@@ -3,6 +3,7 @@
 // that side's margin, and a double click on the preview opens the text for typing.
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
+#include "ui/tools/ToolPlaceHandle.h"
 #include "ui/tools/UIViewTool.h"
 #include "ui/props/ParamEdit.h"
 
@@ -17,28 +18,19 @@ namespace Quorvel::UI {
 
 class UIToolText;
 
-class UIToolTextHandler : public Widget {
+// At edge Index: 0 left, 1 top, 2 right, 3 bottom.
+class UIToolTextHandler : public ToolPlaceHandle<UIToolTextHandler, UIToolText> {
 public:
-    // Its gestures come from the press-drag it composes on its object.
-    void Awake() override;
     static void Build(Engine::SceneObject& root);
     static constexpr const char* kMargins[4] = {"_margin/_margin_left", "_margin/_margin_top", "_margin/_margin_right",
                                                 "_margin/_margin_bottom"};
 
-    int Index = 0; // 0 left, 1 top, 2 right, 3 bottom
-
-    void Activate(UIToolText* owner, int index);
     void Refresh();
     void Set(int pointerId, glm::vec2 pos);
-    glm::vec2 Position();
 
     void OnDrag(Engine::UI::PointerEventData& e);
     void OnBeginDrag(Engine::UI::PointerEventData& e);
     void OnEndDrag(Engine::UI::PointerEventData& e);
-
-private:
-    UIToolText* owner_ = nullptr;
-    ParamEdit edit_;
 };
 
 class UIToolText : public UIViewTool {

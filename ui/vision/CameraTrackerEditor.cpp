@@ -151,11 +151,6 @@ void CameraTrackerEditor::InstallSolveHooks() {
     };
 }
 
-float CameraTrackerEditor::GetHeight() {
-    RectOf(Owner())->SetHeight(kHeight);
-    return kHeight;
-}
-
 void CameraTrackerEditor::OnCreated() {
     UIpropEditor::OnCreated();
     FindParts();
@@ -198,6 +193,8 @@ Data::DataCameraTracker* CameraTrackerEditor::Tracker() const {
 std::shared_ptr<Data::DataCameraTracker> CameraTrackerEditor::TrackerPtr() const {
     return std::dynamic_pointer_cast<Data::DataCameraTracker>(data_);
 }
+
+float CameraTrackerEditor::LayoutHeight() const { return kHeight; }
 
 void CameraTrackerEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) {
     UIpropEditor::Activate(prop, std::move(data));

@@ -52,7 +52,7 @@ public:
     Engine::SceneObject* Options = nullptr;
     UIWarningBox* WarnText = nullptr;
 
-    float GetHeight() override;
+    float LayoutHeight() const override;
     void Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) override;
     void Refresh() override;
     void DoExit() override {}

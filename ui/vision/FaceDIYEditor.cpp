@@ -16,7 +16,7 @@
 #include "ui/colour/ColourPanelParts.h"
 #include "ui/colour/MRWidget.h"
 #include "ui/props/ParamEdit.h"
-#include "ui/props/TemplateParts.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/kit/UIIcon.h"
 #include "ui/kit/UITag.h"
 #include "ui/vision/FaceDIYContour.h"
@@ -28,7 +28,8 @@
 
 namespace Quorvel::UI {
 
-using namespace TemplateParts;
+using namespace ShellWidgets;
+using Engine::UI::Image;
 using Engine::UI::RectOf;
 
 namespace {
@@ -81,7 +82,7 @@ FaceDIYContour* BuildContour(Engine::SceneObject* face, Engine::SceneObject* roo
         RectOf(dot->Owner())->StretchToParent({6, 6}, {-6, -6});
         auto* handler = h->AddComponent<FaceDIYHandler>();
         handler->Index = static_cast<int>(i);
-        handler->Text = Text(h, "Text", 12, Engine::UI::HAlign::Center);
+        handler->Text = Caption(h, "Text", 12, Engine::UI::HAlign::Center);
         Place(handler->Text->Owner(), {0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {0, 0}, {30, 16});
         c->Handlers.push_back(handler);
     }
@@ -103,12 +104,12 @@ void Build(Engine::SceneObject& root) {
         e->TagContainer = bar->GetComponent<UITagContainer>();
     }
     const float y = -FaceDIYEditor::kTagBar / 2;
-    Image* hide = IconButton(&root, "HideBtn", "SVG/hide", {1, 1}, {-140, y}, 28, [e] { e->OnClickHide(); })
+    Image* hide = IconAt(&root, "HideBtn", "SVG/hide", {1, 1}, {-140, y}, 28, [e] { e->OnClickHide(); })
                       ->FindChild("Icon")
                       ->GetComponent<Image>();
     e->HideClose = Icon(hide->Owner()->Parent(), "HideClose", "SVG/close", 28);
     e->DebugIcon = IconWidget(&root, "DebugIcon", "SVG/tracking", {1, 1}, {-88, y}, 28, [e] { e->OnClickDebug(); });
-    IconButton(&root, "ResetBtn", "SVG/refresh", {1, 1}, {-36, y}, 26, [e] { e->OnClickReset(); });
+    IconAt(&root, "ResetBtn", "SVG/refresh", {1, 1}, {-36, y}, 26, [e] { e->OnClickReset(); });
 
     // The schematic face: its rectangle measures every handle's place.
     Engine::SceneObject* face = Child(&root, "LandMarkRect");
@@ -144,11 +145,6 @@ void Build(Engine::SceneObject& root) {
 } // namespace
 
 void FaceDIYEditor::RegisterTemplate() { Engine::Templates::Register(kTemplate, Build); }
-
-float FaceDIYEditor::GetHeight() {
-    if (Owner()) RectOf(Owner())->SetHeight(kHeight);
-    return kHeight;
-}
 
 Data::DataFaceDIY* FaceDIYEditor::Face() const { return dynamic_cast<Data::DataFaceDIY*>(data_.get()); }
 

@@ -211,11 +211,7 @@ void MaskTrackerEditor::Awake() {
 
 Data::DataTracker* MaskTrackerEditor::Tracker() const { return dynamic_cast<Data::DataTracker*>(data_.get()); }
 
-float MaskTrackerEditor::GetHeight() {
-    const float h = Expanded() ? kExpandedHeight : kHeaderHeight;
-    if (Owner()) RectOf(Owner())->SetHeight(h);
-    return h;
-}
+float MaskTrackerEditor::LayoutHeight() const { return Expanded() ? kExpandedHeight : kHeaderHeight; }
 
 void MaskTrackerEditor::OnClickHeader() {
     expanded_ = !expanded_;

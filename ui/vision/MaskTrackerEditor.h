@@ -45,7 +45,7 @@ public:
     Engine::UI::Image* Indicator = nullptr;
 
     // 300 expanded, 50 (the header) collapsed; sets the panel's own height.
-    float GetHeight() override;
+    float LayoutHeight() const override;
     void Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) override;
     void Refresh() override;
     void DoExit() override;

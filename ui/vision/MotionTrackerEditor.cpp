@@ -83,11 +83,7 @@ bool MotionTrackerEditor::IsStabilizer() const {
     return t && t->Type == Data::DataMotionTracker::EType::Stabilizer;
 }
 
-float MotionTrackerEditor::GetHeight() {
-    const float h = IsStabilizer() ? 250.0f : 330.0f;
-    if (Owner()) RectOf(Owner())->SetHeight(h);
-    return h;
-}
+float MotionTrackerEditor::LayoutHeight() const { return IsStabilizer() ? 250.0f : 330.0f; }
 
 void MotionTrackerEditor::ShowTarget() {
     const bool stabilizer = !MotionTracker() || IsStabilizer();

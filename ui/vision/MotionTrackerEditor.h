@@ -28,7 +28,7 @@ public:
     glm::vec4 FillColor{0.0f}, FillColor2{0.0f};
 
     // 250 for a stabiliser, 330 for a motion tracker (with its target section).
-    float GetHeight() override;
+    float LayoutHeight() const override;
     void Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) override;
     void Refresh() override;
     void OnCreated() override;

@@ -17,11 +17,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/PngFile.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiControls.h"
 #include "engine/ui/UiFind.h"
-#include "media/QVUI.h"
 #include "ui/account/AccountBuild.h"
 #include "ui/export/UIFeedback.h"
 #include "ui/kit/ModalStack.h"
@@ -146,7 +144,7 @@ UIDocument* FeedbackView::document(bool chinese) {
 }
 
 void FeedbackView::Open() {
-    screenshot_.reset();
+    screenshot_.Clear();
     isReporting_ = false;
     UIManager* manager = UIManager::Instance();
     Dispatcher* dispatcher = Dispatcher::Main();
@@ -254,33 +252,27 @@ void FeedbackView::RefreshScreenshotIcon() {
     for (const char* name : {"SC_Close", "SC_Image"})
         if (SceneObject* o = document_->Q(name)) o->SetActive(shot);
     if (SceneObject* pick = document_->Q("SC_Pick")) pick->SetActive(!shot);
-    if (auto* image = find<Engine::UI::RawImage>(document_, "SC_Image")) image->texture = screenshot_;
+    if (auto* image = find<Engine::UI::RawImage>(document_, "SC_Image")) image->texture = screenshot_.Texture();
     Engine::UI::Canvas::MarkDirty();
 }
 
 bool FeedbackView::SetScreenshot(const std::string& path) {
-    std::shared_ptr<Engine::Texture2D> tex;
-    if (!Native::QVUI::LoadImageAtPath(path, 512, tex)) return false;
-    screenshot_ = std::move(tex);
+    if (!screenshot_.Load(path)) return false;
     RefreshScreenshotIcon();
     return true;
 }
 
 void FeedbackView::OnScreenshot() {
     if (screenshot_) {
-        screenshot_.reset();
+        screenshot_.Clear();
         RefreshScreenshotIcon();
         return;
     }
     Engine::Handle<FeedbackView> self(this);
     auto pick = [self] {
-        Native::QVUI::PickMedia(
-            Logic::EMedia::Image,
-            [self](std::vector<std::string> paths) {
-                FeedbackView* view = self.Get();
-                if (view && !paths.empty()) view->SetScreenshot(paths.front());
-            },
-            false, true);
+        UI::FeedbackScreenshot::Pick([self](const std::string& path) {
+            if (FeedbackView* view = self.Get()) view->SetScreenshot(path);
+        });
     };
     if (PlayerConfig::PermissionRequested()) {
         pick();
@@ -306,9 +298,7 @@ void FeedbackView::_Submit() {
     input.Summary = FeedbackReport::VersionedSummary(input.Description);
     input.AttachLogs = UploadLog();
     input.ProjectsDir = Env::ProjectBaseDir();
-    if (screenshot_)
-        input.ScreenshotPng = Engine::UI::EncodePng(screenshot_->Width(), screenshot_->Height(),
-                                                    screenshot_->RawData().data());
+    input.ScreenshotPng = screenshot_.Png();
     FeedbackReport::Fill(report, input);
     Engine::Handle<FeedbackView> self(this);
     client_.Send(report, [self](bool ok, const std::string&) {

@@ -3,15 +3,12 @@
 // the logs of the latest projects go along, sent as a user report; or an e-mail to support, the FAQ
 // page and, in the Chinese document, the QQ support chat and the change log. The Chinese interface
 // uses its own document, every other language the English one; both are built on first use.
+#include "ui/kit/FeedbackScreenshot.h"
 #include "core/report/UserReportClient.h"
 #include "ui/account/ui2/UIManager.h"
 
 #include <memory>
 #include <string>
-
-namespace Engine {
-class Texture2D;
-}
 
 namespace Quorvel::UI2 {
 
@@ -58,7 +55,7 @@ private:
 
     UIDocument* document_ = nullptr;
     std::vector<int> clicks_;
-    std::shared_ptr<Engine::Texture2D> screenshot_;
+    UI::FeedbackScreenshot screenshot_;
     UserReportClient client_;
     bool isReporting_ = false;
     bool firstTime_ = true;
