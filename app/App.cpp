@@ -39,6 +39,12 @@ std::atomic<App*> gInstance{nullptr};
 } // namespace
 
 std::shared_ptr<Logic::Exporter> App::Exporter;
+
+Logic::Exporter& App::MakeExporter() {
+    if (!Exporter) Exporter = std::make_shared<Logic::Exporter>();
+    Exporter->InstallNodeServices();
+    return *Exporter;
+}
 std::shared_ptr<Logic::AudioSampler> App::AudioSampler;
 int App::s_low_memory_showed_count = 1;
 

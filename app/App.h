@@ -67,6 +67,9 @@ public:
     // kept for the process (the node tree and the parameter model call into them).
     static std::shared_ptr<Logic::Exporter> Exporter;
     static std::shared_ptr<Logic::AudioSampler> AudioSampler;
+    // The one maker of the exporter (the editor's start-up, the command-line export): made when
+    // missing; the node services then ask it whether an export runs.
+    static Logic::Exporter& MakeExporter();
 
     // ---- managers ----
     static Quorvel::Config& Config();

@@ -18,6 +18,7 @@
 #include "model/OpenProject.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/Frame.h"
+#include "ops/DataUpdater.h"
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
 #include "render/tasks/OwedPictures/OwedPictures.h"
@@ -109,9 +110,11 @@ void App::HandleShortcuts() {
 }
 
 void App::StepManagers() {
-    // The order is this host's: the export first (it drives the tree itself), then the file
-    // loads, the preview and the operation queue. The dispatcher steps in its own late hook.
+    // The order is this host's: the edited layers' pictures, the export (it drives the tree
+    // itself), then the file loads, the preview and the operation queue. The dispatcher steps in its own late hook.
     Guarded("FollowOpenProjectAudio", [] { FollowOpenProjectAudio(); });
+    // The layers the last frame's value steps changed are drawn here, not inside the events.
+    Guarded("DataUpdater.DrawPending", [] { DataUpdater().DrawPending(); });
     if (Exporter) Guarded("Exporter.Update", [] { Exporter->Update(); });
     Guarded("FileManager.Update", [] { FileManager().Update(); });
     if (OpenProject::Current().FetchMgr) {

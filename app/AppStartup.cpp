@@ -128,7 +128,7 @@ void App::CreateManagers() {
     (void)Project::FileManager::Main(); // registers its load states
     if (!OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr = std::make_shared<Logic::FetchManager>();
     Renderer::RenderManager::Start();
-    if (!Exporter) Exporter = std::make_shared<Logic::Exporter>();
+    MakeExporter();
     if (!AudioSampler) AudioSampler = std::make_shared<Logic::AudioSampler>();
     (void)Ops::DataUpdater::Main();
     urlManager_ = std::make_unique<URLManager>();
@@ -145,7 +145,6 @@ void App::CreateManagers() {
 }
 
 void App::InstallServices() {
-    Exporter->InstallNodeServices();
     AudioSampler->InstallParamService();
     InstallAudioPlayback();
 

@@ -160,8 +160,7 @@ int Export(const std::vector<std::string>& argv) {
     // folder, loads its media, sizes the targets and drives the exporter.
     Quorvel::OpenProject::Current().Context->SetUIState(Quorvel::EUIState::Export);
     Quorvel::OpenProject::Current().Context->ForceHighResolution = true;
-    App::Exporter = std::make_shared<Quorvel::Logic::Exporter>();
-    App::Exporter->InstallNodeServices();
+    App::MakeExporter();
     // Audio bands and spectrum effects read the project's sound as in the editor.
     if (!App::AudioSampler) App::AudioSampler = std::make_shared<Quorvel::Logic::AudioSampler>();
     App::AudioSampler->InstallParamService();

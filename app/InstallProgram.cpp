@@ -15,6 +15,7 @@
 #include "ui/kit/files/UIFileChooser.h"
 #include "ui/mini/UIMINICanvas.h"
 #include "ui/timeline/TimelinePanels.h"
+#include "ui/tools/ViewTools.h"
 #include "ui/home/HomeServices.h"
 
 namespace Quorvel {
@@ -25,7 +26,8 @@ void InstallProgram(const ProgramParts& parts) {
     // The editor's UI first: the preview host forwards the pictures it is given to its viewport,
     // and the screens' shared calls and the home screen open the editor.
     if (parts.editor) {
-        UI::EditorShell::Install(); // the editor canvas and the calls into its root
+        UI::EditorShell::Install();    // the editor canvas and the calls into its root
+        UI::ViewTools::InstallHooks(); // what the layers ask of the shown canvas tools
         UI::UIFileChooser::InstallAsPicker();
         UI::NewNodeKinds::Register();
         UI::DroppedFiles::Install();

@@ -40,7 +40,7 @@ struct Fixture {
         Engine::Application::ResetForTests();
         ui = std::make_unique<Engine::UI::UiHarness>(1800, 1000);
         Quorvel::UI::RegisterShellTemplates();
-        Quorvel::UI::UIOverlay::Create();
+        Quorvel::UI::UIOverlay* overlay = Quorvel::UI::UIOverlay::Create();
         auto root = QvTest::ProjectTree::Open();
         if (groups > 0) QvTest::ProjectTree::AddGroupsOfLayers(root, groups, perGroup);
         for (int i = 0; groups == 0 && i < perGroup; ++i) {
@@ -48,7 +48,7 @@ struct Fixture {
             layer->Name = "Layer " + std::to_string(i);
             root->AddChild(layer);
         }
-        manager = UILayerManager::Instance();
+        manager = UILayerManager::Create(overlay->Owner());
         manager->Activate();
         for (void* item : manager->TreeView->ChildrenOf(nullptr)) manager->TreeView->Expand(item, true);
         ui->Step(2);

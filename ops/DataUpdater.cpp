@@ -54,14 +54,25 @@ void DataUpdater::BeginParam(const ParamList& params, bool stopPlay) {
     manager_.EnqueueOpen(paramOp_);
 }
 
-void DataUpdater::UpdateParam(const Modifier& modifier, bool) {
+void DataUpdater::UpdateParam(const Modifier& modifier) {
     if (modifier) modifier();
     if (params_.empty() || !params_.front()) return;
     const auto& first = params_.front();
     auto* node = dynamic_cast<Logic::Node*>(first->Node());
     if (!node) return;
     const bool rootConstant = node->Type == Logic::ENode::Root && dynamic_cast<Data::ConstParam*>(first.get());
-    if (!rootConstant) node->Draw(-1, true);
+    if (rootConstant) return;
+    for (const auto& pending : pendingDraws_)
+        if (pending.lock().get() == node) return;
+    pendingDraws_.push_back(node->weak_from_this());
+}
+
+void DataUpdater::DrawPending() {
+    // Taken first: a draw may step the edits again.
+    auto pending = std::move(pendingDraws_);
+    pendingDraws_.clear();
+    for (const auto& weak : pending)
+        if (auto node = weak.lock()) node->Draw(-1, true);
 }
 
 void DataUpdater::EndParam(bool clear) {
@@ -81,13 +92,13 @@ void DataUpdater::EndParam(bool clear) {
     if (!recorded && s != EUIState::MINI && s != EUIState::TP && !batch) hooks.RefreshText();
 }
 
-void DataUpdater::UpdateParamImmediately(const ParamPtr& param, const Modifier& modifier, bool rerender, bool clear) {
-    UpdateParamImmediately(ParamList{param}, modifier, rerender, clear);
+void DataUpdater::UpdateParamImmediately(const ParamPtr& param, const Modifier& modifier, bool clear) {
+    UpdateParamImmediately(ParamList{param}, modifier, clear);
 }
 
-void DataUpdater::UpdateParamImmediately(const ParamList& params, const Modifier& modifier, bool, bool clear) {
+void DataUpdater::UpdateParamImmediately(const ParamList& params, const Modifier& modifier, bool clear) {
     BeginParam(params, clear);
-    UpdateParam(modifier, false);
+    UpdateParam(modifier);
     EndParam(clear);
 }
 
@@ -130,8 +141,7 @@ void DataUpdater::EndTrim(const NodePtr& node) {
     for (Logic::Node* p = node->Parent; p && p->Type != Logic::ENode::Root; p = p->Parent) p->EndTrim();
 }
 
-void DataUpdater::UpdateProp(bool modifyParam, const std::shared_ptr<Data::NData>& prop, const Modifier& modifier,
-                             bool) {
+void DataUpdater::UpdateProp(bool modifyParam, const std::shared_ptr<Data::NData>& prop, const Modifier& modifier) {
     if (!prop) return;
     auto op = std::make_shared<OPPropModify>(prop);
     manager_.Enqueue(op);

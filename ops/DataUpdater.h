@@ -35,13 +35,11 @@ public:
 
     void BeginParam(const ParamPtr& param, bool stopPlay = true);
     void BeginParam(const ParamList& params, bool stopPlay = true);
-    // `rerender` is not consulted: the layer is always redrawn.
-    void UpdateParam(const Modifier& modifier, bool rerender = true);
+    // One step: applies `modifier` and leaves the edited layer to be drawn by the frame.
+    void UpdateParam(const Modifier& modifier);
     void EndParam(bool clear = true);
-    void UpdateParamImmediately(const ParamPtr& param, const Modifier& modifier, bool rerender = true,
-                                bool clear = true);
-    void UpdateParamImmediately(const ParamList& params, const Modifier& modifier, bool rerender = true,
-                                bool clear = true);
+    void UpdateParamImmediately(const ParamPtr& param, const Modifier& modifier, bool clear = true);
+    void UpdateParamImmediately(const ParamList& params, const Modifier& modifier, bool clear = true);
 
     void BeginTime(const NodePtr& node, bool includeKeyFrame);
     void UpdateTime(const Modifier& modifier);
@@ -52,15 +50,18 @@ public:
     void BeginTrim(const NodePtr& node);
     void EndTrim(const NodePtr& node);
 
-    // One whole-prop edit; `rerender` has no effect.
-    void UpdateProp(bool modifyParam, const std::shared_ptr<Data::NData>& prop, const Modifier& modifier,
-                    bool rerender = true);
+    // One whole-prop edit.
+    void UpdateProp(bool modifyParam, const std::shared_ptr<Data::NData>& prop, const Modifier& modifier);
 
     // One paint stroke (canvas frames of a paint prop) or flow-brush stroke: one undo entry each.
     void BeginPaint(const std::shared_ptr<Data::NData>& paint);
     void EndPaint();
     void BeginPainter(const std::shared_ptr<Data::NData>& painter);
     void EndPainter();
+
+    // Once a frame: draws the layers the value steps since the last frame changed, each once
+    // however many steps it took.
+    void DrawPending();
 
 private:
     static void StopIfPlaying();
@@ -70,6 +71,7 @@ private:
     std::shared_ptr<OPParamModify> paramOp_;
     std::shared_ptr<OPTimeLineModify> timeOp_;
     std::shared_ptr<OPPaint> paintOp_;
+    std::vector<std::weak_ptr<Logic::Node>> pendingDraws_;
 };
 
 } // namespace Quorvel::Ops

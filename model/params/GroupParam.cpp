@@ -1,6 +1,8 @@
 #include "model/params/GroupParam.h"
 
+#include "core/Context.h"
 #include "engine/log/Log.h"
+#include "model/OpenProject.h"
 #include "model/params/NData.h"
 #include "model/params/PFloat.h"
 
@@ -45,7 +47,8 @@ ParamSetResult GroupParam::Set(AnimParam& param, float val, bool refreshUI) {
         }
     }
     auto& services = ParamServices::Get();
-    bool mini = services.IsMINI();
+    const auto& context = OpenProject::Current().Context;
+    const bool mini = context && context->IsMINI();
     if (mini && refreshUI) services.OnSetParam(param, result);
     if (GetAutoKey()) {
         float x = LayerLocalTimeP();

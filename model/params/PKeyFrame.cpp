@@ -1,7 +1,10 @@
 #include "model/params/PKeyFrame.h"
 
+#include "core/Context.h"
+#include "core/Easing.h"
 #include "core/Util.h"
 #include "engine/log/Log.h"
+#include "model/OpenProject.h"
 #include "model/params/AnimParam.h"
 #include "model/params/GroupParam.h"
 #include "model/params/NodeBase.h"
@@ -108,7 +111,8 @@ void PKeyFrame::SetHovered(bool h) {
         return;
     }
     GroupParam* group = Param->Group;
-    if (group && ParamServices::Get().IsCurveEditorState()) {
+    const auto& context = OpenProject::Current().Context;
+    if (group && context && context->UIState() == EUIState::Curve) {
         int i = IndexInParam();
         if (i < 0) {
             Engine::Log::Error("key frame already deleted?" + Param->GetTypeInfo().ShortName());
@@ -293,7 +297,7 @@ float PKeyFrame::Evaluate(PKeyFrame& start, PKeyFrame& end, float t, float p) {
         return std::fabs(t - 1.0f) * duration <= 1.0f / ParamServices::Get().FPS() ? y1 : y0;
     }
     case EHandle::Interpolation:
-        return ParamServices::Get().Easing(y0, y1, t, start.Interpolation, start.Ease, start.CP2.x, start.CP2.y);
+        return Easing::Get(y0, y1, t, start.Interpolation, start.Ease, start.CP2.x, start.CP2.y);
     case EHandle::Bezier:
     case EHandle::AutoBezier: return start.SampleCurve(p, end);
     }

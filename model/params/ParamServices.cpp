@@ -1,11 +1,8 @@
 #include "model/params/ParamServices.h"
 
-#include "core/Context.h"
-#include "core/Easing.h"
 #include "core/Extension.h"
 #include "core/Util.h"
 #include "engine/log/Log.h"
-#include "model/OpenProject.h"
 #include "model/params/expr/ExpressionRuntime.h"
 
 namespace Quorvel::Data {
@@ -16,9 +13,6 @@ namespace Quorvel::Data {
 ParamServices ParamServices::Defaults() {
     ParamServices s;
     s.FPS = [] { return 30.0f; };
-    s.Easing = [](float start, float end, float t, EInterpolation kind, EEasing ease, float px, float py) {
-        return Quorvel::Easing::Get(start, end, t, kind, ease, px, py);
-    };
     s.OctavePerlin = [](float x, float y, float freq, float amp, int octaves, float ampMult) {
         return Util::OctavePerlin(x, y, freq, amp, octaves, ampMult);
     };
@@ -28,10 +22,6 @@ ParamServices ParamServices::Defaults() {
     s.OnSetParam = [](BaseParam&, const ParamSetResult&) {};
     s.ColorPickerShowing = [] { return false; };
     s.ShowHintRow = [](const NData&, const std::string&, float, int) {};
-    s.IsCurveEditorState = [] {
-        return OpenProject::Current().Context && OpenProject::Current().Context->UIState() == EUIState::Curve;
-    };
-    s.IsMINI = [] { return OpenProject::Current().Context && OpenProject::Current().Context->IsMINI(); };
     s.LocString = [](const std::string& key) { return Extension::LocString(key); };
     s.ManualUrl = [](const std::string&) { return std::string(); };
     s.ProjectResolution = [] { return std::pair<int, int>(1280, 720); };

@@ -82,7 +82,6 @@ struct LayerTreeServices {
 
 struct ParamServices {
     std::function<float()> FPS; // the project frame rate; 30 until a project configuration exists
-    std::function<float(float start, float end, float t, EInterpolation, EEasing, float px, float py)> Easing;
     // Fractal noise: amp * (sum / total - 0.5) over the octaves.
     std::function<float(float x, float y, float freq, float amp, int octaves, float ampMult)> OctavePerlin;
     std::function<std::optional<SpectrumData>(AnimParam&, int frame, float decrease, float decreaseAcc, float range,
@@ -94,8 +93,6 @@ struct ParamServices {
     // The property panel's hint row of `prop` (its first row, when that is an information or
     // warning row) shows `text`, `height` high; `type` 0 information, 1 warning.
     std::function<void(const NData& prop, const std::string& text, float height, int type)> ShowHintRow;
-    std::function<bool()> IsCurveEditorState; // the editor state is the curve editor
-    std::function<bool()> IsMINI;
     std::function<std::string(const std::string&)> LocString;
     std::function<std::string(const std::string&)> ManualUrl; // help address by key
     std::function<std::pair<int, int>()> ProjectResolution;   // render size without high resolution

@@ -110,7 +110,7 @@ void DataTextAnimation::OnDeleteDynamicList(PList& entry) {
                     return;
                 }
         },
-        true, true);
+        true);
 }
 
 std::array<glm::vec4, 4> DataTextAnimation::GetGradientColors(const std::array<glm::vec4, 4>& vg) {

@@ -117,7 +117,7 @@ void DataTextAnimation3D::OnDeleteDynamicList(PList& list) {
                     return;
                 }
         },
-        true, true);
+        true);
 }
 
 // ---------------------------------------------------------------- per frame

@@ -177,7 +177,7 @@ TEST_F(ColorMaskPanelTest, UndoingAPickedColourPutsTheRangesBack) {
         auto& updater = Quorvel::Ops::DataUpdater::Main();
         updater.BeginParam(colour, true);
         colour->Color = Quorvel::Data::Color(0, 1, 0, 1);
-        updater.UpdateParam([colour] { colour->Set(0.0f, true); }, true);
+        updater.UpdateParam([colour] { colour->Set(0.0f, true); });
         updater.EndParam(true);
         RunOps();
         ASSERT_EQ(UndoCount(), undos + 1);

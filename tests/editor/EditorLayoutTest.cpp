@@ -185,7 +185,7 @@ TEST_F(EditorLayout, TheSafeAreaInsetsReachTheOtherScreensAndZeroLeavesThemInPla
     UIMINICanvas::Instance();
     UITP::Instance();
     UITemplateImporter::Instance();
-    UILayerManager* layers = UILayerManager::Instance();
+    UILayerManager* layers = Editor()->LayerManager();
     ASSERT_NE(layers, nullptr);
     UIOverlay* overlay = UIOverlay::Existing();
     ASSERT_TRUE(overlay && overlay->Dlg);

@@ -166,7 +166,7 @@ TEST_F(StatusBar, TheLayerMenuOpensTheLayerManager) {
     ui->Step(2);
     ASSERT_NE(Status()->OpenedMenu(), nullptr);
     Choose("Layer manager");
-    Quorvel::UI::UILayerManager* manager = Quorvel::UI::UILayerManager::Instance();
+    Quorvel::UI::UILayerManager* manager = Editor()->LayerManager();
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(manager->IsOpen());
     manager->Deactivate();

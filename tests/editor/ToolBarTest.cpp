@@ -119,9 +119,10 @@ TEST_F(ToolBar, TheLandscapeTimeFieldFollowsThePlayHeadAndItsToolsOpenTheirPanel
     ui->Step(3);
     EXPECT_EQ(Editor()->NodeMenu(), nullptr);
     TapBar(pane, "ToolsBtns/LayerManagerBtn");
-    ASSERT_NE(Quorvel::UI::UILayerManager::Instance(), nullptr);
-    EXPECT_TRUE(Quorvel::UI::UILayerManager::Instance()->IsOpen());
-    Quorvel::UI::UILayerManager::Instance()->Deactivate();
+    Quorvel::UI::UILayerManager* manager = Editor()->LayerManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->IsOpen());
+    manager->Deactivate();
     ui->Step(3);
 
     bar->SetExport(true);

@@ -24,8 +24,7 @@ protected:
         gfx = Engine::GfxContext::CreateHeadless(false);
         if (!gfx) GTEST_SKIP() << "no headless GL here";
         Quorvel::Renderer::RenderManager::Start();
-        App::Exporter = std::make_shared<Exporter>();
-        App::Exporter->InstallNodeServices();
+        App::MakeExporter();
         batch.Start();
     }
     void TearDown() override {

@@ -90,7 +90,7 @@ TEST_F(DataUpdaterTest, ImmediateEditsAndStates) {
         preview->Play();
         Quorvel::OpenProject::Current().Context->SetUIState(c.state);
         updater->UpdateParamImmediately(
-            opacity, [&] { opacity->Value = value; }, true, c.clear);
+            opacity, [&] { opacity->Value = value; }, c.clear);
         Run();
         EXPECT_EQ(manager->UndoCount(), c.entries);
         EXPECT_EQ(refreshes, c.refreshes);
@@ -179,10 +179,7 @@ TEST_F(DataUpdaterTest, AnEditThatChangesNothingKeepsTheRedo) {
     };
     const std::vector<Case> cases = {
         {"a value drag back to its start",
-         [&] {
-             updater->UpdateParamImmediately(
-                 opacity, [&] { opacity->Value = 0.3f; }, true, true);
-         },
+         [&] { updater->UpdateParamImmediately(opacity, [&] { opacity->Value = 0.3f; }); },
          [&] {
              const float start = opacity->Value;
              updater->BeginParam(opacity);
@@ -192,15 +189,8 @@ TEST_F(DataUpdaterTest, AnEditThatChangesNothingKeepsTheRedo) {
              updater->EndParam(true);
          },
          [&] { return opacity->Value == 0.3f; }},
-        {"a value set to what it is",
-         [&] {
-             updater->UpdateParamImmediately(
-                 opacity, [&] { opacity->Value = 0.4f; }, true, true);
-         },
-         [&] {
-             updater->UpdateParamImmediately(
-                 opacity, [&] { opacity->Value = opacity->Value; }, true, true);
-         },
+        {"a value set to what it is", [&] { updater->UpdateParamImmediately(opacity, [&] { opacity->Value = 0.4f; }); },
+         [&] { updater->UpdateParamImmediately(opacity, [&] { opacity->Value = opacity->Value; }); },
          [&] { return opacity->Value == 0.4f; }},
         {"a clip drag back to its place",
          [&] { updater->UpdateTimeImmediately(layer, [&] { layer->TimeLine->Pos = 2.5f; }); },
@@ -235,8 +225,7 @@ TEST_F(DataUpdaterTest, AnEditThatChangesNothingKeepsTheRedo) {
     // An edit that does change something still clears the redo.
     Undo();
     ASSERT_EQ(manager->RedoCount(), 1u);
-    updater->UpdateParamImmediately(
-        opacity, [&] { opacity->Value = 0.6f; }, true, true);
+    updater->UpdateParamImmediately(opacity, [&] { opacity->Value = 0.6f; });
     Run();
     EXPECT_EQ(manager->RedoCount(), 0u);
     Redo();

@@ -1,4 +1,7 @@
 #include "ParamFixtures.h"
+#include "core/Context.h"
+#include "model/OpenProject.h"
+#include "support/ScopedValue.h"
 
 using namespace QvTest;
 
@@ -104,7 +107,10 @@ TEST_F(GroupParamTest, SelectingAGroupKeySelectsItsSiblings) {
     // Hovering spreads to the siblings only in the curve editor.
     v.X()->KeyFrames[0]->SetHovered(true);
     EXPECT_FALSE(v.Y()->KeyFrames[0]->hovered_);
-    ParamServices::Get().IsCurveEditorState = [] { return true; };
+    auto& context = Quorvel::OpenProject::Current().Context;
+    QvTest::ScopedValue keptContext(context);
+    context = std::make_shared<Quorvel::Context>();
+    context->SetUIState(Quorvel::EUIState::Curve);
     v.X()->KeyFrames[0]->SetHovered(true);
     EXPECT_TRUE(v.Y()->KeyFrames[0]->hovered_);
     // A hovered group key is refreshed by a component's keying.

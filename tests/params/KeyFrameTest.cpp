@@ -1,4 +1,5 @@
 #include "ParamFixtures.h"
+#include "core/Easing.h"
 
 #include <cfloat>
 #include <cmath>
@@ -34,14 +35,15 @@ TEST_F(KeyFrameTest, SegmentKindsGiveTheirValues) {
     EXPECT_EQ(PKeyFrame::Evaluate(*a, *b, 1.0f - frame / 10.0f * 1.5f, 0.58f), 2);
     EXPECT_EQ(PKeyFrame::Evaluate(*a, *b, 1.0f, 0.6f), 6);
 
-    // Interpolation hands the keys' easing settings to the easing function.
-    a->MakeInterpolation(EInterpolation::Bounce, EEasing::InOut);
+    // Interpolation hands the keys' easing settings to the easing function: an elastic ease
+    // takes its frequency and decay from the key's second control point.
+    a->MakeInterpolation(EInterpolation::Elastic, EEasing::InOut);
     a->CP2 = {0.5f, 0.7f};
-    ParamServices::Get().Easing = [](float s, float e, float t, EInterpolation k, EEasing ease, float px, float py) {
-        return s * 1000 + e * 100 + t + static_cast<float>(k) * 10000 + static_cast<float>(ease) * 100000 + px +
-               py * 10;
-    };
-    EXPECT_FLOAT_EQ(PKeyFrame::Evaluate(*a, *b, 0.25f, 0.3f), 2000 + 600 + 0.25f + 90000 + 200000 + 0.5f + 7);
+    const float eased = PKeyFrame::Evaluate(*a, *b, 0.25f, 0.3f);
+    EXPECT_FLOAT_EQ(eased, Quorvel::Easing::Get(2, 6, 0.25f, EInterpolation::Elastic, EEasing::InOut, 0.5f, 0.7f));
+    EXPECT_NE(eased, 3.0f) << "not the linear value";
+    a->CP2 = {0.3f, 0.2f};
+    EXPECT_NE(PKeyFrame::Evaluate(*a, *b, 0.25f, 0.3f), eased) << "the control point reaches the easing";
     a->MakeInterpolation(EInterpolation::Linear, EEasing::In);
     EXPECT_EQ(a->Handle, EHandle::Linear);
 }

@@ -2,6 +2,7 @@
 // zoom blocker and the rebuilt regions taking it away.
 #include "editor/EditorFixture.h"
 
+#include "engine/scene/Handle.h"
 #include "engine/ui/UiLineRenderer.h"
 #include "ShellFixture.h" // ShotPath
 #include "ui/kit/Widget.h"
@@ -27,8 +28,9 @@ protected:
 
 TEST_F(SelectionBox, DrawsTheRectangleWithRunningDashesAndTheZoomBlockerHidesIt) {
     ASSERT_NE(Open(), nullptr);
-    UISelectionBox* box = UISelectionBox::Instance();
+    UISelectionBox* box = Editor()->View()->SelectionBox();
     ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Editor()->View()->SelectionBox(), box) << "one box, kept";
     EXPECT_FALSE(box->Shown());
     const glm::vec2 a(700, 250), b(1000, 600);
     box->Draw(a, b, glm::vec4(1, 0.8f, 0.2f, 1));
@@ -61,15 +63,19 @@ TEST_F(SelectionBox, DrawsTheRectangleWithRunningDashesAndTheZoomBlockerHidesIt)
     EXPECT_FALSE(box->Shown()) << "a zoom step hides the box";
 }
 
+// The box goes with the view region it belongs to: rebuilt regions draw with a fresh, hidden one.
 TEST_F(SelectionBox, RebuiltRegionsGiveAFreshHiddenLine) {
     ASSERT_NE(Open(), nullptr);
-    UISelectionBox* box = UISelectionBox::Instance();
-    box->Draw(glm::vec2(700, 250), glm::vec2(900, 400));
-    const Engine::UI::UiLineRenderer* old = box->Line();
+    Engine::Handle<UISelectionBox> old(Editor()->View()->SelectionBox());
+    ASSERT_NE(old.Get(), nullptr);
+    old.Get()->Draw(glm::vec2(700, 250), glm::vec2(900, 400));
     Editor()->Activate(false);
     ui->Step(20);
     ASSERT_NE(Editor()->View(), nullptr);
-    EXPECT_NE(box->Line(), old);
+    EXPECT_EQ(old.Get(), nullptr) << "the old region's box went with it";
+    EXPECT_EQ(Editor()->View()->SelectionBoxMade(), nullptr) << "made on first use only";
+    UISelectionBox* box = Editor()->View()->SelectionBox();
+    ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->Shown());
     EXPECT_EQ(box->Line()->PositionCount(), 5);
     box->Draw(glm::vec2(700, 250), glm::vec2(900, 400));

@@ -97,6 +97,7 @@ TEST_F(SmallWidgetsTest, SplitterTapActsAsBackAndADragSetsTheViewHeightAndSplit)
     Engine::UI::RectOf(handle)->SetSizeDelta({800, 30});
     handle->AddComponent<Engine::UI::Image>();
     auto* split = handle->AddComponent<Quorvel::UI::UILayoutSplit>();
+    split->Layout = layout; // as the editor root hands it its layout
     ui->Step();
     Engine::Prefs::SetFloat("UILEFTDATA", 1050);
     ui->Tap(handle);

@@ -303,7 +303,7 @@ TEST_F(ClipEdits, DraggingAClipOfAGroupShowsTheGroupAmongItsSiblings) {
     ui->Step(3);
     ASSERT_EQ(ClipEditor()->Node, group);
     ASSERT_EQ(Rows().size(), 1u);
-    auto* preview = QUI::UITimeEditorHierarchyPreview::Instance();
+    auto* preview = ClipEditor()->HierarchyPreview();
     ASSERT_NE(preview, nullptr);
     const glm::vec2 from = BarCentre(Rows()[0]);
     ui->Press(from);

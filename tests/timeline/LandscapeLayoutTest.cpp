@@ -47,7 +47,7 @@ TEST_F(LandscapeLayout, TheClipEditorAndThePropertyPanelEndOnTheBottomBand) {
     EXPECT_NEAR(panel.x, left.x, 0.5f);
     EXPECT_NEAR(panel.width, left.width, 0.5f);
     EXPECT_NEAR(Top(panel), RectOf("EditorCanvas/LandscapeLeft/StatusLeft").y, 0.5f);
-    EXPECT_NEAR(panel.y, QUI::UILayout::Instance()->BottomHeight(), 0.5f);
+    EXPECT_NEAR(panel.y, QUI::UICanvasApp::Instance()->Layout->BottomHeight(), 0.5f);
 }
 
 TEST_F(LandscapeLayout, AResizedWindowPlacesThePanelsAndReappliesTheSliderZoom) {

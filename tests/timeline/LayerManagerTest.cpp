@@ -31,7 +31,7 @@ protected:
         Root()->AddChild(fill);
         Root()->ResetRTRecursive(false);
         Rebuild();
-        manager = QUI::UILayerManager::Instance();
+        manager = QUI::UICanvasApp::Instance()->LayerManager();
         ASSERT_NE(manager, nullptr);
     }
     // The preview's colour at its centre, after the frame had time to draw.

@@ -7,6 +7,7 @@
 #include "core/Config.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/editor/UILayout.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/viewport/UIViewContainer.h"
 
 namespace QvTest {
@@ -20,7 +21,7 @@ protected:
         scale = 900.0f / 850.0f;
     }
     static Engine::UI::UiRect Region(const std::string& name) { return RectOf("EditorCanvas/Portrait/" + name); }
-    static QUI::UILayout* Layout() { return QUI::UILayout::Instance(); }
+    static QUI::UILayout* Layout() { return QUI::UICanvasApp::Instance()->Layout; }
     // The top edge of a region in screen pixels (y grows upwards).
     static float Top(const Engine::UI::UiRect& r) { return r.y + r.height; }
     void OpenClips(const NodePtr& select) {

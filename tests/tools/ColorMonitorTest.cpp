@@ -80,7 +80,7 @@ TEST_F(ColorMonitor, ScopesFollowAnEditAndItsUndo) {
     ASSERT_TRUE(top);
     auto& updater = Quorvel::Ops::DataUpdater::Main();
     updater.BeginParam(top, true);
-    updater.UpdateParam([top] { top->Set(glm::vec2(1.0f, 0.0f), true); }, true);
+    updater.UpdateParam([top] { top->Set(glm::vec2(1.0f, 0.0f), true); });
     View()->RefreshTool(-1);
     updater.EndParam(true);
     RunOps();

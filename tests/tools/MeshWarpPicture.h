@@ -27,15 +27,8 @@ protected:
     // Brightness (0 to 255) of the preview at a screen point, with the tool's handles and guide
     // lines out of the picture for the moment.
     float BrightnessAt(glm::vec2 p) {
-        Engine::SceneObject* handles = View()->MeshWarp->Owner()->Parent();
-        Engine::SceneObject* lines = Editor()->LineContainerRight->Owner();
-        handles->SetActive(false);
-        lines->SetActive(false);
         std::vector<unsigned char> rgba;
-        const bool ok = ui->Capture(rgba);
-        handles->SetActive(true);
-        lines->SetActive(true);
-        if (!ok) return -1;
+        if (!CaptureWithoutTools(rgba)) return -1;
         const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
         const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
         return i + 2 < rgba.size() ? (rgba[i] + rgba[i + 1] + rgba[i + 2]) / 3.0f : -1;

@@ -4,7 +4,10 @@
 // puts the project back as it was, to the last digit of its saved text.
 #include "ToolFixture.h"
 
+#include "model/nodes/DataTransform.h"
+#include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
+#include "ops/OPNewNode.h"
 #include "props/effects/DataEffect.h"
 #include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIParamCycle.h"
@@ -13,8 +16,10 @@
 #include "ui/tools/UIPointViewers.h"
 #include "ui/tools/UITransform.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace QvTest {
 
@@ -37,6 +42,22 @@ protected:
         NodePtr n = AddLayer();
         EXPECT_NE(OpenRow(n, 0), nullptr);
         return n;
+    }
+    // The mean brightness (0 to 255) of the viewport's middle, without the canvas tools over it.
+    float PictureBrightness() {
+        std::vector<unsigned char> rgba;
+        if (!CaptureWithoutTools(rgba)) return -1;
+        float sum = 0;
+        int n = 0;
+        for (float fx : {0.35f, 0.5f, 0.65f})
+            for (float fy : {0.35f, 0.5f, 0.65f}) {
+                const glm::vec2 p = At({fx, fy});
+                const size_t i = (static_cast<size_t>(p.y) * static_cast<size_t>(width) + static_cast<size_t>(p.x)) * 4;
+                if (i + 2 >= rgba.size()) return -1;
+                sum += (rgba[i] + rgba[i + 1] + rgba[i + 2]) / 3.0f;
+                ++n;
+            }
+        return sum / static_cast<float>(n);
     }
 };
 
@@ -95,6 +116,55 @@ TEST_F(ParamEditDrag, OneDragOfEachControlIsOneUndoStepThatRestoresTheValueExact
         Undo();
         ExpectSavedText(before);
     }
+}
+
+// A step of an edit changes the value at once and leaves the layer's picture to the frame: nothing
+// is drawn inside the step, and a drag through the pointer shows its value in the next frame's
+// picture while the pointer is still down.
+TEST_F(ParamEditDrag, AnEditStepIsDrawnByTheNextFrameNotInsideTheStep) {
+    NodePtr fill = Quorvel::Ops::OPNewNode::Build("_NewNode/_Fill");
+    ASSERT_NE(fill, nullptr);
+    Add(fill);
+    int transformRow = -1;
+    for (size_t i = 0; i < fill->Props->size(); ++i)
+        if (fill->Props->at(i) == fill->Transform()) transformRow = static_cast<int>(i);
+    ASSERT_GE(transformRow, 0);
+    ASSERT_NE(OpenRow(fill, transformRow), nullptr);
+    auto opacity = fill->Transform()->GetParam("_opacity");
+    ASSERT_NE(opacity, nullptr);
+    ui->Step(4);
+    const float before = PictureBrightness();
+    ASSERT_GE(before, 0) << "no picture read back";
+
+    auto& updater = Quorvel::Ops::DataUpdater::Main();
+    updater.BeginParam(opacity);
+    updater.UpdateParam([&] { opacity->Value = 0.05f; });
+    EXPECT_NEAR(PictureBrightness(), before, 0.5f) << "drawn inside the step";
+    ui->Step();
+    const float stepped = PictureBrightness();
+    EXPECT_GT(std::fabs(stepped - before), 10.0f) << "the next frame shows the new value";
+    updater.EndParam(true);
+    RunOps();
+    Undo();
+    ui->Step(4);
+    ASSERT_NEAR(PictureBrightness(), before, 0.5f) << "the undo's picture";
+
+    // Through the pointer: the frame after the moves shows the dragged value, the same picture
+    // the settled edit shows once the drag has ended.
+    ASSERT_NE(OpenRow(fill, transformRow), nullptr);
+    UIParam* field = ControlOf("_opacity");
+    ASSERT_NE(field, nullptr);
+    const glm::vec2 at = UiHarness::CenterOf(field->Owner());
+    ui->Press(at);
+    for (int i = 1; i <= 10; ++i) ui->Move(at + glm::vec2(-40.0f * static_cast<float>(i), 0));
+    ui->Step();
+    const float dragged = PictureBrightness();
+    EXPECT_GT(std::fabs(dragged - before), 10.0f) << "the drag shows its value before the release";
+    ui->Release();
+    RunOps();
+    ui->Step(4);
+    EXPECT_EQ(UndoCount(), 1u);
+    EXPECT_NEAR(PictureBrightness(), dragged, 1.0f) << "the settled edit looks as the drag showed it";
 }
 
 // The release of a number drag refreshes the property panel once, when the step finishes and the

@@ -22,10 +22,12 @@
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/viewport/UIViewport.h"
 #include "ui/tools/ToolSpace.h"
+#include "ui/tools/UITransform.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace QvTest {
 
@@ -106,6 +108,17 @@ protected:
     void Undo() {
         Quorvel::Ops::OPManager::Main().Undo();
         RunOps();
+    }
+    // The window's picture with the canvas tools' handles and guide lines out of it for the moment.
+    bool CaptureWithoutTools(std::vector<unsigned char>& rgba) {
+        Engine::SceneObject* tools = View()->Trans->Owner()->Parent();
+        Engine::SceneObject* lines = Editor()->LineContainerRight->Owner();
+        tools->SetActive(false);
+        lines->SetActive(false);
+        const bool ok = ui->Capture(rgba);
+        tools->SetActive(true);
+        lines->SetActive(true);
+        return ok;
     }
     // A point of the viewport picture, (0, 0) bottom-left to (1, 1) top-right.
     static glm::vec2 At(glm::vec2 n) { return Quorvel::UI::ToolSpace::DeNormalize(n); }

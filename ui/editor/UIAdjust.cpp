@@ -36,6 +36,11 @@ UIAdjust* current() {
     UICanvasApp* app = UICanvasApp::Instance();
     return app ? app->Adjust : nullptr;
 }
+
+UILayout* layout() {
+    UICanvasApp* app = UICanvasApp::Instance();
+    return app ? app->Layout : nullptr;
+}
 } // namespace
 
 int UIAdjust::UISize() { return PlayerConfig::UISize(); }
@@ -52,7 +57,7 @@ float UIAdjust::HomeWidth() {
     if (a && a->HomeCanvas)
         if (auto* c = a->HomeCanvas->Owner()->GetComponent<Engine::UI::Canvas>()) return c->Rect()->Width();
     // Without a home screen the editor canvas is the one the panes split.
-    if (UILayout* layout = UILayout::Instance(); layout && layout->Group) return layout->Group->Width();
+    if (UILayout* l = layout(); l && l->Group) return l->Group->Width();
     return Engine::UI::Canvas::ScreenSize().x;
 }
 
@@ -65,8 +70,8 @@ float UIAdjust::REF_WIDTH_LEFT_CENTER() {
     float v = (w + RIGHT_WIDTH()) / 2.0f - RIGHT_WIDTH();
     const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();
     if (screen.x > screen.y) {
-        UILayout* layout = UILayout::Instance();
-        v -= (layout ? layout->LeftOffset : 0.0f) / 2.0f;
+        UILayout* l = layout();
+        v -= (l ? l->LeftOffset : 0.0f) / 2.0f;
     }
     return v;
 }
@@ -98,15 +103,15 @@ void UIAdjust::Update() {
     const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();
     if (screen == resolution_) return;
     resolution_ = screen;
-    UILayout* layout = UILayout::Instance();
-    if (!layout) return;
+    UILayout* l = layout();
+    if (!l) return;
     // A window turned to the other orientation: the editor builds its regions anew (UICanvasApp).
     if (UICanvasApp* app = UICanvasApp::Instance(); app && app->View() && app->BuiltLandscape() != Landscape()) return;
     if (Landscape()) {
-        layout->RefreshDynamicLandscape();
+        l->RefreshDynamicLandscape();
     } else {
-        layout->Reset();
-        layout->Refresh(false);
+        l->Reset();
+        l->Refresh(false);
     }
     if (UITimeEditor* clips = UITimeEditor::Instance(); clips && clips->Owner()->ActiveInHierarchy())
         clips->SyncScrollWithTimebar();

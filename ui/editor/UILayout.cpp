@@ -8,6 +8,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "ui/editor/UIAdjust.h"
+#include "ui/kit/PressDrag.h"
 #include "ui/kit/SafeInsets.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
@@ -19,8 +20,6 @@
 
 namespace Quorvel::UI {
 namespace {
-Engine::Handle<UILayout> s_layout;
-
 bool Landscape() { return Config::Instance().Orientation() == EOrientation::Landscape; }
 
 void SetLeft(Engine::UI::RectTransform* r, float v) {
@@ -58,18 +57,12 @@ void Show(Engine::UI::RectTransform* r, bool on) {
 }
 } // namespace
 
-UILayout* UILayout::Instance() { return s_layout.Get(); }
-
 void UILayout::OnCreated() {
     Widget::OnCreated();
-    s_layout = Engine::Handle<UILayout>(this);
     PanelFrame::SetLayout(this);
 }
 
-void UILayout::OnDestroy() {
-    if (s_layout.Get() == this) s_layout = nullptr;
-    PanelFrame::ForgetLayout(this);
-}
+void UILayout::OnDestroy() { PanelFrame::ForgetLayout(this); }
 
 void UILayout::Reset() {
     const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();
@@ -226,10 +219,14 @@ float UILayout::GetBottomScrollHeight(const Engine::UI::RectTransform* rect) {
     return h;
 }
 
+void UILayoutSplit::Awake() {
+    ComposePressDrag(this);
+    Widget::Awake();
+}
+
 void UILayoutSplit::OnBeginDrag(Engine::UI::PointerEventData& e) {
     dragged_ = true;
-    UILayout* layout = UILayout::Instance();
-    if (layout && layout->Group) layout->Group->ScreenToLocal(e.position, startPoint_);
+    if (Layout && Layout->Group) Layout->Group->ScreenToLocal(e.position, startPoint_);
     startLeftData_ = PanelFrame::PaneSplit();
 }
 
@@ -242,11 +239,11 @@ void UILayoutSplit::OnEndDrag(Engine::UI::PointerEventData& e) {
 
 void UILayoutSplit::OnPointerUp(Engine::UI::PointerEventData&) {
     if (dragged_) return;
-    if (UILayout* layout = UILayout::Instance(); layout && layout->OnBack) layout->OnBack();
+    if (Layout && Layout->OnBack) Layout->OnBack();
 }
 
 void UILayoutSplit::step(glm::vec2 screen) {
-    UILayout* layout = UILayout::Instance();
+    UILayout* layout = Layout;
     if (!layout || !layout->Group) return;
     glm::vec2 p;
     if (!layout->Group->ScreenToLocal(screen, p)) return;

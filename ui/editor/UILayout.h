@@ -12,10 +12,9 @@
 
 namespace Quorvel::UI {
 
+// The editor root's screen layout (UICanvasApp::Layout), one per editor canvas.
 class UILayout : public Widget, public PanelMetrics {
 public:
-    static UILayout* Instance();
-
     Engine::UI::RectTransform* ParamEditor = nullptr;
     Engine::UI::RectTransform* ExportEditor = nullptr;
     Engine::UI::RectTransform* Bottom = nullptr;
@@ -62,18 +61,17 @@ private:
 
 // The draggable splitter between the viewport and the panels: a drag sets the viewport's height
 // and, in landscape, the pane split; a tap (no drag) acts as the status bar's back button.
-class UILayoutSplit : public Widget,
-                      public Engine::UI::IBeginDragHandler,
-                      public Engine::UI::IDragHandler,
-                      public Engine::UI::IEndDragHandler,
-                      public Engine::UI::IPointerUpHandler,
-                      public Engine::UI::IPointerDownHandler {
+class UILayoutSplit : public Widget {
 public:
-    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
-    void OnDrag(Engine::UI::PointerEventData& e) override;
-    void OnEndDrag(Engine::UI::PointerEventData& e) override;
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnPointerDown(Engine::UI::PointerEventData&) override {}
+    // The layout it splits, handed by the editor root that makes it.
+    UILayout* Layout = nullptr;
+
+    // Its gestures come from the press-drag it composes on its object.
+    void Awake() override;
+    void OnBeginDrag(Engine::UI::PointerEventData& e);
+    void OnDrag(Engine::UI::PointerEventData& e);
+    void OnEndDrag(Engine::UI::PointerEventData& e);
+    void OnPointerUp(Engine::UI::PointerEventData& e);
 
     bool Dragged() const { return dragged_; }
 

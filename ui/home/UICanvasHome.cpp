@@ -35,6 +35,7 @@
 #include "ui/kit/UIDlg.h"
 #include "ui/editor/UIAdjust.h"
 #include "ui/editor/UILayout.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIOverlayMenu.h"
@@ -296,7 +297,8 @@ void UICanvasHome::ResetLayout(std::function<void()> cb) {
     // The new-project button's height follows the screen's shape, within what the row allows.
     const float x = std::clamp(hgt / w * (landscape ? 400.0f : 150.0f), 90.0f, 150.0f);
     // The screen's safe insets, as the editor keeps clear of them.
-    if (UILayout* layout = UILayout::Instance()) {
+    UICanvasApp* editor = UICanvasApp::Instance();
+    if (UILayout* layout = editor ? editor->Layout : nullptr) {
         layout->Reset();
         RectOf(Frame)->StretchToParent(glm::vec2(landscape ? layout->LeftOffset : 0.0f, layout->BottomOffset),
                                        glm::vec2(0.0f, -layout->TopOffset));

@@ -527,7 +527,7 @@ void UIMINICanvas::OnLayout() {
             Viewport->Reset();
             Viewport->RefreshCorners();
             RefreshTool();
-            if (UISelectionBox* box = UISelectionBox::Existing()) box->OnOrientationChanged();
+            if (UISelectionBox* box = View->SelectionBoxMade()) box->OnOrientationChanged();
         },
         1);
     Engine::UI::Canvas::MarkDirty();

@@ -48,11 +48,11 @@ void ParamEdit::Once(const ParamList& params, const Change& change) {
 }
 
 void ParamEdit::Apply(const ParamList& params, const Change& change) {
-    Ops::DataUpdater::Main().UpdateParamImmediately(params, change, true, true);
+    Ops::DataUpdater::Main().UpdateParamImmediately(params, change, true);
 }
 
 void ParamEdit::WhilePlaying(const ParamList& params, const Change& change) {
-    Ops::DataUpdater::Main().UpdateParamImmediately(params, change, false, false);
+    Ops::DataUpdater::Main().UpdateParamImmediately(params, change, false);
 }
 
 void ParamEdit::ExpandWhenKeyed(UIParamItem* row, Data::BaseParam* param) {

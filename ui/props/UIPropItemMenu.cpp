@@ -72,8 +72,7 @@ void UIPropItem::OnClickHide() {
 void UIPropItem::OnClick3D() {
     auto trans = std::dynamic_pointer_cast<DataTransform>(Data);
     if (!trans || !Node || Node->Force3D()) return;
-    Ops::DataUpdater::Main().UpdateProp(
-        false, Data, [trans] { trans->Enable3D = !trans->Enable3D; }, false);
+    Ops::DataUpdater::Main().UpdateProp(false, Data, [trans] { trans->Enable3D = !trans->Enable3D; });
     ReBuild();
     rebindInstance();
     Refresh3DIcon();
@@ -90,8 +89,7 @@ void UIPropItem::OnClickTrackingIcon() {
     // Dropping a 3D camera's solve is one undoable edit; done before the icon is refreshed, so
     // the icon goes with it.
     if (auto settings = std::dynamic_pointer_cast<Quorvel::Data::Data3DSettings>(Data); settings && settings->SfmData)
-        Ops::DataUpdater::Main().UpdateProp(
-            false, Data, [settings] { settings->SfmData.reset(); }, true);
+        Ops::DataUpdater::Main().UpdateProp(false, Data, [settings] { settings->SfmData.reset(); });
     Logic::Playback::ClearFrameCache();
     RefreshEditor();
     RefreshTrackingIcon();

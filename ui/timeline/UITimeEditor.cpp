@@ -18,6 +18,7 @@
 #include "ops/DataUpdater.h"
 #include "ops/OPManager.h"
 #include "ops/OPMoveTimeLine.h"
+#include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIPopMenu.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/timeline/TimeScroll.h"
@@ -124,7 +125,7 @@ void UITimeEditor::Activate(const NodePtr& node, const std::shared_ptr<Context>&
     // The overview of where the edited group or layer sits in its own parent (not for the root).
     if (node->Parent && node != OpenProject::Current().Root) {
         doHierarchyPreview_ = true;
-        if (UITimeEditorHierarchyPreview* p = UITimeEditorHierarchyPreview::Instance()) p->Activate(node);
+        if (UITimeEditorHierarchyPreview* p = HierarchyPreview()) p->Activate(node);
     }
     SnapIndicator->Owner()->SetActive(false);
     Header->Activate(this, node, !node->IsGroup());
@@ -235,7 +236,7 @@ void UITimeEditor::ReCenter(GroupItem* item) {
 
 void UITimeEditor::ShowHieraychyPreview(bool flag) {
     if (!doHierarchyPreview_) return;
-    UITimeEditorHierarchyPreview* p = UITimeEditorHierarchyPreview::Instance();
+    UITimeEditorHierarchyPreview* p = HierarchyPreview();
     if (!p) return;
     if (!flag) {
         p->Deactivate();
@@ -247,8 +248,20 @@ void UITimeEditor::ShowHieraychyPreview(bool flag) {
 
 void UITimeEditor::RefreshHierarchyPreview() {
     if (!doHierarchyPreview_) return;
-    if (UITimeEditorHierarchyPreview* p = UITimeEditorHierarchyPreview::Instance(); p && p->Owner()->ActiveSelf())
-        p->RefreshHorizontal();
+    if (UITimeEditorHierarchyPreview* p = preview_.Get(); p && p->Owner()->ActiveSelf()) p->RefreshHorizontal();
+}
+
+UITimeEditorHierarchyPreview* UITimeEditor::HierarchyPreview() {
+    if (UITimeEditorHierarchyPreview* p = preview_.Get()) return p;
+    UIOverlay* overlay = UIOverlay::Instance();
+    if (!overlay) return nullptr;
+    preview_ = Engine::Handle<UITimeEditorHierarchyPreview>(UITimeEditorHierarchyPreview::Create(overlay->Owner()));
+    return preview_.Get();
+}
+
+void UITimeEditor::OnDestroy() {
+    if (UITimeEditorHierarchyPreview* p = preview_.Get()) Engine::SceneObject::Destroy(p->Owner());
+    GroupContainer::OnDestroy();
 }
 
 void UITimeEditor::OnReordered(int oldIndex, int newIndex) {

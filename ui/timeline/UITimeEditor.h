@@ -3,6 +3,7 @@
 // node alone, as bars on the time bar's zoomed axis. Rows move, trim, cut and reorder (a long
 // press); the more menu switches snapping and aligns the children; the markers show the current
 // time and where a dragged edge snapped.
+#include "engine/scene/Handle.h"
 #include "ui/kit/GroupContainer.h"
 
 #include <memory>
@@ -21,6 +22,7 @@ namespace Quorvel::UI {
 
 class TimeScroll;
 class UITimeEditorHeader;
+class UITimeEditorHierarchyPreview;
 class UITimeEditorItem;
 
 class UITimeEditor : public GroupContainer {
@@ -61,6 +63,9 @@ public:
     void ReCenter(GroupItem* item);
     void ShowHieraychyPreview(bool flag);
     void RefreshHierarchyPreview();
+    // The overlay that shows a dragged clip among its siblings: this editor's own, made hidden
+    // on the overlay canvas on first use (null without one) and gone with the editor.
+    UITimeEditorHierarchyPreview* HierarchyPreview();
     void OnReordered(int oldIndex, int newIndex);
     // The group the more and duration menus act on.
     NodePtr MenuGroup() const;
@@ -73,10 +78,12 @@ public:
     bool Busy() const { return busy_ > 0; }
     void SetBusy(bool flag) { busy_ += flag ? 1 : -1; }
 
+    void OnDestroy() override;
 
 private:
     int busy_ = 0;
     bool doHierarchyPreview_ = false;
+    Engine::Handle<UITimeEditorHierarchyPreview> preview_;
     void place(Engine::UI::Image* marker, float p) const;
 };
 

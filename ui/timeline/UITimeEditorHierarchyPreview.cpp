@@ -7,7 +7,6 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "model/nodes/Node.h"
-#include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/timeline/LayerName.h"
 #include "ui/timeline/UITimeEditorItem.h"
@@ -17,15 +16,11 @@ namespace Quorvel::UI {
 using namespace Engine::UI;
 
 namespace {
-UITimeEditorHierarchyPreview* g_preview = nullptr;
 constexpr float Width = 640.0f;
 } // namespace
 
-UITimeEditorHierarchyPreview* UITimeEditorHierarchyPreview::Instance() {
-    if (g_preview) return g_preview;
-    UIOverlay* overlay = UIOverlay::Instance();
-    if (!overlay) return nullptr;
-    Engine::SceneObject* o = CreateUiObject("TimeEditorHierarchyPreview", overlay->Owner());
+UITimeEditorHierarchyPreview* UITimeEditorHierarchyPreview::Create(Engine::SceneObject* overlay) {
+    Engine::SceneObject* o = CreateUiObject("TimeEditorHierarchyPreview", overlay);
     RectTransform* r = RectOf(o);
     r->SetAnchors(glm::vec2(0.0f), glm::vec2(0.0f));
     r->SetPivot(glm::vec2(0.0f, 0.0f));
@@ -49,12 +44,7 @@ UITimeEditorHierarchyPreview* UITimeEditorHierarchyPreview::Instance() {
     p->Group = layout;
     p->ItemPrefab = UITimeEditorItem::Prefab;
     o->SetActive(false);
-    g_preview = p;
     return p;
-}
-
-void UITimeEditorHierarchyPreview::OnDestroy() {
-    if (g_preview == this) g_preview = nullptr;
 }
 
 void UITimeEditorHierarchyPreview::Activate(const std::shared_ptr<Logic::Node>& node) {

@@ -19,16 +19,14 @@ public:
     static constexpr float RowHeight = 30.0f;
     Engine::UI::Label* Name = nullptr;
 
-    // Made hidden on the overlay canvas on first use.
-    static UITimeEditorHierarchyPreview* Instance();
+    // Made hidden under `overlay` (the overlay canvas), by the clip editor that shows it.
+    static UITimeEditorHierarchyPreview* Create(Engine::SceneObject* overlay);
 
     void Activate(const std::shared_ptr<Logic::Node>& node);
     void RefreshHorizontal();
     void Deactivate();
     // Shown a tenth of the screen height above the pointer, at the left edge.
     void ShowAt(float pointerY);
-
-    void OnDestroy() override;
 
 private:
     std::weak_ptr<Logic::Node> node_;

@@ -190,7 +190,7 @@ void UICameraTracker::Deactivate() {
     ClosePathEditor();
     if (menu_) menu_->Deactivate();
     menu_ = nullptr;
-    if (UISelectionBox* box = UISelectionBox::Existing()) box->Hide();
+    if (UISelectionBox* box = Region ? Region->SelectionBoxMade() : nullptr) box->Hide();
 }
 
 void UICameraTracker::SetState(EState s) {
@@ -299,7 +299,8 @@ void UICameraTracker::OnBeginDrag(PointerEventData& e) {
 void UICameraTracker::OnDrag(PointerEventData& e) {
     if (PassToPan(e, 1)) return;
     if (SolvingObj && SolvingObj->ActiveSelf()) return;
-    if (UISelectionBox* box = UISelectionBox::Instance()) box->Draw(startDragPos_, e.position, kSelectionColor);
+    if (UISelectionBox* box = Region ? Region->SelectionBox() : nullptr)
+        box->Draw(startDragPos_, e.position, kSelectionColor);
     if (!SolveData()) return;
     PoseCamera();
     selectInBox(startDragPos_, e.position, true);
@@ -308,7 +309,7 @@ void UICameraTracker::OnDrag(PointerEventData& e) {
 
 void UICameraTracker::OnEndDrag(PointerEventData& e) {
     if (PassToPan(e, 2)) return;
-    if (UISelectionBox* box = UISelectionBox::Existing()) box->Hide();
+    if (UISelectionBox* box = Region ? Region->SelectionBoxMade() : nullptr) box->Hide();
 }
 
 void UICameraTracker::selectInBox(glm::vec2 a, glm::vec2 b, bool filteredOnly) {

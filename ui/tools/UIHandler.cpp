@@ -5,9 +5,9 @@
 #include "engine/ui/RectTransform.h"
 #include "ui/viewport/UIViewContainer.h"
 #include "ui/viewport/UIViewport.h"
-#include "ui/kit/PressDrag.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Quorvel::UI {
 
@@ -41,8 +41,8 @@ void UIHandler::Awake() {
     Widget::Awake();
 }
 
-void UIHandler::Activate(IDragListener* listener, bool showScreenMagnifier) {
-    DragListener = listener;
+void UIHandler::Activate(Drags drags, bool showScreenMagnifier) {
+    drags_ = std::move(drags);
     showScreenMagnifier_ = showScreenMagnifier;
     Owner()->SetActive(true);
 }
@@ -59,16 +59,16 @@ float UIHandler::Scale() const { return Engine::UI::RectOf(Owner())->LocalScale(
 
 void UIHandler::OnBeginDrag(Engine::UI::PointerEventData& e) {
     StartDragPos = e.pressPosition; // where the finger went down, before the drag threshold
-    if (DragListener) DragListener->OnBeginDragHandler(*this, e);
+    if (drags_.begin) drags_.begin(e);
 }
 
 void UIHandler::OnDrag(Engine::UI::PointerEventData& e) {
-    if (DragListener) DragListener->OnDragHandler(*this, e);
+    if (drags_.step) drags_.step(e);
     if (showScreenMagnifier_) ShowToolMagnifier(Position());
 }
 
 void UIHandler::OnEndDrag(Engine::UI::PointerEventData& e) {
-    if (DragListener) DragListener->OnEndDragHandler(*this, e);
+    if (drags_.end) drags_.end(e);
     HideToolMagnifier();
 }
 

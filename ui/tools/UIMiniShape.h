@@ -20,7 +20,7 @@ class PVector2;
 
 namespace Quorvel::UI {
 
-class UIMiniShape : public UIViewTool, public IDragListener {
+class UIMiniShape : public UIViewTool {
 public:
     // Its gestures come from the press-drag it composes on its object.
     void Awake() override;
@@ -41,9 +41,9 @@ public:
     float RotRadius() const;
     glm::vec2 WCenter() const;
 
-    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
+    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
+    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
     void OnDrag(Engine::UI::PointerEventData& e);
     void OnBeginDrag(Engine::UI::PointerEventData& e);
     void OnEndDrag(Engine::UI::PointerEventData& e);

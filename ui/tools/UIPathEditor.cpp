@@ -37,6 +37,7 @@
 #include "ui/props/UIPropItem.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/viewport/UISelectionBox.h"
+#include "ui/viewport/UIViewContainer.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/UIPathHandler.h"
@@ -245,7 +246,7 @@ void UIPathEditor::Activate(const Setup& setup) {
 void UIPathEditor::Deactivate() {
     removeKeys();
     clear();
-    if (UISelectionBox* box = UISelectionBox::Existing()) box->Hide();
+    if (UISelectionBox* box = Region ? Region->SelectionBoxMade() : nullptr) box->Hide();
     Owner()->SetActive(false);
 }
 
@@ -703,7 +704,8 @@ void UIPathEditor::selectInBox(glm::vec2 a, glm::vec2 b) {
 void UIPathEditor::OnDrag(PointerEventData& e) {
     if (tracking() || zooming_ || e.button != Engine::UI::PointerButton::Left) return;
     if (!VectorMode() || Closed()) {
-        if (UISelectionBox* box = UISelectionBox::Instance()) box->Draw(startDragPos_, e.position, {0, 1, 0, 1});
+        if (UISelectionBox* box = Region ? Region->SelectionBox() : nullptr)
+            box->Draw(startDragPos_, e.position, {0, 1, 0, 1});
         selectInBox(startDragPos_, e.position);
         return;
     }
@@ -725,10 +727,10 @@ void UIPathEditor::OnEndDrag(PointerEventData& e) {
     if (tracking() || zooming_) return;
     (void)e;
     if (!VectorMode()) {
-        if (UISelectionBox* box = UISelectionBox::Existing()) box->Hide();
+        if (UISelectionBox* box = Region ? Region->SelectionBoxMade() : nullptr) box->Hide();
         selectInBox(startDragPos_, e.position);
     } else if (Closed()) {
-        if (UISelectionBox* box = UISelectionBox::Existing()) box->Hide();
+        if (UISelectionBox* box = Region ? Region->SelectionBoxMade() : nullptr) box->Hide();
     }
 }
 

@@ -48,7 +48,7 @@ class UIPropItem;
 class UIParamItem;
 class UIViewContainer;
 
-class UIPathEditor : public Widget, public IDragListener {
+class UIPathEditor : public Widget {
 public:
     // Its gestures come from the press-drag it composes on its object.
     void Awake() override;
@@ -135,9 +135,9 @@ public:
     UIParamItem* RowOf(const std::shared_ptr<Data::BaseParam>& p) const;
     Data::DataTransform* Mapping() const { return transform_; }
 
-    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
+    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
+    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
     void OnPointerDown(Engine::UI::PointerEventData& e);
     void OnPointerUp(Engine::UI::PointerEventData& e);
     void OnDrag(Engine::UI::PointerEventData& e);

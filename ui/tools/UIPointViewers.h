@@ -31,7 +31,7 @@ private:
     Data::DataTransform* transform_ = nullptr;
 };
 
-class UIRotViewer : public UIViewTool, public IDragListener {
+class UIRotViewer : public UIViewTool {
 public:
     void SetData(std::shared_ptr<Data::PFloat> rot) { rot_ = std::move(rot); }
     float Radius() const;
@@ -41,9 +41,9 @@ public:
 
     UIHandler* Handle() const { return handler_; }
 
-    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
+    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
+    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
 
 private:
     std::shared_ptr<Data::PFloat> rot_;
@@ -54,7 +54,7 @@ private:
     ParamEdit edit_;
 };
 
-class UIStartEndViewer : public UIViewTool, public IDragListener {
+class UIStartEndViewer : public UIViewTool {
 public:
     void SetData(std::shared_ptr<Data::PVector2> start, std::shared_ptr<Data::PVector2> end) {
         start_ = std::move(start);
@@ -67,9 +67,9 @@ public:
     UIHandler* StartHandle() const { return startHandler_; }
     UIHandler* EndHandle() const { return endHandler_; }
 
-    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
+    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
+    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
 
 private:
     void releaseHandles();

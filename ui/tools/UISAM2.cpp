@@ -194,7 +194,7 @@ void UISAM2::ResetHandlers() {
     ToolPool::ReleaseAll(handlers_);
     for (const SamPoint& p : points_)
         if (auto* h = ToolPool::Get<UIHandler>(p.Mode == PointMode::Positive ? kPositive : kNegative, Owner())) {
-            h->Activate(nullptr, false);
+            h->Activate(UIHandler::Drags{}, false);
             h->LocalPos = p.NP;
             handlers_.push_back(h);
         }

@@ -42,7 +42,7 @@ private:
     void write() override;
 };
 
-class UIShape2Points : public UIViewTool, public IDragListener {
+class UIShape2Points : public UIViewTool {
 public:
     void Initialize(std::vector<std::shared_ptr<Data::PVector2>> points);
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
@@ -50,9 +50,9 @@ public:
     void Deactivate() override;
     const std::vector<UIHandler*>& Handlers() const { return handlers_; }
 
-    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
+    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
+    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
 
 private:
     std::shared_ptr<Data::PVector2> pointOf(const UIHandler& h) const;
@@ -72,7 +72,7 @@ public:
     void OnPointerUp(Engine::UI::PointerEventData& e) override;
 };
 
-class UIShape2PolyPoints : public UIViewTool, public IDragListener {
+class UIShape2PolyPoints : public UIViewTool {
 public:
     // Its gestures come from the press-drag it composes on its object.
     void Awake() override;
@@ -86,9 +86,9 @@ public:
     // A handle let go: two releases within 0.3 s remove the second one's point.
     void Released(UIHandler& h, double clickTime);
 
-    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
+    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
+    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
     void OnPointerDown(Engine::UI::PointerEventData&) {}
     void OnPointerUp(Engine::UI::PointerEventData& e);
     void OnDrag(Engine::UI::PointerEventData& e);

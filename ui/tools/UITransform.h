@@ -19,7 +19,7 @@ class DataTransform;
 
 namespace Quorvel::UI {
 
-class UITransform : public UIViewTool, public IDragListener {
+class UITransform : public UIViewTool {
 public:
     // Its gestures come from the press-drag it composes on its object.
     void Awake() override;
@@ -43,9 +43,9 @@ public:
 
     void OnPointerDown(Engine::UI::PointerEventData& e);
     void OnPointerUp(Engine::UI::PointerEventData&) {}
-    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
-    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
+    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
+    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e);
     void OnDrag(Engine::UI::PointerEventData& e);
     void OnBeginDrag(Engine::UI::PointerEventData& e);
     void OnEndDrag(Engine::UI::PointerEventData& e);

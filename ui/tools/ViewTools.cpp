@@ -105,7 +105,6 @@ T* MakeBuilt(UIViewContainer& view, Engine::SceneObject* parent, const char* nam
 void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
     ToolTemplates::Register();
     BeatToolEditor::RegisterTemplate(); // the audio prop's row panel
-    InstallHooks();
     Engine::SceneObject* tools = Engine::UI::CreateUiObject("Tools", over);
     Engine::UI::RectOf(tools)->StretchToParent();
     view.Trans = Make<UITransform>(view, tools, "Trans");

@@ -20,7 +20,7 @@ public:
     // Refresh on every active tool, and Deactivate on every active tool, in the region's order.
     static void RefreshAll(UIViewContainer& view);
     static void DeactivateAll(UIViewContainer& view);
-    // The props' calls into the editor's tools (the mesh-warp grid).
+    // The props' calls into the editor's tools (the mesh-warp grid), installed once with the editor.
     static void InstallHooks();
 };
 

@@ -2,13 +2,11 @@
 
 #include "core/Config.h"
 #include "engine/app/Time.h"
-#include "engine/scene/Handle.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiLineRenderer.h"
 #include "ui/kit/UILineContainer.h"
-#include "ui/kit/PanelFrame.h"
 
 #include <cmath>
 
@@ -17,22 +15,11 @@ namespace Quorvel::UI {
 using namespace Engine::UI;
 using Engine::SceneObject;
 
-namespace {
-// The editor canvas's box, made over its regions on first use.
-Engine::Handle<UISelectionBox> s_box;
-} // namespace
-
-UISelectionBox* UISelectionBox::Existing() { return s_box.Get(); }
-
-UISelectionBox* UISelectionBox::Instance() {
-    SceneObject* editor = PanelFrame::Get().Root.Get();
-    if (!editor) return nullptr;
-    if (UISelectionBox* b = s_box.Get()) return b;
-    SceneObject* root = CreateUiObject("SelectionBox", editor);
+UISelectionBox* UISelectionBox::Create(SceneObject* canvas) {
+    SceneObject* root = CreateUiObject("SelectionBox", canvas);
     RectOf(root)->StretchToParent();
     auto* box = root->AddComponent<UISelectionBox>();
     box->container_ = root->AddComponent<UILineContainer>();
-    s_box = Engine::Handle<UISelectionBox>(box);
     box->ResetLine();
     return box;
 }

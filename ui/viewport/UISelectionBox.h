@@ -1,7 +1,8 @@
 #pragma once
 // The rubber-band rectangle tools draw while the user drags out a selection: a dashed line
 // whose dashes run along it at two texture lengths per second. It lives on the editor canvas in
-// a full-canvas line container; the editor rebuilds the line with its regions.
+// a full-canvas line container; each view region makes its own (UIViewContainer::SelectionBox),
+// which goes with the region.
 #include "ui/kit/Widget.h"
 
 #include <glm/glm.hpp>
@@ -19,9 +20,8 @@ public:
     static constexpr int PointCount = 5;
     static constexpr float TextureScale = 4.0f;
 
-    // The editor root's box, made on first use; null without an editor canvas.
-    static UISelectionBox* Instance();
-    static UISelectionBox* Existing();
+    // A hidden box over the whole of `canvas`.
+    static UISelectionBox* Create(Engine::SceneObject* canvas);
 
     // The rectangle with corners `start` and `end` (screen points).
     void Draw(glm::vec2 start, glm::vec2 end, glm::vec4 color);

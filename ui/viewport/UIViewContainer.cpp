@@ -75,10 +75,21 @@ UIViewContainer* UIViewContainer::Create(SceneObject* parent) {
     ShellWidgets::PlaceH(redo->Owner(), -0.0f, ButtonSize, ButtonSize); // -0: at the right edge
     view->FullScreen->Owner()->SetActive(false);
     view->FullScreenUndoRedo->SetActive(false);
-
-    // The view region is rebuilt with every region: the selection line starts afresh with it.
-    if (UISelectionBox* box = UISelectionBox::Existing()) box->ResetLine();
     return view;
+}
+
+UISelectionBox* UIViewContainer::SelectionBox() {
+    if (UISelectionBox* box = selectionBox_.Get()) return box;
+    SceneObject* editor = PanelFrame::Get().Root.Get();
+    if (!editor) return nullptr;
+    selectionBox_ = Engine::Handle<UISelectionBox>(UISelectionBox::Create(editor));
+    return selectionBox_.Get();
+}
+
+UISelectionBox* UIViewContainer::SelectionBoxMade() const { return selectionBox_.Get(); }
+
+void UIViewContainer::OnDestroy() {
+    if (UISelectionBox* box = selectionBox_.Get()) SceneObject::Destroy(box->Owner());
 }
 
 bool UIViewContainer::IsFullScreen() const {

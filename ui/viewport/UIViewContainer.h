@@ -3,6 +3,7 @@
 // the on-canvas tools after every time change, edit, zoom and pan, and in landscape the switch to
 // full screen (the region moves over the whole editor, with its own undo and redo buttons).
 #include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
 
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@ class Image;
 
 namespace Quorvel::UI {
 
+class UISelectionBox;
 class UIViewport;
 class UIZoom;
 class UIViewTool;
@@ -104,9 +106,15 @@ public:
     UILineContainer* Lines() const;
     // The tools' lines are clipped to the region, as its handles are.
     void Update() override;
+    // The rubber band this region's tools draw a selection with: made over the editor canvas on
+    // first use (null without one) and gone with the region. SelectionBoxMade makes none.
+    UISelectionBox* SelectionBox();
+    UISelectionBox* SelectionBoxMade() const;
+    void OnDestroy() override;
 
 private:
     void refreshButtons();
+    Engine::Handle<UISelectionBox> selectionBox_;
 };
 
 } // namespace Quorvel::UI

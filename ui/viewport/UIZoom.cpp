@@ -1,6 +1,7 @@
 #include "ui/viewport/UIZoom.h"
 #include "ui/viewport/UIScreenMagnifier.h"
 #include "ui/viewport/UISelectionBox.h"
+#include "ui/viewport/UIViewContainer.h"
 #include "model/OpenProject.h"
 
 #include "core/Extension.h"
@@ -93,7 +94,8 @@ void UIZoom::OnEndDrag(PointerEventData& e) {
 
 void UIZoom::enableBlocker() {
     if (!blocker_) return;
-    if (UISelectionBox* box = UISelectionBox::Existing()) box->Hide();
+    auto* region = view_ ? view_->GetComponent<UIViewContainer>() : nullptr;
+    if (UISelectionBox* box = region ? region->SelectionBoxMade() : nullptr) box->Hide();
     if (UIScreenMagnifier* loupe = UIScreenMagnifier::Existing()) loupe->Hide();
     blockerTime_ = Time::UnscaledTime();
     if (!blocker_->ActiveSelf()) {

@@ -193,7 +193,8 @@ void UIStatus::openOpticalFlow() {
 UIPopMenuList UIStatus::LayerMenuEntries() {
     return {{loc("_open_layer_manager"), "root",
              [] {
-                 if (UILayerManager* manager = UILayerManager::Instance()) manager->Activate();
+                 UICanvasApp* app = UICanvasApp::Instance();
+                 if (UILayerManager* manager = app ? app->LayerManager() : nullptr) manager->Activate();
              }},
             {loc("_capture_as_node"), "image", [this] { CaptureAsNode(); }},
             {loc("_capture_save"), "import", [this] { CaptureAndSave(); }},

@@ -202,8 +202,9 @@ void UIToolBar::OnNewLayer() {
 }
 
 void UIToolBar::OnLayerManager() {
-    if (Quorvel::OpenProject::Current().Root)
-        if (UILayerManager* manager = UILayerManager::Instance()) manager->Activate();
+    UICanvasApp* app = UICanvasApp::Instance();
+    if (Quorvel::OpenProject::Current().Root && app)
+        if (UILayerManager* manager = app->LayerManager()) manager->Activate();
 }
 
 void UIToolBar::OnPlay() {

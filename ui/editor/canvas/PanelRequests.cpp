@@ -12,7 +12,7 @@
 namespace Quorvel::UI {
 namespace {
 void RefreshLayoutLater() {
-    if (UILayout* layout = UILayout::Instance()) layout->Refresh(true);
+    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Layout) app->Layout->Refresh(true);
 }
 } // namespace
 

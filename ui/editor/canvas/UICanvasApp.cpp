@@ -63,6 +63,7 @@
 #include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeLine.h"
 #include "ui/editor/canvas/PanelRequests.h"
+#include "ui/timeline/layers/UILayerManager.h"
 #include "ui/timeline/layers/UINodeContainer.h"
 
 #include <algorithm>
@@ -250,6 +251,14 @@ bool UICanvasApp::IsShown() const { return Owner()->ActiveSelf(); }
 
 UITimeBar* UICanvasApp::TimeBarPanel() const { return TimeBar ? TimeBar->GetComponent<UITimeBar>() : nullptr; }
 
+UILayerManager* UICanvasApp::LayerManager() {
+    if (UILayerManager* manager = layerManager_.Get()) return manager;
+    UIOverlay* overlay = UIOverlay::Instance();
+    if (!overlay) return nullptr;
+    layerManager_ = Engine::Handle<UILayerManager>(UILayerManager::Create(overlay->Owner()));
+    return layerManager_.Get();
+}
+
 UIPropContainer* UICanvasApp::PropPanel() const {
     return PropContainer ? PropContainer->GetComponentInChildren<UIPropContainer>(true) : nullptr;
 }
@@ -381,6 +390,7 @@ void UICanvasApp::buildRegions() {
     SceneObject* split = CreateUiObject("Split", right);
     ShellWidgets::Panel(split, "Grip", ShellColors::Bar(), true);
     Split = split->AddComponent<UILayoutSplit>();
+    Split->Layout = Layout;
     Layout->View = RectOf(_View->Owner());
     Layout->PropContainer = RectOf(PropContainer);
     Layout->Status = RectOf(Status->Owner());

@@ -28,7 +28,6 @@ class Context;
 namespace Quorvel::UI {
 
 class UIAdjust;
-class UISelectionBox;
 class UIPropContainer;
 class UITimeBar;
 class UITimeEditor;
@@ -37,6 +36,7 @@ class UIStatus;
 class UIToolBar;
 class UIExplorer;
 class UIParamEditor;
+class UILayerManager;
 class UILayout;
 class UILayoutSplit;
 
@@ -80,8 +80,8 @@ public:
     UIToolBar* ToolBar = nullptr;
     UILayout* Layout = nullptr;
     UIAdjust* Adjust = nullptr;
-    // The rubber band of the canvas tools, made over the regions on first use.
-    Engine::Handle<UISelectionBox> SelectionBox;
+    // The layer manager, made hidden on the overlay canvas on first use (null without one).
+    UILayerManager* LayerManager();
     // The time bar and clip editor of the built regions; null while the regions are rebuilt.
     UITimeBar* TimeBarPanel() const;
     UIPropContainer* PropPanel() const;
@@ -174,6 +174,7 @@ private:
     float viewHeight_ = 0.0f; // canvas units; 0 until the first placement or after a rebuild
     float exportLayout_ = 0.0f;
     Engine::Handle<Engine::UI::EventSystem> events_;
+    Engine::Handle<UILayerManager> layerManager_;
     std::vector<int> shortcuts_;
 };
 

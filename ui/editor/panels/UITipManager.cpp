@@ -217,7 +217,8 @@ void UITipManager::showOverlay(bool tutorial) {
     RectOf(Owner())->SetAsLastSibling();
     SkipTutorialBtn->Owner()->SetActive(tutorial);
     GetStarted->Owner()->SetActive(!tutorial);
-    const float top = UILayout::Instance() ? UILayout::Instance()->TopOffset : 0.0f;
+    UICanvasApp* app = UICanvasApp::Instance();
+    const float top = app && app->Layout ? app->Layout->TopOffset : 0.0f;
     for (Button* b : {GetStarted, SkipTutorialBtn}) RectOf(b->Owner())->SetAnchoredPosition(glm::vec2(-16.0f, -top));
     // In help mode the editor stays usable under the tips (the tips button closes them); a
     // tutorial step takes every tap outside its tips and ends on it.

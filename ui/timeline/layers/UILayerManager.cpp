@@ -18,7 +18,6 @@
 #include "ops/OPLayerManager.h"
 #include "ops/OPManager.h"
 #include "ops/OPSelectNode.h"
-#include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/SafeInsets.h"
 #include "ui/kit/ShellWidgets.h"
@@ -36,21 +35,12 @@ using Logic::NodeGroup;
 int UILayerManager::SelectionMode = 0;
 
 namespace {
-UILayerManager* g_manager = nullptr;
 DataItem* asItem(void* p) { return static_cast<DataItem*>(p); }
 constexpr float BarHeight = 64.0f;
 } // namespace
 
-UILayerManager* UILayerManager::Instance() { return g_manager ? g_manager : Create(); }
-
-void UILayerManager::OnDestroy() {
-    if (g_manager == this) g_manager = nullptr;
-}
-
-UILayerManager* UILayerManager::Create() {
-    UIOverlay* overlay = UIOverlay::Instance();
-    if (!overlay) return nullptr;
-    Engine::SceneObject* o = CreateUiObject("LayerManager", overlay->Owner());
+UILayerManager* UILayerManager::Create(Engine::SceneObject* overlay) {
+    Engine::SceneObject* o = CreateUiObject("LayerManager", overlay);
     RectTransform* r = RectOf(o);
     r->SetAnchors(glm::vec2(0.5f, 0.05f), glm::vec2(0.5f, 0.95f));
     r->SetSizeDelta(glm::vec2(760.0f, 0.0f));
@@ -93,7 +83,6 @@ UILayerManager* UILayerManager::Create() {
     m->TreeView = UITreeView::Create(o, "TreeView");
     RectOf(m->TreeView->Owner())->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -BarHeight));
     o->SetActive(false);
-    g_manager = m;
     return m;
 }
 

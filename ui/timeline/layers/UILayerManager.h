@@ -38,9 +38,8 @@ public:
     // 0 single selection, 1 multi-selection (taps add), 2 the second modifier held.
     static int SelectionMode;
 
-    // Made hidden on the overlay canvas on first use.
-    static UILayerManager* Instance();
-    static UILayerManager* Create();
+    // Made hidden under `overlay` (the overlay canvas), by the editor root that opens it.
+    static UILayerManager* Create(Engine::SceneObject* overlay);
 
     void Activate();
     void Deactivate() { _Deactivate(true); }
@@ -58,8 +57,6 @@ public:
     bool Changed() const { return changed_; }
     size_t UndoDepth() const { return undoStack_.size(); }
     DataItem* SelectedItem() const;
-
-    void OnDestroy() override;
 
 private:
     void bind();
