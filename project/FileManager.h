@@ -213,7 +213,7 @@ private:
         std::uint64_t recordedChanges = 0; // the operation manager's count at that time
     } clean_;
     void RememberClean(const GroupPtr& root, bool newerVersion);
-    void RememberFingerprint(const std::string& serialized);
+    void RememberFingerprint(std::uint64_t fingerprint);
     bool UnchangedSinceClean(const GroupPtr& root, const std::filesystem::path& file) const;
     bool IsCleanRoot(const GroupPtr& root) const { return root && clean_.root.lock() == root; }
 };

@@ -116,14 +116,13 @@ void Writer::WriteMembers(const Object& obj, const TypeInfo& type) {
         try {
             if (m->isNull && m->isNull(obj)) continue;
             json_.RawKey(m->key);
-            const size_t valueAt = json_.Str().size();
+            const size_t valueAt = json_.Size();
             carried_ = obj.HasCarried() ? obj.Carried(m->name) : nullptr;
             m->write(*this, obj);
             carried_ = nullptr;
             // What the reader's constructor gives anyway is left out (the text holds no object,
             // so no id was handed out for it).
-            if (omit && !m->keep && defaults[i] && std::string_view(json_.Str()).substr(valueAt) == *defaults[i])
-                json_.Rollback(mark);
+            if (omit && !m->keep && defaults[i] && json_.WrittenFrom(valueAt, *defaults[i])) json_.Rollback(mark);
         } catch (const std::exception& e) {
             carried_ = nullptr;
             json_.Rollback(mark);

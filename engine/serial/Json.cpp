@@ -150,7 +150,40 @@ std::string FormatDouble(double v) {
     return std::string(buf, r.ptr);
 }
 
+namespace {
+// The writer hands its text on in steps of about this much, keeping the last kStreamTail bytes:
+// small enough to stay in the cache, large enough that the tail's move costs little.
+constexpr size_t kStreamStep = 512 * 1024;
+constexpr size_t kStreamTail = 64 * 1024;
+} // namespace
+
+void JsonWriter::Hand() {
+    const size_t n = out_.size() - kStreamTail;
+    sink_->Write(std::string_view(out_).substr(0, n));
+    out_.erase(0, n);
+    handed_ += n;
+}
+
+bool JsonWriter::Finish() {
+    if (sink_ && !out_.empty()) {
+        sink_->Write(out_);
+        handed_ += out_.size();
+        out_.clear();
+    }
+    return !lost_;
+}
+
+bool JsonWriter::WrittenFrom(size_t at, std::string_view text) {
+    if (Size() - at != text.size()) return false;
+    if (at < handed_) {
+        lost_ = true;
+        return false;
+    }
+    return std::string_view(out_).substr(at - handed_) == text;
+}
+
 void JsonWriter::BeforeValue() {
+    if (sink_ && out_.size() >= kStreamStep + kStreamTail) Hand();
     if (afterKey_) {
         afterKey_ = false;
         return;
@@ -269,11 +302,16 @@ void JsonWriter::Value(const JsonValue& v) {
 }
 
 JsonWriter::Mark JsonWriter::GetMark() const {
-    return Mark{out_.size(), stack_.size(), stack_.empty() ? false : static_cast<bool>(stack_.back())};
+    return Mark{Size(), stack_.size(), stack_.empty() ? false : static_cast<bool>(stack_.back())};
 }
 
 void JsonWriter::Rollback(const Mark& m) {
-    out_.resize(m.size);
+    if (m.size < handed_) {
+        lost_ = true;
+        out_.clear();
+    } else {
+        out_.resize(m.size - handed_);
+    }
     stack_.resize(m.depth);
     if (!stack_.empty()) stack_.back() = m.needComma ? 1 : 0;
     afterKey_ = false;

@@ -66,6 +66,13 @@ private:
 constexpr int kMaxJsonDepth = 512;
 bool ParseJson(std::string_view text, JsonValue& out, std::string* error = nullptr);
 
+// Where a JsonWriter set to stream hands its text, in parts, as it is made.
+class JsonSink {
+public:
+    virtual ~JsonSink() = default;
+    virtual void Write(std::string_view part) = 0;
+};
+
 // Streaming writer: no indentation, UTF-8 passed through, quotes, backslashes and control
 // characters escaped. Floats in their shortest round-trip form; non-finite floats as the
 // strings "NaN", "Infinity" and "-Infinity".
@@ -103,12 +110,29 @@ public:
     Mark GetMark() const;
     void Rollback(const Mark& m);
 
+    // Bytes written so far, those already handed to the sink included.
+    size_t Size() const { return handed_ + out_.size(); }
+    // Whether the text written from `at` on is exactly `text`.
+    bool WrittenFrom(size_t at, std::string_view text);
+
+    // Hands the text to `sink` as it grows, keeping only a tail in memory (the stretch a member
+    // that fails or holds its default may still be cut from). Str and Take then give only
+    // what is not handed yet; Finish hands that too.
+    void StreamTo(JsonSink* sink) { sink_ = sink; }
+    // False when a cut or a comparison reached into text already handed: what the sink got is
+    // not the document then.
+    bool Finish();
+
     const std::string& Str() const { return out_; }
     std::string Take() { return std::move(out_); }
 
 private:
     void BeforeValue();
+    void Hand();
     std::string out_;
+    JsonSink* sink_ = nullptr;
+    size_t handed_ = 0;
+    bool lost_ = false;
     std::vector<char> stack_; // per open container: 1 once it has an element
     bool afterKey_ = false;
 };

@@ -90,6 +90,13 @@ std::string Serialize(const Object& root, const TypeInfo& declared, SerializeRes
     return WriteDocument(root, declared, nullptr, result ? &result->memberErrors : nullptr);
 }
 
+bool SerializeTo(const Object& root, const TypeInfo& declared, JsonSink& sink) {
+    Writer writer;
+    writer.Json().StreamTo(&sink);
+    writer.WriteObject(root, declared);
+    return writer.Json().Finish() && !writer.NeedsSecondPass();
+}
+
 std::string SerializeFull(const Object& root, const TypeInfo& declared) {
     return WriteDocument(root, declared, nullptr, nullptr, true);
 }

@@ -36,6 +36,16 @@ std::string Serialize(const T& root, SerializeResult* result = nullptr) {
     return Serialize(static_cast<const Object&>(root), T::StaticType(), result);
 }
 
+// The text Serialize gives, handed to `sink` in parts as it is made, so a large project's whole
+// text is never held. False when the parts are not that text (a large member failed or had to be
+// compared with its default after its start was handed, or a second pass was needed): then call
+// Serialize.
+bool SerializeTo(const Object& root, const TypeInfo& declared, JsonSink& sink);
+template <class T>
+bool SerializeTo(const T& root, JsonSink& sink) {
+    return SerializeTo(static_cast<const Object&>(root), T::StaticType(), sink);
+}
+
 // Every member written, defaults included: the form earlier versions wrote (readers take both).
 std::string SerializeFull(const Object& root, const TypeInfo& declared);
 template <class T>

@@ -363,3 +363,58 @@ TEST_F(Serializer, PlainValuesAndListsCanBeDocumentRoots) {
     ASSERT_TRUE(DeserializeInto("\"-Infinity\"", f));
     EXPECT_TRUE(std::isinf(f) && f < 0);
 }
+
+// A cut back into text already handed on cannot be undone: the writer says so, so the caller
+// falls back to the whole text. A cut within the tail it keeps is made as usual.
+TEST_F(Serializer, AStreamingWriterSaysWhenACutReachesHandedText) {
+    struct Collect : JsonSink {
+        std::string text;
+        void Write(std::string_view part) override { text.append(part); }
+    };
+    for (size_t values : {10u, 300000u}) {
+        Collect sink;
+        JsonWriter w;
+        w.StreamTo(&sink);
+        w.BeginObject();
+        w.RawKey("\"Kept\":");
+        w.Int(1);
+        const auto mark = w.GetMark();
+        w.RawKey("\"Cut\":");
+        w.BeginArray();
+        for (size_t i = 0; i < values; ++i) w.Int(static_cast<int64_t>(i));
+        w.EndArray();
+        w.Rollback(mark);
+        w.EndObject();
+        const bool whole = values < 1000;
+        EXPECT_EQ(w.Finish(), whole) << values;
+        if (whole) EXPECT_EQ(sink.text, R"({"Kept":1})");
+    }
+}
+
+// Streamed in parts as it is made, the text is the one Serialize gives, for a document of a few
+// bytes as for one of megabytes (handed on in many parts, members at their defaults still left out).
+TEST_F(Serializer, StreamedTextIsTheWholeText) {
+    struct Collect : JsonSink {
+        std::string text;
+        int parts = 0;
+        void Write(std::string_view part) override {
+            text.append(part);
+            ++parts;
+        }
+    };
+    for (int items : {0, 3, 60000}) {
+        Shelf shelf;
+        for (int i = 0; i < items; ++i)
+            shelf.Items.push_back(MakeItem("item \"" + std::to_string(i) + "\"", i % 2 ? 1.f : 0.25f));
+        shelf.Ints.assign(static_cast<size_t>(items), 7);
+        shelf.Count = items;
+        Collect sink;
+        ASSERT_TRUE(SerializeTo(shelf, sink)) << items;
+        const std::string whole = Serialize(shelf);
+        EXPECT_EQ(sink.text, whole) << items;
+        if (items > 10000) {
+            EXPECT_GT(whole.size(), 2'000'000u);
+            EXPECT_GT(sink.parts, 3);
+        }
+    }
+}
