@@ -38,11 +38,9 @@ std::vector<R> GroupBy(const ParamList& params, Key key) {
     return out;
 }
 
-Logic::Node* LayerOf(const BaseParam& p) { return p.Prop ? dynamic_cast<Logic::Node*>(p.Prop->Node) : nullptr; }
-
 template <class T>
 std::shared_ptr<T> SharedLayer(const BaseParam& p) {
-    auto* n = LayerOf(p);
+    auto* n = p.Layer();
     return n ? std::dynamic_pointer_cast<T>(n->shared_from_this()) : nullptr;
 }
 

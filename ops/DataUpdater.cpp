@@ -58,7 +58,7 @@ void DataUpdater::UpdateParam(const Modifier& modifier) {
     if (modifier) modifier();
     if (params_.empty() || !params_.front()) return;
     const auto& first = params_.front();
-    auto* node = dynamic_cast<Logic::Node*>(first->Node());
+    auto* node = first->Layer();
     if (!node) return;
     const bool rootConstant = node->Type == Logic::ENode::Root && dynamic_cast<Data::ConstParam*>(first.get());
     if (rootConstant) return;
