@@ -340,6 +340,24 @@ void CommandBuffer::ReleaseTemporaryRT(const std::string& name) {
 
 void CommandBuffer::Blit(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst, const Material* mat,
                          int pass, int srcSlice, int dstSlice, const std::optional<glm::ivec4>& area) {
+    std::string where;
+    if (area)
+        where = " area " + std::to_string(area->x) + "," + std::to_string(area->y) + " " + std::to_string(area->z) +
+                "x" + std::to_string(area->w);
+    AddBlit(src, dst, mat, pass, srcSlice, dstSlice, where,
+            [=](auto s, auto d, const Material* m) { Graphics::Blit(s, d, m, pass, srcSlice, dstSlice, area); });
+}
+
+void CommandBuffer::BlitAreas(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst, const Material* mat,
+                              int pass, std::vector<glm::ivec4> areas) {
+    AddBlit(src, dst, mat, pass, 0, 0, " areas " + std::to_string(areas.size()),
+            [=](auto s, auto d, const Material* m) { Graphics::BlitAreas(s, d, m, pass, areas); });
+}
+
+void CommandBuffer::AddBlit(
+    const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst, const Material* mat, int pass, int srcSlice,
+    int dstSlice, const std::string& where,
+    std::function<void(const std::shared_ptr<Texture>&, const std::shared_ptr<RenderTexture>&, const Material*)> blit) {
     BeforeUse(src, mat);
     BeforeUse(dst);
     recordedTarget_ = dst;
@@ -347,10 +365,7 @@ void CommandBuffer::Blit(const RenderTargetIdentifier& src, const RenderTargetId
     std::shared_ptr<Material> snapshot = mat ? std::make_shared<Material>(*mat) : nullptr;
     std::string text = "Blit " + src.Label() + (srcSlice ? "[" + std::to_string(srcSlice) + "]" : "") + " -> " +
                        dst.Label() + (dstSlice ? "[" + std::to_string(dstSlice) + "]" : "") +
-                       (snapshot ? " mat " + snapshot->Name() + " pass " + std::to_string(pass) : " copy");
-    if (area)
-        text += " area " + std::to_string(area->x) + "," + std::to_string(area->y) + " " + std::to_string(area->z) +
-                "x" + std::to_string(area->w);
+                       (snapshot ? " mat " + snapshot->Name() + " pass " + std::to_string(pass) : " copy") + where;
     Add(text, [=] {
         std::shared_ptr<Texture> s;
         if (!src.IsNone()) {
@@ -363,7 +378,7 @@ void CommandBuffer::Blit(const RenderTargetIdentifier& src, const RenderTargetId
         bool ok = false;
         auto d = ResolveTarget(dst, ok);
         if (!ok) return text + " (missing)";
-        Graphics::Blit(s, d, snapshot.get(), pass, srcSlice, dstSlice, area);
+        blit(s, d, snapshot.get());
         return text;
     });
 }

@@ -121,6 +121,9 @@ public:
               const std::optional<glm::ivec4>& area = std::nullopt) {
         Blit(src, dst, mat.get(), pass, srcSlice, dstSlice, area);
     }
+    // A blit over the disjoint `areas` of the destination alone (Graphics::BlitAreas).
+    void BlitAreas(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst, const Material* mat, int pass,
+                   std::vector<glm::ivec4> areas);
     void CopyTexture(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst) {
         CopyTexture(src, 0, dst, 0);
     }
@@ -150,6 +153,12 @@ private:
         std::function<std::string()> run;
     };
     void Add(std::string text, std::function<std::string()> run);
+    // A blit's recording: `where` ends its text, `blit` draws it with the resolved textures.
+    void
+    AddBlit(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst, const Material* mat, int pass,
+            int srcSlice, int dstSlice, const std::string& where,
+            std::function<void(const std::shared_ptr<Texture>&, const std::shared_ptr<RenderTexture>&, const Material*)>
+                blit);
     // Records the held draw when a command is about to use `id`; `mat` adds its textures.
     void BeforeUse(const RenderTargetIdentifier& id, const Material* mat = nullptr);
 

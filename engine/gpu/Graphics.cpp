@@ -22,13 +22,16 @@ struct DeviceState {
     glm::mat4 view{1.0f}, proj{1.0f};
     GLuint emptyVao = 0;
     int feedbackCopies = 0;
-    std::optional<glm::ivec4> area; // the part of the target the current blit draws
+    std::optional<glm::ivec4> area; // the part of the target the current blit draws (all its areas' bounds)
+    std::vector<glm::ivec4> areas;  // the current blit's areas, when it draws more than one
     long long draws = 0;
     long long barriers = 0;
     long long keptDraws = 0;
     std::map<std::string, std::shared_ptr<RenderTexture>> scratch;
     std::shared_ptr<Shader> copyShader;
     int textureBarrier = -1; // per context: 1 when a texture barrier is available
+    int targetFetch = -1;    // per context: 1 when passes may read their target's pixel (fetch)
+    int areaDraws = -1;      // per context: 1 when one draw may give each area its own scissor
 };
 
 DeviceState& State() {
@@ -39,6 +42,8 @@ DeviceState& State() {
         s.scratch.clear();
         s.copyShader.reset();
         s.textureBarrier = -1;
+        s.targetFetch = -1;
+        s.areaDraws = -1;
         s.generation = GfxContext::Generation();
     }
     return s;
@@ -242,7 +247,7 @@ bool RecordPass(const Shader& shader, int p, const std::set<std::string>& keywor
                           (st.colorMask[0] ? 1 : 0) | (st.colorMask[1] ? 2 : 0) | (st.colorMask[2] ? 4 : 0) |
                               (st.colorMask[3] ? 8 : 0)};
     std::copy(state, state + 8, out.state);
-    out.readsTarget = st.blend || masked;
+    out.readsTarget = st.blend || masked || st.fetch;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     out.viewport = glm::ivec4(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -253,7 +258,12 @@ void DescribePass(const Shader& shader, int p, const std::set<std::string>& keyw
                   const Material& mat, const PropertyBlock* builtins) {
     PassRecord r;
     if (!RecordPass(shader, p, keywords, prog, mat, builtins, r)) return WorkDescription::Fail();
-    WorkDescription::Draw(r.name, State().target, r.uniforms, r.state, r.readsTarget, r.viewport, State().area);
+    // Disjoint areas drawn at once give the pixels of one draw over each.
+    auto& s = State();
+    if (s.areas.empty())
+        return WorkDescription::Draw(r.name, s.target, r.uniforms, r.state, r.readsTarget, r.viewport, s.area);
+    for (const auto& a : s.areas)
+        WorkDescription::Draw(r.name, s.target, r.uniforms, r.state, r.readsTarget, r.viewport, a);
 }
 
 // The bytes a content key is the hash of.
@@ -327,7 +337,10 @@ ContentKey ClearKey(const glm::vec4& colour) {
     return k.Key();
 }
 
-void RunPasses(const Material& mat, int pass, const PropertyBlock* builtins, const std::function<void()>& draw) {
+// `areas`: the built-in full-screen passes take the program that gives each instance of the
+// triangle its own viewport, and so its own scissor (Graphics::BlitAreas).
+void RunPasses(const Material& mat, int pass, const PropertyBlock* builtins,
+               const std::function<void(const ShaderPass&)>& draw, bool areas = false) {
     const Shader* shader = mat.GetShader().get();
     if (!shader) return;
     std::set<std::string> keywords = mat.Keywords();
@@ -339,7 +352,7 @@ void RunPasses(const Material& mat, int pass, const PropertyBlock* builtins, con
         return;
     }
     for (int p = first; p <= last; ++p) {
-        const GLProgram* prog = shader->Program(p, keywords);
+        const GLProgram* prog = shader->Program(p, keywords, areas && shader->Pass(p).vertex.empty());
         if (!prog) continue;
         if (WorkDescription::Active()) {
             DescribePass(*shader, p, keywords, *prog, mat, builtins);
@@ -359,7 +372,7 @@ void RunPasses(const Material& mat, int pass, const PropertyBlock* builtins, con
                 return GuardedSample(sampler, tex, shader->Pass(p).state.ownTexel);
             });
         ApplyState(shader->Pass(p).state, mat);
-        draw();
+        draw(shader->Pass(p));
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -379,6 +392,7 @@ std::optional<ContentKey> DrawKey(const Material& mat, int pass, const PropertyB
     k.PutKey(*before);
     k.Put(s.area.has_value());
     if (s.area) k.Put(*s.area);
+    for (const auto& a : s.areas) k.Put(a);
     const int first = pass < 0 ? 0 : pass;
     const int last = pass < 0 ? shader->PassCount() - 1 : pass;
     PassRecord r;
@@ -481,12 +495,40 @@ void Graphics::SetViewProjectionMatrices(const glm::mat4& view, const glm::mat4&
 const glm::mat4& Graphics::ViewMatrix() { return State().view; }
 const glm::mat4& Graphics::ProjectionMatrix() { return State().proj; }
 
-void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& dest,
-                    const Material* material, int pass, int srcSlice, int dstSlice,
-                    const std::optional<glm::ivec4>& area) {
+namespace {
+// Whether one draw may give each instance of the full-screen triangle its own viewport index.
+bool HasAreaDraws() {
+    auto& s = State();
+    if (s.areaDraws < 0) {
+        GLint viewports = 0;
+        if (!ContextIsES()) glGetIntegerv(GL_MAX_VIEWPORTS, &viewports);
+        s.areaDraws = !ContextIsES() && viewports >= Graphics::kMaxBlitAreas &&
+                              (epoxy_has_gl_extension("GL_ARB_shader_viewport_layer_array") ||
+                               epoxy_has_gl_extension("GL_AMD_vertex_shader_viewport_index"))
+                          ? 1
+                          : 0;
+    }
+    return s.areaDraws == 1;
+}
+
+// A blit over the whole target (no areas), one scissored area, or several disjoint ones.
+void BlitOver(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& dest,
+              const Material* material, int pass, int srcSlice, int dstSlice, const std::vector<glm::ivec4>& areas) {
     if (!GfxContext::Current()) return;
     auto& s = State();
-    if (area && (area->z <= 0 || area->w <= 0)) return; // nothing to draw
+    std::optional<glm::ivec4> area;
+    for (const auto& a : areas) {
+        if (a.z <= 0 || a.w <= 0) continue;
+        if (!area) {
+            area = a;
+            continue;
+        }
+        const glm::ivec2 lo = glm::min(glm::ivec2(*area), glm::ivec2(a));
+        const glm::ivec2 hi = glm::max(glm::ivec2(area->x + area->z, area->y + area->w),
+                                       glm::ivec2(a.x + a.z, a.y + a.w));
+        area = glm::ivec4(lo, hi - lo);
+    }
+    if (!areas.empty() && !area) return; // nothing to draw
     std::shared_ptr<Texture> src = source;
     // A slice of an array or volume is sampled through a 2D copy, so every material sees a sampler2D.
     if (src && src->Dimension() != TextureDimension::Tex2D) {
@@ -517,6 +559,10 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
     const Material& mat = material ? *material : copyMat;
     if (!s.emptyVao) glGenVertexArrays(1, &s.emptyVao);
     s.area = area;
+    s.areas.clear();
+    if (areas.size() > 1)
+        for (const auto& a : areas)
+            if (a.z > 0 && a.w > 0) s.areas.push_back(a);
     const auto key = WorkDescription::Active() ? std::nullopt : DrawKey(mat, material ? pass : 0, &builtins);
     if (key && dest && dest->ClearHeld() && dest->HeldBack() == key) {
         // The target still holds what this draw over that clear makes.
@@ -524,6 +570,7 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
         dest->MarkDirty();
         dest->SetContent(*key);
         s.area.reset();
+        s.areas.clear();
         ++s.keptDraws;
         BindTarget(); // the destination is the current target, as after any blit
         return;
@@ -533,15 +580,53 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
         glEnable(GL_SCISSOR_TEST);
         glScissor(area->x, area->y, area->z, area->w);
     }
-    RunPasses(mat, material ? pass : 0, &builtins, [&] {
-        glBindVertexArray(s.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++s.draws;
-    });
+    const bool instanced = s.areas.size() > 1 && HasAreaDraws();
+    RunPasses(
+        mat, material ? pass : 0, &builtins,
+        [&](const ShaderPass& p) {
+            glBindVertexArray(s.emptyVao);
+            if (s.areas.size() <= 1) {
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+            } else if (instanced && p.vertex.empty()) {
+                for (size_t i = 0; i < s.areas.size(); ++i) {
+                    const auto& a = s.areas[i];
+                    glScissorIndexed(static_cast<GLuint>(i), a.x, a.y, a.z, a.w);
+                }
+                glDrawArraysInstanced(GL_TRIANGLES, 0, 3, static_cast<GLsizei>(s.areas.size()));
+            } else {
+                for (const auto& a : s.areas) {
+                    glScissor(a.x, a.y, a.z, a.w);
+                    glDrawArrays(GL_TRIANGLES, 0, 3);
+                }
+            }
+            ++s.draws;
+        },
+        instanced);
     if (area) glDisable(GL_SCISSOR_TEST);
     s.area.reset();
+    s.areas.clear();
     if (!WorkDescription::Active()) MarkTargetDrawn();
     if (key && dest) dest->SetContent(*key);
+}
+
+} // namespace
+
+void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& dest,
+                    const Material* material, int pass, int srcSlice, int dstSlice,
+                    const std::optional<glm::ivec4>& area) {
+    if (area && (area->z <= 0 || area->w <= 0)) return; // nothing to draw
+    BlitOver(source, dest, material, pass, srcSlice, dstSlice,
+             area ? std::vector<glm::ivec4>{*area} : std::vector<glm::ivec4>{});
+}
+
+void Graphics::BlitAreas(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& dest,
+                         const Material* material, int pass, const std::vector<glm::ivec4>& areas) {
+    if (areas.size() > static_cast<size_t>(kMaxBlitAreas)) {
+        Log::Once(LogType::Error, "Graphics::BlitAreas: more areas than one draw takes");
+        return;
+    }
+    if (areas.empty()) return;
+    BlitOver(source, dest, material, pass, 0, 0, areas);
 }
 
 void Graphics::CopyTexture(const std::shared_ptr<Texture>& src, int srcSlice, const std::shared_ptr<Texture>& dst,
@@ -583,7 +668,7 @@ void Graphics::DrawMesh(Mesh& mesh, const glm::mat4& matrix, const Material& mat
     builtins.Set("qv_MatrixP", s.proj);
     builtins.Set("qv_MatrixVP", s.proj * s.view);
     builtins.Set("qv_ScreenParams", glm::vec4(w, h, 1.0f + 1.0f / std::max(w, 1), 1.0f + 1.0f / std::max(h, 1)));
-    RunPasses(material, pass, &builtins, [&] {
+    RunPasses(material, pass, &builtins, [&](const ShaderPass&) {
         GLsizei count = 0;
         std::uintptr_t offset = 0;
         if (mesh.Bind(submesh, count, offset))
@@ -596,6 +681,23 @@ void Graphics::DrawMesh(Mesh& mesh, const glm::mat4& matrix, const Material& mat
 
 int Graphics::FeedbackCopies() { return State().feedbackCopies; }
 void Graphics::Flush() { glFlush(); }
+
+namespace {
+bool& TargetFetchAllowed() {
+    static bool allowed = true;
+    return allowed;
+}
+} // namespace
+
+void Graphics::AllowTargetFetch(bool allowed) { TargetFetchAllowed() = allowed; }
+
+bool Graphics::HasTargetFetch() {
+    if (!TargetFetchAllowed()) return false;
+    auto& s = State();
+    if (s.targetFetch < 0)
+        s.targetFetch = GfxContext::Current() && epoxy_has_gl_extension("GL_EXT_shader_framebuffer_fetch") ? 1 : 0;
+    return s.targetFetch == 1;
+}
 
 long long Graphics::DrawCount() { return State().draws; }
 long long Graphics::TextureBarriers() { return State().barriers; }

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Engine {
 
@@ -36,6 +37,12 @@ public:
     static void Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& dest,
                      const Material* material = nullptr, int pass = -1, int srcSlice = 0, int dstSlice = 0,
                      const std::optional<glm::ivec4>& area = std::nullopt);
+    // A blit as above over the disjoint `areas` of `dest` alone (at most kMaxBlitAreas; none draws
+    // nothing), in one draw where the GPU gives each area its own scissor: every pixel drawn is
+    // computed as the blit with that area computes it.
+    static constexpr int kMaxBlitAreas = 16;
+    static void BlitAreas(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& dest,
+                          const Material* material, int pass, const std::vector<glm::ivec4>& areas);
     // Copies texels (same size); falls back to a blit when formats or sampling differ.
     static void CopyTexture(const std::shared_ptr<Texture>& src, int srcSlice, const std::shared_ptr<Texture>& dst,
                             int dstSlice);
@@ -44,6 +51,11 @@ public:
     // Hands the draws issued so far to the GPU without waiting for them.
     static void Flush();
 
+    // Whether passes may read the pixel of the target they draw into as their output holds it on
+    // entry (the "fetch" pass state: framebuffer fetch, coherent in draw order, no barrier).
+    static bool HasTargetFetch();
+    // False keeps HasTargetFetch() false (tests take the paths of a GPU without it).
+    static void AllowTargetFetch(bool allowed);
     // How many feedback copies draws have made (for tests and the probe).
     static int FeedbackCopies();
     // How many draws (one per pass of a blit or mesh draw) ran since the program started.

@@ -106,6 +106,10 @@ bool ParseState(const std::string& line, PassState& st, std::string& error) {
         st.ownTexel = w[1];
         return true;
     }
+    if (k == "fetch" && w.size() == 1) {
+        st.fetch = true;
+        return true;
+    }
     if (k == "zwrite" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
         st.zwrite = w[1] == "on";
         return true;
@@ -336,7 +340,8 @@ int Shader::FindPass(const std::string& name) const {
     return -1;
 }
 
-std::string Shader::StageSource(int passIndex, GLenum stage, bool es, const std::set<std::string>& enabled) const {
+std::string Shader::StageSource(int passIndex, GLenum stage, bool es, const std::set<std::string>& enabled,
+                                bool areas) const {
     const ShaderPass& p = Pass(passIndex);
     std::vector<std::string> defines;
     for (const auto& k : keywords_)
@@ -348,12 +353,16 @@ std::string Shader::StageSource(int passIndex, GLenum stage, bool es, const std:
     const bool fullScreen = p.vertex.empty();
     if (stage == GL_VERTEX_SHADER) {
         if (fullScreen) {
+            if (areas)
+                body = "#extension GL_ARB_shader_viewport_layer_array : enable\n"
+                       "#extension GL_AMD_vertex_shader_viewport_index : enable\n" +
+                       body;
             body += "out vec2 v_uv;\n" + common_ +
                     "void main() {\n"
                     "    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));\n"
                     "    v_uv = p;\n"
-                    "    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);\n"
-                    "}\n";
+                    "    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);\n" +
+                    (areas ? "    gl_ViewportIndex = gl_InstanceID;\n" : "") + "}\n";
         } else {
             body += "layout(location = 0) in vec3 qv_Vertex;\nlayout(location = 1) in vec3 qv_Normal;\n"
                     "layout(location = 2) in vec2 qv_UV;\nlayout(location = 3) in vec4 qv_Color;\n"
@@ -361,20 +370,22 @@ std::string Shader::StageSource(int passIndex, GLenum stage, bool es, const std:
                     common_ + p.vertex;
         }
     } else {
+        if (p.state.fetch) body = "#extension GL_EXT_shader_framebuffer_fetch : require\n" + body;
         if (fullScreen) body += "in vec2 v_uv;\n";
-        body += "layout(location = 0) out vec4 qv_FragColor;\n" + common_ + p.fragment;
+        body += std::string("layout(location = 0) ") + (p.state.fetch ? "inout" : "out") + " vec4 qv_FragColor;\n" +
+                common_ + p.fragment;
     }
     return ComposeGLSL(es, defines, body);
 }
 
-const GLProgram* Shader::Program(int passIndex, const std::set<std::string>& enabled) const {
+const GLProgram* Shader::Program(int passIndex, const std::set<std::string>& enabled, bool areas) const {
     if (passIndex < 0 || passIndex >= PassCount() || !GfxContext::Current()) return nullptr;
     if (programGeneration_ != GfxContext::Generation()) {
         programs_.clear();
         failed_.clear();
         programGeneration_ = GfxContext::Generation();
     }
-    std::string key = std::to_string(passIndex);
+    std::string key = std::to_string(passIndex) + (areas ? " areas" : "");
     for (const auto& k : keywords_)
         if (enabled.count(k)) key += " " + k;
     auto it = programs_.find(key);
@@ -382,8 +393,8 @@ const GLProgram* Shader::Program(int passIndex, const std::set<std::string>& ena
     if (failed_.count(key)) return nullptr;
     const bool es = ContextIsES();
     std::string error;
-    auto prog = GLProgram::Build({{GL_VERTEX_SHADER, StageSource(passIndex, GL_VERTEX_SHADER, es, enabled)},
-                                  {GL_FRAGMENT_SHADER, StageSource(passIndex, GL_FRAGMENT_SHADER, es, enabled)}},
+    auto prog = GLProgram::Build({{GL_VERTEX_SHADER, StageSource(passIndex, GL_VERTEX_SHADER, es, enabled, areas)},
+                                  {GL_FRAGMENT_SHADER, StageSource(passIndex, GL_FRAGMENT_SHADER, es, enabled, areas)}},
                                  error);
     if (!prog) {
         Log::Error("Shader \"" + name_ + "\" pass " + std::to_string(passIndex) + " does not compile: " + error);

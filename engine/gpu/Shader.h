@@ -12,7 +12,8 @@
 //
 // State lines: `blend off`, `blend SRC DST [SRCA DSTA]` (factor names or [Property] holding the
 // factor number 0..10), `blendop add|sub|revsub|min|max`, `ztest Less|LEqual|Equal|GEqual|Greater|
-// NotEqual|Never|Always|[Property]`, `zwrite on|off`, `cull off|back|front`, `colormask RGBA|RGB|A|0`.
+// NotEqual|Never|Always|[Property]`, `zwrite on|off`, `cull off|back|front`, `colormask RGBA|RGB|A|0`,
+// `own_texel NAME` and `fetch` (see PassState).
 // Defaults: blend off, ztest Always, zwrite off, cull off. The loader adds the version line
 // (GL 4.3 core or GLES 3.1), `qv_FragColor` (fragment output), the matrices qv_ObjectToWorld,
 // qv_MatrixV, qv_MatrixP, qv_MatrixVP, qv_ScreenParams and, for custom vertex code, the mesh
@@ -47,6 +48,9 @@ struct PassState {
     // A sampler that may be bound to the target the pass draws into ("own_texel NAME"): the pass
     // reads it only at the fragment's own texel, so a texture barrier stands in for a copy.
     std::string ownTexel;
+    // The pass reads the target's pixel as qv_FragColor holds it on entry ("fetch": framebuffer
+    // fetch, in draw order, no barrier); drawn only where Graphics::HasTargetFetch().
+    bool fetch = false;
 };
 
 struct ShaderPass {
@@ -80,10 +84,13 @@ public:
     int FindPass(const std::string& name) const;
 
     // GLSL of one stage as the loader composes it (for the validator test and the program cache).
-    std::string StageSource(int pass, GLenum stage, bool es, const std::set<std::string>& enabled) const;
+    // `areas`: a full-screen pass's triangle takes the viewport (and scissor) of its instance's
+    // index, for one draw over several areas (Graphics::BlitAreas).
+    std::string StageSource(int pass, GLenum stage, bool es, const std::set<std::string>& enabled,
+                            bool areas = false) const;
     // The linked program of a pass for the keywords enabled (only declared keywords count);
     // null when it does not compile (logged once).
-    const GLProgram* Program(int pass, const std::set<std::string>& enabled) const;
+    const GLProgram* Program(int pass, const std::set<std::string>& enabled, bool areas = false) const;
 
 private:
     Shader() = default;

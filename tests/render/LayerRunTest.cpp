@@ -22,13 +22,28 @@ struct RunLayer {
     float opacity, rotation;
     int mode = -1; // a blend prop's mode, -1 none
     float blendOpacity = 1.0f;
-    bool blur = false; // motion blur: drawn through the general path, breaking a run
+    bool blur = false;             // motion blur: drawn through the general path, breaking a run
+    const char* pattern = nullptr; // a patterned fill (a picture sampled, not one colour)
 };
 
 struct RunCase {
     const char* name;
     std::vector<RunLayer> layers;
-    long long barriers; // per exported frame
+    long long barriers;          // per exported frame, where a run reads its parent after a barrier
+    long long fetchBarriers = 0; // where its layers read it by fetch (the other passes' own)
+};
+
+// A run composites its layers one draw each, reading the parent by framebuffer fetch where the
+// GPU has it, else in one draw reading the parent after a texture barrier: each case runs both.
+class CompositingWay {
+public:
+    explicit CompositingWay(bool fetch) : fetch_(fetch) { Engine::Graphics::AllowTargetFetch(fetch); }
+    ~CompositingWay() { Engine::Graphics::AllowTargetFetch(true); }
+    bool Fetches() const { return fetch_ && Engine::Graphics::HasTargetFetch(); }
+    const char* Name() const { return fetch_ ? "layers reading the parent by fetch" : "one draw reading it once"; }
+
+private:
+    bool fetch_;
 };
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
@@ -80,6 +95,54 @@ const RunCase kCases[] = {
          {true, {0.9f, 0.8f, 0.1f, 1.0f}, {0.5f, 0.55f}, {0.3f, 0.5f}, 0.75f, -70.0f, 26, 0.6f},
      },
      0}, // the group's picture joins the root's clean run
+    // A patterned fill is drawn by its own passes into the parent (reading it after a barrier over
+    // a parent that is not clean): the runs after it begin over the pixels it drew.
+    {"patterned pictures drawn by their own passes between runs, blended and in a group",
+     {
+         {false,
+          {0.9f, 0.4f, 0.2f, 1.0f},
+          {0.4f, 0.5f},
+          {0.6f, 0.5f},
+          0.9f,
+          30.0f,
+          -1,
+          1.0f,
+          false,
+          "_Fill/_Pattern/_Stripes"},
+         {false, {0.2f, 0.6f, 0.9f, 0.8f}, {0.55f, 0.45f}, {0.5f, 0.6f}, 0.7f, -50.0f, 14, 0.8f},
+         {false,
+          {0.5f, 0.9f, 0.3f, 1.0f},
+          {0.5f, 0.55f},
+          {0.5f, 0.5f},
+          0.8f,
+          65.0f,
+          19,
+          1.0f,
+          false,
+          "_Fill/_Pattern/_4ColorGradient"},
+         {true,
+          {0.7f, 0.2f, 0.8f, 1.0f},
+          {0.45f, 0.4f},
+          {0.45f, 0.4f},
+          0.9f,
+          20.0f,
+          -1,
+          1.0f,
+          false,
+          "_Fill/_Pattern/_4ColorGradient"},
+         {true,
+          {0.3f, 0.3f, 0.9f, 1.0f},
+          {0.5f, 0.5f},
+          {0.5f, 0.3f},
+          0.6f,
+          110.0f,
+          8,
+          0.9f,
+          false,
+          "_Fill/_Pattern/_Stripes"},
+     },
+     4,
+     2},
 };
 
 class LayerRun : public DrawTest, public ::testing::WithParamInterface<RunCase> {
@@ -89,8 +152,16 @@ protected:
         int k = 0;
         for (const auto& l : layers) {
             if (l.inGroup && !group) group = Group(root, "G");
-            auto n = Fill(l.inGroup ? std::static_pointer_cast<Node>(group) : std::static_pointer_cast<Node>(root),
-                          l.colour, "L" + std::to_string(k++));
+            auto parent = l.inGroup ? std::static_pointer_cast<Node>(group) : std::static_pointer_cast<Node>(root);
+            std::shared_ptr<Node> n;
+            if (l.pattern) {
+                n = Node::New<NodeFill>(l.pattern,
+                                        Quorvel::Data::Color{l.colour.r, l.colour.g, l.colour.b, l.colour.a});
+                n->Name = "L" + std::to_string(k++);
+                parent->AddChild(n);
+            } else {
+                n = Fill(parent, l.colour, "L" + std::to_string(k++));
+            }
             Place(*n, l.pos, l.scale, l.opacity, l.rotation);
             if (l.mode >= 0) AddBlend(*n, l.mode, l.blendOpacity);
             if (l.blur) n->Transform()->GetParam("_more/_motion_blur/_enable")->Set(1.0f, false);
@@ -106,16 +177,21 @@ TEST_P(LayerRun, GivesTheLayerByLayerPictureAndReadsTheParentOncePerRun) {
     Build(GetParam().layers);
     Prepare();
     auto& services = Quorvel::Logic::NodeServices::Get();
-    services.IsExporting = [] { return true; };
-    root->Draw(1.0f, false); // paints the fills' colours
-    const long long barriers = Engine::Graphics::TextureBarriers();
-    root->Draw(1.0f, false);
-    EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers, GetParam().barriers);
-    const auto exported = root->RT->ReadRGBA8();
+    for (bool fetch : {true, false}) {
+        const CompositingWay way(fetch);
+        SCOPED_TRACE(way.Name());
+        services.IsExporting = [] { return true; };
+        root->Draw(1.0f, false); // paints the fills' colours
+        const long long barriers = Engine::Graphics::TextureBarriers();
+        root->Draw(1.0f, false);
+        EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers,
+                  way.Fetches() ? GetParam().fetchBarriers : GetParam().barriers);
+        const auto exported = root->RT->ReadRGBA8();
 
-    services.IsExporting = [] { return false; };
-    root->Draw(1.0f, false);
-    EXPECT_EQ(root->RT->ReadRGBA8(), exported) << "the editor's layer-by-layer passes give the same picture";
+        services.IsExporting = [] { return false; };
+        root->Draw(1.0f, false);
+        EXPECT_EQ(root->RT->ReadRGBA8(), exported) << "the editor's layer-by-layer passes give the same picture";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LayerRun, ::testing::ValuesIn(kCases));
@@ -135,16 +211,20 @@ TEST_F(LayerRunModes, EveryBlendModeInARunGivesItsOwnQuadsPicture) {
     }
     Prepare();
     auto& services = Quorvel::Logic::NodeServices::Get();
-    services.IsExporting = [] { return true; };
-    root->Draw(1.0f, false);
-    root->Draw(1.0f, false);
-    std::vector<std::vector<std::uint8_t>> exported;
-    for (auto& g : groups) exported.push_back(g->RT->ReadRGBA8());
-    services.IsExporting = [] { return false; };
-    root->Draw(1.0f, false);
-    for (int m = 0; m < modes; ++m)
-        EXPECT_TRUE(groups[static_cast<size_t>(m)]->RT->ReadRGBA8() == exported[static_cast<size_t>(m)])
-            << "mode " << m;
+    for (bool fetch : {true, false}) {
+        const CompositingWay way(fetch);
+        SCOPED_TRACE(way.Name());
+        services.IsExporting = [] { return true; };
+        root->Draw(1.0f, false);
+        root->Draw(1.0f, false);
+        std::vector<std::vector<std::uint8_t>> exported;
+        for (auto& g : groups) exported.push_back(g->RT->ReadRGBA8());
+        services.IsExporting = [] { return false; };
+        root->Draw(1.0f, false);
+        for (int m = 0; m < modes; ++m)
+            EXPECT_TRUE(groups[static_cast<size_t>(m)]->RT->ReadRGBA8() == exported[static_cast<size_t>(m)])
+                << "mode " << m;
+    }
 }
 
 // A group without passes, blend or mask is one more layer of its parent's run: the picture is the
@@ -299,42 +379,47 @@ protected:
 } // namespace
 
 // While playing, a plain group's layers are composited in its parent's run and its own target is
-// not drawn, and the root's run puts the picture straight over the output's black: the frame is
+// not drawn, and a run in one draw puts the root's picture straight over the output's black (one
+// whose layers read the root by fetch draws the root): the frame is
 // the editor's to the byte; once playback stops the editor's frame gives the groups and the root
 // their own pictures again.
 TEST_P(PlayedGroups, GiveTheEditorsFrameWithTheirTargetsUndrawn) {
     SetResolution(256, 144);
     auto made = Build(GetParam().items);
     Prepare();
-    root->Draw(1.0f, false); // paints the fills' colours
-    root->Draw(1.0f, false);
-    const auto edited = Output();
-    std::map<std::string, std::vector<std::uint8_t>> own;
-    for (const char* g : GetParam().undrawn) own[g] = made.at(g)->RT->ReadRGBA8();
-    std::string trace;
-    {
-        QvTest::LivePreview preview;
-        preview.Play();
+    for (bool fetch : {true, false}) {
+        const CompositingWay way(fetch);
+        SCOPED_TRACE(way.Name());
+        root->Draw(1.0f, false); // paints the fills' colours
         root->Draw(1.0f, false);
-        for (const char* g : GetParam().undrawn) { // magenta, so that a read of it would show
-            Engine::Graphics::SetRenderTarget(made.at(g)->RT);
-            Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
+        const auto edited = Output();
+        std::map<std::string, std::vector<std::uint8_t>> own;
+        for (const char* g : GetParam().undrawn) own[g] = made.at(g)->RT->ReadRGBA8();
+        std::string trace;
+        {
+            QvTest::LivePreview preview;
+            preview.Play();
+            root->Draw(1.0f, false);
+            for (const char* g : GetParam().undrawn) { // magenta, so that a read of it would show
+                Engine::Graphics::SetRenderTarget(made.at(g)->RT);
+                Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
+            }
+            Quorvel::Renderer::RenderTrace::Start();
+            root->Draw(1.0f, false);
+            trace = Quorvel::Renderer::RenderTrace::Stop();
+            EXPECT_EQ(Output(), edited) << trace;
+            // A layer's own redraw while playing (the preview following the selected layer)
+            // composites the targets the played frames left undrawn: it draws them first.
+            made.at(GetParam().items.back().name)->Draw(1.0f, false);
+            EXPECT_EQ(Output(), edited);
+            root->Draw(1.0f, false);
         }
-        Quorvel::Renderer::RenderTrace::Start();
+        for (const char* g : GetParam().undrawn) EXPECT_FALSE(DrewInto(trace, g)) << g << "\n" << trace;
+        for (const char* g : GetParam().drawn) EXPECT_TRUE(DrewInto(trace, g)) << g << "\n" << trace;
         root->Draw(1.0f, false);
-        trace = Quorvel::Renderer::RenderTrace::Stop();
-        EXPECT_EQ(Output(), edited) << trace;
-        // A layer's own redraw while playing (the preview following the selected layer)
-        // composites the targets the played frames left undrawn: it draws them first.
-        made.at(GetParam().items.back().name)->Draw(1.0f, false);
         EXPECT_EQ(Output(), edited);
-        root->Draw(1.0f, false);
+        for (const char* g : GetParam().undrawn) EXPECT_TRUE(made.at(g)->RT->ReadRGBA8() == own[g]) << g;
     }
-    for (const char* g : GetParam().undrawn) EXPECT_FALSE(DrewInto(trace, g)) << g << "\n" << trace;
-    for (const char* g : GetParam().drawn) EXPECT_TRUE(DrewInto(trace, g)) << g << "\n" << trace;
-    root->Draw(1.0f, false);
-    EXPECT_EQ(Output(), edited);
-    for (const char* g : GetParam().undrawn) EXPECT_TRUE(made.at(g)->RT->ReadRGBA8() == own[g]) << g;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlayedGroups, ::testing::ValuesIn(kPlayed));

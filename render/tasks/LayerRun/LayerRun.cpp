@@ -1,8 +1,10 @@
 #include "render/tasks/LayerRun/LayerRun.h"
 
+#include "engine/gpu/Graphics.h"
 #include "engine/gpu/Shader.h"
 #include "render/tasks/ColourPictures/ColourPictures.h"
 #include "render/tasks/LayerBounds/LayerBounds.h"
+#include "render/tasks/LayerRun/PictureBands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,6 +134,26 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
     return shader;
 }
 
+// One layer's program drawn as its own quad over the parent, reading the parent's pixel as the
+// draw finds it (framebuffer fetch): the target's store rounds between layers.
+std::shared_ptr<Engine::Shader> FetchShaderFor(const LayerRun::Layer& layer) {
+    const std::vector<LayerRun::Layer> one{layer};
+    const std::string key = "fetch " + KeyOf(one);
+    static std::map<std::string, std::shared_ptr<Engine::Shader>> cache;
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    std::string src = "#pass 0\n#state fetch\n#fragment\n#include \"Include/LayerRun.glsl\"\n";
+    size_t slot = 0;
+    AddSamplers(one, slot, src);
+    src += "void main() {\n    vec4 d = qv_FragColor;\n";
+    slot = 0;
+    AddBlocks(one, slot, "d", true, false, src);
+    src += "    qv_FragColor = d;\n}\n";
+    auto shader = Engine::Shader::FromSource("Quorvel/RenderCommand/layer_run " + key, src);
+    cache[key] = shader;
+    return shader;
+}
+
 struct Uniforms {
     std::vector<glm::vec4> trans = std::vector<glm::vec4>(4 * LayerRun::kMaxSlots, glm::vec4(0.0f));
     std::vector<glm::vec4> ratio = std::vector<glm::vec4>(LayerRun::kMaxSlots, glm::vec4(0.0f));
@@ -164,9 +186,63 @@ void Fill(const std::vector<LayerRun::Layer>& layers, size_t& slot, const glm::i
     }
 }
 
+void SetUniforms(Engine::Material& mat, Uniforms& u) {
+    mat.SetVectorArray("_run_trans", std::move(u.trans));
+    mat.SetVectorArray("_run_ratio", std::move(u.ratio));
+    mat.SetVectorArray("_run_area", std::move(u.area));
+    mat.SetVectorArray("_run_colour", std::move(u.colour));
+    mat.SetFloatArray("_run_alpha", std::move(u.alpha));
+    mat.SetFloatArray("_run_opacity", std::move(u.opacity));
+}
+
+// The placed pictures of a layer (a group's, of its layers); false when one has no placed
+// outline (a picture joining in place, a degenerate placement).
+bool PicturesOf(const LayerRun::Layer& l, int width, int height, std::vector<PictureBands::Quad>& out) {
+    if (l.inPlace) return false;
+    if (!l.members.empty()) {
+        for (const auto& m : l.members)
+            if (!PicturesOf(m, width, height, out)) return false;
+        return true;
+    }
+    auto quad = PictureBands::Corners(l.transMat, l.ratio, width, height);
+    if (!quad) return false;
+    out.push_back(*quad);
+    return true;
+}
+
+// The areas a layer's own draw needs. Over a parent whose transparent pixels are all transparent
+// black (a run begun on a clean parent, composited since), a pixel a layer's pictures leave
+// transparent composites back to what the parent stores: only the covered bands are drawn.
+// Elsewhere the layer's whole area, as its own pass draws it.
+std::vector<glm::ivec4> AreasOf(const LayerRun::Layer& l, const Engine::RenderTexture& parent, bool clean) {
+    const glm::ivec4 area = l.area ? *l.area : glm::ivec4(0, 0, parent.Width(), parent.Height());
+    std::vector<PictureBands::Quad> pictures;
+    if (!clean || !PicturesOf(l, parent.Width(), parent.Height(), pictures)) return {area};
+    return PictureBands::Bands(pictures, area, Engine::Graphics::kMaxBlitAreas);
+}
+
+// Each layer its own draw over what it covers, reading the parent as the draws before it left it.
+void RecordFetching(Engine::CommandBuffer& cmd, Run& run) {
+    const glm::ivec4 whole(0, 0, run.parent->Width(), run.parent->Height());
+    for (const auto& l : run.layers) {
+        auto shader = FetchShaderFor(l);
+        if (!shader) return;
+        auto areas = AreasOf(l, *run.parent, run.clean);
+        if (areas.empty()) continue;
+        Engine::Material mat(shader);
+        Uniforms u;
+        size_t slot = 0;
+        Fill({l}, slot, whole, u, mat);
+        SetUniforms(mat, u);
+        if (areas.size() == 1) cmd.Blit(Engine::RenderTargetIdentifier(), run.parent, &mat, -1, 0, 0, areas[0]);
+        else cmd.BlitAreas(Engine::RenderTargetIdentifier(), run.parent, &mat, -1, std::move(areas));
+    }
+}
+
 // Into `over` (when given) in place of the parent, put over it.
 void Record(Engine::CommandBuffer& cmd, Run& run, const std::shared_ptr<Engine::RenderTexture>& over = nullptr) {
     run.recorded = true;
+    if (!over && run.parent && Engine::Graphics::HasTargetFetch()) return RecordFetching(cmd, run);
     auto shader = ShaderFor(run.layers, run.clean, over != nullptr);
     if (!shader || !run.parent) return;
     Engine::Material mat(shader);
@@ -176,12 +252,7 @@ void Record(Engine::CommandBuffer& cmd, Run& run, const std::shared_ptr<Engine::
     Fill(run.layers, slot, whole, u, mat);
     LayerBounds::Area all = LayerBounds::Empty();
     for (const auto& l : run.layers) all = LayerBounds::Union(all, l.area);
-    mat.SetVectorArray("_run_trans", std::move(u.trans));
-    mat.SetVectorArray("_run_ratio", std::move(u.ratio));
-    mat.SetVectorArray("_run_area", std::move(u.area));
-    mat.SetVectorArray("_run_colour", std::move(u.colour));
-    mat.SetFloatArray("_run_alpha", std::move(u.alpha));
-    mat.SetFloatArray("_run_opacity", std::move(u.opacity));
+    SetUniforms(mat, u);
     if (!over) mat.SetTexture("_dst", run.parent);
     cmd.Blit(Engine::RenderTargetIdentifier(), over ? over : run.parent, &mat, -1, 0, 0, all);
 }
@@ -269,6 +340,8 @@ bool LayerRun::Carry(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::R
 bool LayerRun::DrawOver(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent,
                         const std::shared_ptr<Engine::RenderTexture>& output) {
     auto run = WholePicture(cmd, parent);
+    // Layers that read the parent by fetch composite into the parent itself, so it is drawn.
+    if (Engine::Graphics::HasTargetFetch()) return false;
     if (!run || !output || output->Width() != parent->Width() || output->Height() != parent->Height()) return false;
     OpenRun().reset();
     run->over = output;
