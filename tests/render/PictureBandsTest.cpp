@@ -47,10 +47,10 @@ struct Placed {
 
 TEST(PictureBands, HoldEveryCoveredPixelAndLittleMore) {
     const Placed cases[] = {
-        {{0.5f, 0.5f}, {0.6f, 0.6f}, 0.0f},   {{0.4f, 0.5f}, {0.6f, 0.6f}, 45.0f},
-        {{0.6f, 0.4f}, {0.3f, 0.8f}, 81.0f},  {{0.1f, 0.9f}, {0.5f, 0.4f}, -30.0f}, // reaching past two edges
-        {{0.5f, 0.5f}, {1.4f, 1.2f}, 12.0f},  {{0.7f, 0.55f}, {0.05f, 0.6f}, 63.0f}, // thin
-        {{1.4f, 0.5f}, {0.3f, 0.3f}, 20.0f},                                          // off the target
+        {{0.5f, 0.5f}, {0.6f, 0.6f}, 0.0f},  {{0.4f, 0.5f}, {0.6f, 0.6f}, 45.0f},
+        {{0.6f, 0.4f}, {0.3f, 0.8f}, 81.0f}, {{0.1f, 0.9f}, {0.5f, 0.4f}, -30.0f},  // reaching past two edges
+        {{0.5f, 0.5f}, {1.4f, 1.2f}, 12.0f}, {{0.7f, 0.55f}, {0.05f, 0.6f}, 63.0f}, // thin
+        {{1.4f, 0.5f}, {0.3f, 0.3f}, 20.0f},                                        // off the target
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pos.x << "," << c.pos.y << " " << c.degrees << " degrees");

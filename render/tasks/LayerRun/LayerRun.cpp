@@ -134,20 +134,25 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
     return shader;
 }
 
-// One layer's program drawn as its own quad over the parent, reading the parent's pixel as the
-// draw finds it (framebuffer fetch): the target's store rounds between layers.
+// One layer's program drawn on its own over the parent, reading the parent's pixel as the draw
+// finds it (framebuffer fetch): the target's store rounds between layers. An opaque picture needs
+// no read: it replaces the pixels it covers and leaves the others (the cheaper store alone).
 std::shared_ptr<Engine::Shader> FetchShaderFor(const LayerRun::Layer& layer) {
     const std::vector<LayerRun::Layer> one{layer};
-    const std::string key = "fetch " + KeyOf(one);
+    const bool reads = layer.mode != LayerRun::kOpaqueOver || layer.inPlace || !layer.members.empty();
+    const std::string key = (reads ? "fetch " : "fetch opaque ") + KeyOf(one);
     static std::map<std::string, std::shared_ptr<Engine::Shader>> cache;
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    std::string src = "#pass 0\n#state fetch\n#fragment\n#include \"Include/LayerRun.glsl\"\n";
+    std::string src = std::string("#pass 0\n") + (reads ? "#state fetch\n" : "") +
+                      "#fragment\n#include \"Include/LayerRun.glsl\"\n";
     size_t slot = 0;
     AddSamplers(one, slot, src);
-    src += "void main() {\n    vec4 d = qv_FragColor;\n";
+    src += reads ? "void main() {\n    vec4 d = qv_FragColor;\n"
+                 : "void main() {\n    vec4 d = vec4(0.0);\n    bool drawn = false;\n";
     slot = 0;
-    AddBlocks(one, slot, "d", true, false, src);
+    AddBlocks(one, slot, "d", reads, false, src);
+    if (!reads) src += "    if (!drawn) discard;\n";
     src += "    qv_FragColor = d;\n}\n";
     auto shader = Engine::Shader::FromSource("Quorvel/RenderCommand/layer_run " + key, src);
     cache[key] = shader;
