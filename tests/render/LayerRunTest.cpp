@@ -1,6 +1,7 @@
 // Consecutive plain layers composited into their parent by one draw: the picture is the one the
 // editor's layer-by-layer passes give, to the byte, and the parent is read once per run.
 #include "draw/DrawFixture.h"
+#include "render/CompositingWay.h"
 
 #include "engine/gpu/Graphics.h"
 #include "render/tasks/RTNode/RTNode.h"
@@ -31,19 +32,6 @@ struct RunCase {
     std::vector<RunLayer> layers;
     long long barriers;          // per exported frame, where a run reads its parent after a barrier
     long long fetchBarriers = 0; // where its layers read it by fetch (the other passes' own)
-};
-
-// A run composites its layers one draw each, reading the parent by framebuffer fetch where the
-// GPU has it, else in one draw reading the parent after a texture barrier: each case runs both.
-class CompositingWay {
-public:
-    explicit CompositingWay(bool fetch) : fetch_(fetch) { Engine::Graphics::AllowTargetFetch(fetch); }
-    ~CompositingWay() { Engine::Graphics::AllowTargetFetch(true); }
-    bool Fetches() const { return fetch_ && Engine::Graphics::HasTargetFetch(); }
-    const char* Name() const { return fetch_ ? "layers reading the parent by fetch" : "one draw reading it once"; }
-
-private:
-    bool fetch_;
 };
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 

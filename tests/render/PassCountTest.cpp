@@ -2,6 +2,7 @@
 // while exporting, playing and editing alike; in the editor its thumbnail is drawn again only when
 // the picture changed, and the general path's blend covers its bounds only.
 #include "draw/DrawFixture.h"
+#include "render/CompositingWay.h"
 
 #include "model/params/PColor.h"
 #include "props/effects/DataEffect.h"
@@ -21,28 +22,35 @@ protected:
         return Engine::Graphics::DrawCount() + Engine::Graphics::KeptDraws() - before;
     }
 };
+// Each of the ways a run composites (CompositingWay).
+class PassCountBothWays : public PassCount, public ::testing::WithParamInterface<bool> {};
 } // namespace
 
-TEST_F(PassCount, APlainLayerIsItsSourceAndOneQuadWhileExporting) {
+TEST_P(PassCountBothWays, APlainLayerIsItsSourceAndOneQuadWhileExporting) {
+    const CompositingWay way(GetParam());
+    // The run of the three placed quads: one draw, or one per layer reading the root by fetch.
+    const long long run = way.Fetches() ? 3 : 1;
+    // Colours of each way's own: a colour's picture painted once is kept for the run of the program.
+    const float blue = GetParam() ? 0.25f : 0.2f;
     for (int i = 0; i < 3; ++i)
-        Place(*Fill(root, {0.3f * i, 0.5f, 0.2f, 1.0f}, "F" + std::to_string(i)), {0.5f, 0.5f}, {0.5f, 0.5f}, 0.7f,
+        Place(*Fill(root, {0.3f * i, 0.5f, blue, 1.0f}, "F" + std::to_string(i)), {0.5f, 0.5f}, {0.5f, 0.5f}, 0.7f,
               10.0f * i);
     Prepare();
     auto& services = Quorvel::Logic::NodeServices::Get();
     services.IsExporting = [] { return true; };
     const long long barriers = Engine::Graphics::TextureBarriers();
-    EXPECT_EQ(DrawsOf(1.0f), 3 + 1) << "per layer the fill effect, then the placed quads blended into the root "
-                                       "as one run";
+    EXPECT_EQ(DrawsOf(1.0f), 3 + run) << "per layer the fill effect, then the placed quads blended into the root "
+                                         "as one run";
     EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers, 0) << "the run begins on the clean root: nothing to read";
     EXPECT_TRUE(Quorvel::Renderer::RTNode::PicturesStale);
 
     // In the editor the same run, and per layer its thumbnail, drawn once (no layer is current: no
     // own picture); then the root's thumbnail (once, after the 3D layers) and the output draw.
     services.IsExporting = [] { return false; };
-    EXPECT_EQ(DrawsOf(1.0f), 3 + 1 + 2);
+    EXPECT_EQ(DrawsOf(1.0f), 3 + run + 2);
     EXPECT_FALSE(Quorvel::Renderer::RTNode::PicturesStale);
     const auto full = Output();
-    EXPECT_EQ(DrawsOf(1.0f), 1 + 2) << "nothing changed: the kept pictures stay";
+    EXPECT_EQ(DrawsOf(1.0f), run + 2) << "nothing changed: the kept pictures stay";
     EXPECT_EQ(Output(), full);
 
     // A layer's redraw right after an exported frame composites no stale sibling pictures: the
@@ -55,21 +63,29 @@ TEST_F(PassCount, APlainLayerIsItsSourceAndOneQuadWhileExporting) {
     EXPECT_EQ(Output(), full);
 }
 
+INSTANTIATE_TEST_SUITE_P(Ways, PassCountBothWays, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Fetching" : "OneDraw"; });
+
 // The general path (a group is drawn that way) blends over the picture's bounds only.
 TEST_F(PassCount, AGroupBlendsOverItsChildrensBoundsOnly) {
     auto group = Group(root, "G");
     Place(*Fill(group, {0.3f, 0.5f, 0.2f, 1.0f}, "F0"), {0.5f, 0.5f}, {0.5f, 0.5f}, 0.7f);
     Prepare();
-    Quorvel::Renderer::RenderTrace::Start();
-    root->Draw(1.0f, false);
-    const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
-    // The group's picture is the one layer of the root's run.
-    const auto blend = trace.find("Blit none -> Root mat Quorvel/RenderCommand/layer_run clean -1p  pass -1 area ");
-    ASSERT_NE(blend, std::string::npos) << trace;
-    int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_EQ(std::sscanf(trace.c_str() + trace.find("area ", blend), "area %d,%d %dx%d", &x, &y, &w, &h), 4);
-    EXPECT_LT(w * h, kW * kH / 2) << "a group holding a half-size layer blends over its bounds";
-    EXPECT_GE(w * h, kW * kH / 4);
+    for (bool fetch : {true, false}) {
+        const CompositingWay way(fetch);
+        SCOPED_TRACE(way.Name());
+        Quorvel::Renderer::RenderTrace::Start();
+        root->Draw(1.0f, false);
+        const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
+        // The group's picture is the one layer of the root's run.
+        const auto blend = trace.find(std::string("Blit none -> Root mat Quorvel/RenderCommand/layer_run ") +
+                                      (way.Fetches() ? "fetch" : "clean") + " -1p  pass -1 area ");
+        ASSERT_NE(blend, std::string::npos) << trace;
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(trace.c_str() + trace.find("area ", blend), "area %d,%d %dx%d", &x, &y, &w, &h), 4);
+        EXPECT_LT(w * h, kW * kH / 2) << "a group holding a half-size layer blends over its bounds";
+        EXPECT_GE(w * h, kW * kH / 4);
+    }
 }
 
 TEST_F(PassCount, AFillIsPaintedAgainOnlyWhenItsColourChanges) {
