@@ -83,7 +83,11 @@ std::vector<glm::ivec4> PictureBands::Bands(const std::vector<Quad>& pictures, c
         if (!reached) continue;
         const int x0 = std::max(area.x, static_cast<int>(std::floor(std::max(lo, -1e9))) - 1);
         const int x1 = std::min(area.x + area.z, static_cast<int>(std::ceil(std::min(hi, 1e9))) + 1);
-        if (x1 > x0) bands.emplace_back(x0, y, x1 - x0, yEnd - y);
+        if (x1 <= x0) continue;
+        // Rows of an unturned picture reach the same columns: one band holds them.
+        if (!bands.empty() && bands.back().x == x0 && bands.back().z == x1 - x0 && bands.back().y + bands.back().w == y)
+            bands.back().w += yEnd - y;
+        else bands.emplace_back(x0, y, x1 - x0, yEnd - y);
     }
     return bands;
 }
