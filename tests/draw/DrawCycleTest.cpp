@@ -121,10 +121,7 @@ TEST_F(DrawTest, TheWalkCompositesBottomFirstAndEndsInTheOutput) {
     const auto bIntoG = at("-> B.thumb mat Quorvel/RenderCommand/transform2d");
     const auto cIntoG = at("-> C.thumb mat Quorvel/RenderCommand/transform2d");
     const auto runIntoG = at("-> G mat Quorvel/RenderCommand/layer_run");
-    // One draw for the run, or one per layer where they read the root by fetch.
-    const auto runIntoRoot = at(Engine::Graphics::HasTargetFetch()
-                                    ? "-> Root mat Quorvel/RenderCommand/layer_run fetch opaque -2c "
-                                    : "-> Root mat Quorvel/RenderCommand/layer_run clean -2c -1p ");
+    const auto runIntoRoot = at("-> Root mat Quorvel/RenderCommand/layer_run clean -2c -1p ");
     const auto fill = at("SetRenderTarget Output\nClearRenderTarget color (0,0,0,1)");
     const auto final = at("Blit Root -> Output mat Quorvel/RenderCommand/_blend_trans");
     EXPECT_LT(bIntoG, cIntoG);

@@ -247,7 +247,7 @@ void RecordFetching(Engine::CommandBuffer& cmd, Run& run) {
 // Into `over` (when given) in place of the parent, put over it.
 void Record(Engine::CommandBuffer& cmd, Run& run, const std::shared_ptr<Engine::RenderTexture>& over = nullptr) {
     run.recorded = true;
-    if (!over && run.parent && Engine::Graphics::HasTargetFetch()) return RecordFetching(cmd, run);
+    if (!over && run.parent && LayerRun::Fetches(*run.parent)) return RecordFetching(cmd, run);
     auto shader = ShaderFor(run.layers, run.clean, over != nullptr);
     if (!shader || !run.parent) return;
     Engine::Material mat(shader);
@@ -346,12 +346,19 @@ bool LayerRun::DrawOver(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine
                         const std::shared_ptr<Engine::RenderTexture>& output) {
     auto run = WholePicture(cmd, parent);
     // Layers that read the parent by fetch composite into the parent itself, so it is drawn.
-    if (Engine::Graphics::HasTargetFetch()) return false;
+    if (parent && Fetches(*parent)) return false;
     if (!run || !output || output->Width() != parent->Width() || output->Height() != parent->Height()) return false;
     OpenRun().reset();
     run->over = output;
     cmd.RecordHeld();
     return true;
+}
+
+int LayerRun::fetchFromPixels = 1280 * 720;
+
+bool LayerRun::Fetches(const Engine::RenderTexture& parent) {
+    return static_cast<long long>(parent.Width()) * parent.Height() >= fetchFromPixels &&
+           Engine::Graphics::HasTargetFetch();
 }
 
 void LayerRun::DrawParked(Engine::CommandBuffer& cmd, const Engine::RenderTexture* group) {

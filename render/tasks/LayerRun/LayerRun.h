@@ -5,6 +5,11 @@
 // it, so the picture is the layer-by-layer one to the byte. On a software rasterizer each draw
 // that reads its own target finishes the whole scene first; a run pays that once.
 //
+// Where the GPU reads a target's pixel by framebuffer fetch, a run into a parent of a 720p frame
+// or more draws each layer on its own instead, over the rows its turned picture covers, reading
+// the parent as the draws before it left it: no barrier, and each pixel shaded for the layers
+// over it alone. The target's store rounds between layers as the layer-by-layer passes' does.
+//
 // The run is held on the command buffer (CommandBuffer::Hold) and recorded before the first
 // command that uses the parent otherwise.
 //
@@ -74,6 +79,11 @@ public:
     // of a clean parent and still held on `cmd`.
     static bool DrawOver(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent,
                          const std::shared_ptr<Engine::RenderTexture>& output);
+    // Whether a run into `parent` draws its layers one by one, reading the parent by fetch: the
+    // GPU has it and the parent holds at least `fetchFromPixels` pixels (below that a draw per
+    // layer costs the software rasterizer more than the pixels it saves; tests lower it).
+    static bool Fetches(const Engine::RenderTexture& parent);
+    static int fetchFromPixels;
 };
 
 } // namespace Quorvel::Renderer
