@@ -57,7 +57,7 @@ TEST(PictureBands, HoldEveryCoveredPixelAndLittleMore) {
         const glm::mat4 m = Placement(c.pos, c.scale, c.degrees);
         const auto area = LayerBounds::PlacedArea(m, kRatio, kW, kH);
         ASSERT_TRUE(area.has_value());
-        const auto corners = PictureBands::Corners(m, kRatio, kW, kH);
+        const auto corners = LayerBounds::PlacedCorners(m, kRatio, kW, kH);
         ASSERT_TRUE(corners.has_value());
         const auto bands = PictureBands::Bands({*corners}, *area, 16);
         EXPECT_LE(bands.size(), 16u);
@@ -86,12 +86,12 @@ TEST(PictureBands, HoldEveryCoveredPixelAndLittleMore) {
 
 TEST(PictureBands, AGroupsBandsHoldEachOfItsPicturesAndAFlatPlacementHasNoCorners) {
     const glm::mat4 a = Placement({0.3f, 0.4f}, {0.4f, 0.3f}, 35.0f), b = Placement({0.7f, 0.6f}, {0.3f, 0.5f}, -60.0f);
-    const auto bands = PictureBands::Bands({*PictureBands::Corners(a, kRatio, kW, kH),
-                                            *PictureBands::Corners(b, kRatio, kW, kH)},
+    const auto bands = PictureBands::Bands({*LayerBounds::PlacedCorners(a, kRatio, kW, kH),
+                                            *LayerBounds::PlacedCorners(b, kRatio, kW, kH)},
                                            glm::ivec4(0, 0, kW, kH), 8);
     EXPECT_LE(bands.size(), 8u);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
             if (Inside(a, x, y) || Inside(b, x, y)) EXPECT_TRUE(InBands(bands, x, y)) << x << "," << y;
-    EXPECT_FALSE(PictureBands::Corners(glm::mat4(0.0f), kRatio, kW, kH).has_value());
+    EXPECT_FALSE(LayerBounds::PlacedCorners(glm::mat4(0.0f), kRatio, kW, kH).has_value());
 }

@@ -71,33 +71,41 @@ LayerBounds::Area LayerBounds::Union(const Area& a, const Area& b) {
     return glm::ivec4(x0, y0, x1 - x0, y1 - y0);
 }
 
-LayerBounds::Area LayerBounds::PlacedArea(const glm::mat4& m, glm::vec2 ratio, int width, int height) {
+std::optional<LayerBounds::Corners> LayerBounds::PlacedCorners(const glm::mat4& m, glm::vec2 ratio, int width,
+                                                               int height) {
     if (width <= 0 || height <= 0) return std::nullopt;
     if (!(ratio.x > 0.0f)) ratio.x = 1.0f;
     if (!(ratio.y > 0.0f)) ratio.y = 1.0f;
     // The shader maps a target point uv to the picture point (M (uv - 0.5) r) / r + 0.5 (affine in
-    // x and y); the picture's corners mapped back bound what it covers.
+    // x and y); the picture's corners map back through its inverse.
     const double a = m[0][0], b = m[1][0], c = m[0][1], d = m[1][1];
     const double det = a * d - b * c;
     if (!std::isfinite(det) || std::fabs(det) < 1e-9) return std::nullopt;
-    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
-    for (int corner = 0; corner < 4; ++corner) {
-        const double px = ((corner & 1) - 0.5) * ratio.x - m[3][0];
-        const double py = ((corner >> 1) - 0.5) * ratio.y - m[3][1];
+    static const int kAround[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    Corners corners;
+    for (size_t k = 0; k < 4; ++k) {
+        const double px = (kAround[k][0] - 0.5) * ratio.x - m[3][0];
+        const double py = (kAround[k][1] - 0.5) * ratio.y - m[3][1];
         const double qx = (d * px - b * py) / det, qy = (-c * px + a * py) / det;
-        const double uv[2] = {qx / ratio.x + 0.5, qy / ratio.y + 0.5};
-        for (int k = 0; k < 2; ++k) {
-            lo[k] = std::min(lo[k], uv[k]);
-            hi[k] = std::max(hi[k], uv[k]);
-        }
+        corners[k] = {(qx / ratio.x + 0.5) * width, (qy / ratio.y + 0.5) * height};
+        if (!std::isfinite(corners[k].x) || !std::isfinite(corners[k].y)) return std::nullopt;
     }
-    if (!std::isfinite(lo[0]) || !std::isfinite(lo[1]) || !std::isfinite(hi[0]) || !std::isfinite(hi[1]))
-        return std::nullopt;
+    return corners;
+}
+
+LayerBounds::Area LayerBounds::PlacedArea(const glm::mat4& m, glm::vec2 ratio, int width, int height) {
+    const auto corners = PlacedCorners(m, ratio, width, height);
+    if (!corners) return std::nullopt;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const auto& p : *corners)
+        for (int k = 0; k < 2; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
     // Two pixels of margin keep rounding at the picture's edge inside.
     auto clampTo = [](double v, int n) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(n))); };
-    const int x0 = clampTo(std::floor(lo[0] * width) - 2.0, width), x1 = clampTo(std::ceil(hi[0] * width) + 2.0, width);
-    const int y0 = clampTo(std::floor(lo[1] * height) - 2.0, height),
-              y1 = clampTo(std::ceil(hi[1] * height) + 2.0, height);
+    const int x0 = clampTo(std::floor(lo[0]) - 2.0, width), x1 = clampTo(std::ceil(hi[0]) + 2.0, width);
+    const int y0 = clampTo(std::floor(lo[1]) - 2.0, height), y1 = clampTo(std::ceil(hi[1]) + 2.0, height);
     if (x1 <= x0 || y1 <= y0) return Empty();
     return glm::ivec4(x0, y0, x1 - x0, y1 - y0);
 }

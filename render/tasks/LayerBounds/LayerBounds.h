@@ -10,6 +10,7 @@
 // An empty area set for a layer means its target was just cleared.
 #include <glm/glm.hpp>
 
+#include <array>
 #include <optional>
 
 namespace Quorvel::Renderer {
@@ -39,6 +40,11 @@ public:
     // (the transform shaders' placement with `viewportRatio`), with a margin; none when the
     // placement is degenerate.
     static Area PlacedArea(const glm::mat4& transMat, glm::vec2 viewportRatio, int width, int height);
+    // The corners of that picture in pixels of the target (x, y from the bottom left), in order
+    // around it; none when the placement is degenerate.
+    using Corners = std::array<glm::dvec2, 4>;
+    static std::optional<Corners> PlacedCorners(const glm::mat4& transMat, glm::vec2 viewportRatio, int width,
+                                                int height);
 };
 
 } // namespace Quorvel::Renderer

@@ -209,7 +209,7 @@ bool PicturesOf(const LayerRun::Layer& l, int width, int height, std::vector<Pic
             if (!PicturesOf(m, width, height, out)) return false;
         return true;
     }
-    auto quad = PictureBands::Corners(l.transMat, l.ratio, width, height);
+    auto quad = LayerBounds::PlacedCorners(l.transMat, l.ratio, width, height);
     if (!quad) return false;
     out.push_back(*quad);
     return true;

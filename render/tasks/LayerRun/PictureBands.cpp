@@ -5,28 +5,6 @@
 
 namespace Quorvel::Renderer {
 
-std::optional<PictureBands::Quad> PictureBands::Corners(const glm::mat4& m, glm::vec2 ratio, int width, int height) {
-    if (width <= 0 || height <= 0) return std::nullopt;
-    if (!(ratio.x > 0.0f)) ratio.x = 1.0f;
-    if (!(ratio.y > 0.0f)) ratio.y = 1.0f;
-    // The shader maps a target point uv to the picture point (M (uv - 0.5) r) / r + 0.5, affine in
-    // x and y: the picture's corners map back through its inverse.
-    const double a = m[0][0], b = m[1][0], c = m[0][1], d = m[1][1];
-    const double det = a * d - b * c;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-9) return std::nullopt;
-    static const int kAround[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    Quad quad;
-    for (int k = 0; k < 4; ++k) {
-        const double px = (kAround[k][0] - 0.5) * ratio.x - m[3][0];
-        const double py = (kAround[k][1] - 0.5) * ratio.y - m[3][1];
-        const double qx = (d * px - b * py) / det, qy = (-c * px + a * py) / det;
-        quad[static_cast<size_t>(k)] = {(qx / ratio.x + 0.5) * width, (qy / ratio.y + 0.5) * height};
-        if (!std::isfinite(quad[static_cast<size_t>(k)].x) || !std::isfinite(quad[static_cast<size_t>(k)].y))
-            return std::nullopt;
-    }
-    return quad;
-}
-
 namespace {
 // The columns a picture reaches between the heights y0 and y1: false when it misses them.
 bool Columns(const PictureBands::Quad& q, double y0, double y1, double& lo, double& hi) {
