@@ -178,13 +178,6 @@ void Machine::ClearStack() {
 
 void Machine::GrowStack(size_t needed) { stack_.resize(std::max(needed, stack_.size() * 2)); }
 
-void Machine::RecycleLocals(Value& locals) {
-    if (!locals.IsMap() || locals.Obj()->refs != 1 || locals.MapObj() == globals_.MapObj() || mapPool_.size() >= 64)
-        return;
-    locals.MapObj()->map.Clear();
-    mapPool_.push_back(std::move(locals));
-}
-
 void Machine::CheckCall() {
     if (frames_.size() >= kMaxFrames) throw RuntimeError("Stack Overflow: too many nested calls");
     // Calls are checked like backward jumps, so recursion without loops still meets the limit.
@@ -522,13 +515,7 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
                       Value(fo->outer));
             return CallOutcome::Frame;
         }
-        Value locals;
-        if (!mapPool_.empty()) {
-            locals = std::move(mapPool_.back());
-            mapPool_.pop_back();
-        } else {
-            locals = Value::NewMap();
-        }
+        Value locals = Value::NewMap();
         ValueMap& lm = locals.MapObj()->map;
         if (offset) lm.Set(selfKey_, *self);
         for (size_t i = 0; i < ps.size() - offset; ++i) {
@@ -1186,11 +1173,12 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 case Op::MakeList:
                 op_MakeList : {
                     size_t n = static_cast<size_t>(in.a);
-                    std::vector<Value> items;
+                    Value list = Value::NewList(); // filled in place: a kept list's room serves
+                    auto& items = list.ListObj()->items;
                     items.reserve(n);
                     for (size_t i = sp_ - n; i < sp_; ++i) items.push_back(std::move(S[i]));
                     sp_ -= n;
-                    S[sp_++] = Value::NewList(std::move(items));
+                    S[sp_++] = std::move(list);
                     break;
                 }
                 case Op::MakeMap:
@@ -1294,7 +1282,6 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     // Only references need letting go: a number left above the top is harmless.
                     for (Value *p = S + dst + 1, *end = S + sp_; p < end; ++p)
                         if (p->IsRef()) *p = Value();
-                    RecycleLocals(fr->locals);
                     frames_.pop_back();
                     const bool done = frames_.empty();
                     // Last, as the function in the result slot may be what keeps the code alive.

@@ -74,8 +74,6 @@ private:
     void GrowStack(size_t needed);
     // Releases everything an abandoned run left on the stack.
     void ClearStack();
-    // Keeps the locals map of a finished call for the next call unless something still uses it.
-    void RecycleLocals(Value& locals);
 
     std::shared_ptr<FunctionProto> program_;
     Value globals_;
@@ -84,7 +82,6 @@ private:
     size_t sp_ = 0;
     Value typeMaps_[5];
     Value isaKey_, selfKey_, superKey_, keyKey_, valueKey_;
-    std::vector<Value> mapPool_;
     Value partial_;
     bool hasPartial_ = false;
     bool yieldRequested_ = false;

@@ -165,11 +165,12 @@ public:
     bool SameObject(const Value& o) const { return type_ == o.type_ && IsRef() && obj_ == o.obj_; }
 
 private:
-    void Release() noexcept {
-        if (IsRef() && --obj_->refs == 0) Destroy(obj_);
+    [[gnu::always_inline]] void Release() noexcept {
+        if (IsRef() && --obj_->refs == 0) Destroy(type_, obj_);
     }
-    // Deletes an object; deeply nested structures are taken apart iteratively.
-    static void Destroy(Object* o) noexcept;
+    // Lets go of an object no value refers to any more (deeply nested structures are taken apart
+    // iteratively); small strings and maps are kept for reuse by the next ones made.
+    static void Destroy(ValueType t, Object* o) noexcept;
     ValueType type_;
     union {
         double num_;
