@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 using namespace MiniScript;
 
@@ -321,6 +322,26 @@ TEST_F(HostApi, UnfinishedHostFunctionResumesWithItsPartialResult) {
     Interpreter all("_val = slowThing");
     EXPECT_EQ(all.RunUntilDone(2, false), RunResult::Done);
     EXPECT_EQ(all.GetGlobal("_val").ToDouble(), 30);
+}
+
+TEST_F(HostApi, MapsMadeOnOtherThreadsAreToldApartByOneLookupSite) {
+    // Two fresh threads make maps with the same history; one field site then meets both in turn.
+    Value maps[2];
+    for (int t = 0; t < 2; ++t) {
+        std::thread maker([&maps, t] {
+            Value m = Value::NewMap();
+            m.MapSet(Value("x"), Value(10.0 * (t + 1)));
+            maps[t] = m;
+        });
+        maker.join();
+    }
+    Interpreter in("_val = obj.x");
+    for (int round = 0; round < 4; ++round) {
+        in.Restart();
+        in.SetGlobal("obj", maps[round % 2]);
+        ASSERT_EQ(in.RunUntilDone(), RunResult::Done);
+        EXPECT_EQ(in.GetGlobal("_val").ToDouble(), 10.0 * (round % 2 + 1)) << "round " << round;
+    }
 }
 
 TEST_F(HostApi, PrintGoesToStandardOutput) {
