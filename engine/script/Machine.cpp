@@ -740,23 +740,29 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     break;
                 case Op::LoadSlotBinary:
                 op_LoadSlotBinary:
+                    first = &S[fr->base + static_cast<uint32_t>(in.a)];
+                    goto loadedBinary;
                 case Op::LoadVarBinary:
-                op_LoadVarBinary : {
-                    const Value* vp = in.op == Op::LoadSlotBinary ? &S[fr->base + static_cast<uint32_t>(in.a)]
-                                                                  : CachedVar(*fr, caches + in.b);
+                op_LoadVarBinary:
+                    first = CachedVar(*fr, caches + in.b);
+                loadedBinary : {
+                    const Value* vp = first;
                     if (!vp || !vp->IsNumber()) goto load;
                     const Instr& bin = *ip;
                     const bool k = bin.flag & kRightConst;
                     const Value& x = k ? *vp : S[sp_ - 1];
                     const Value& y = k ? K[bin.c] : *vp;
                     if (!x.IsNumber() || !y.IsNumber()) goto load;
-                    const double r = NumberOp(bin.op, x.Num(), y.Num());
                     ++ip;
                     // A number left above the stack top holds no reference: it needs no release.
                     if (bin.flag & kJumpIfFalse) {
+                        const bool t = NumberOp(bin.op, x.Num(), y.Num()) != 0;
                         if (!k) --sp_;
-                        if (r == 0) ip = code + bin.a;
-                    } else if (bin.flag & kStoreNext) {
+                        if (!t) ip = code + bin.a;
+                        break;
+                    }
+                    const double r = NumberOp(bin.op, x.Num(), y.Num());
+                    if (bin.flag & kStoreNext) {
                         if (!k) --sp_;
                         store(*ip++, Value(r), fr, S, K, caches);
                     } else if (k) {
@@ -816,11 +822,13 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         break;
                     }
                     const Instr& bin = ip[1];
-                    const double r = NumberOp(bin.op, first->Num(), second->Num());
                     ip += 2;
                     if (bin.flag & kJumpIfFalse) {
-                        if (r == 0) ip = code + bin.a;
-                    } else if (bin.flag & kStoreNext) {
+                        if (NumberOp(bin.op, first->Num(), second->Num()) == 0) ip = code + bin.a;
+                        break;
+                    }
+                    const double r = NumberOp(bin.op, first->Num(), second->Num());
+                    if (bin.flag & kStoreNext) {
                         store(*ip++, Value(r), fr, S, K, caches);
                     } else {
                         S[sp_++].Fill(r);

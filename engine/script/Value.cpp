@@ -394,14 +394,6 @@ uint32_t Value::Hash() const {
     return DeepHash(*this, 0);
 }
 
-bool Value::SameRef(const Value& o) const {
-    if (type_ != o.type_) return false;
-    if (type_ == ValueType::Null) return true;
-    if (type_ == ValueType::Number) return num_ == o.num_;
-    if (type_ == ValueType::Intrinsic) return intr_ == o.intr_;
-    return obj_ == o.obj_;
-}
-
 std::string FormatNumber(double v) {
     char buf[64];
     if (std::isnan(v)) return "NaN";

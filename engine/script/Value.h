@@ -160,7 +160,13 @@ public:
     // Equality as the language's == (deep for lists and maps).
     bool Equals(const Value& o) const;
     uint32_t Hash() const;
-    bool SameRef(const Value& o) const;
+    bool SameRef(const Value& o) const {
+        if (type_ != o.type_) return false;
+        if (type_ == ValueType::Null) return true;
+        if (type_ == ValueType::Number) return num_ == o.num_;
+        if (type_ == ValueType::Intrinsic) return intr_ == o.intr_;
+        return obj_ == o.obj_;
+    }
     // Same heap object (cheap identity test for strings used as keys).
     bool SameObject(const Value& o) const { return type_ == o.type_ && IsRef() && obj_ == o.obj_; }
 
