@@ -389,10 +389,7 @@ bool Value::Equals(const Value& o) const {
     return DeepEquals(*this, o, 0);
 }
 
-uint32_t Value::Hash() const {
-    if (type_ == ValueType::String) return Str()->hash;
-    return DeepHash(*this, 0);
-}
+uint32_t Value::DeepHash() const { return MiniScript::DeepHash(*this, 0); }
 
 std::string FormatNumber(double v) {
     char buf[64];

@@ -159,7 +159,7 @@ public:
 
     // Equality as the language's == (deep for lists and maps).
     bool Equals(const Value& o) const;
-    uint32_t Hash() const;
+    uint32_t Hash() const { return type_ == ValueType::String ? StringHash() : DeepHash(); }
     bool SameRef(const Value& o) const {
         if (type_ != o.type_) return false;
         if (type_ == ValueType::Null) return true;
@@ -171,6 +171,8 @@ public:
     bool SameObject(const Value& o) const { return type_ == o.type_ && IsRef() && obj_ == o.obj_; }
 
 private:
+    inline uint32_t StringHash() const;
+    uint32_t DeepHash() const;
     [[gnu::always_inline]] void Release() noexcept {
         if (IsRef() && --obj_->refs == 0) Destroy(type_, obj_);
     }
@@ -199,6 +201,8 @@ struct ListObject : Container {
     ListObject() : Container(Kind::List) {}
     std::vector<Value> items;
 };
+
+uint32_t Value::StringHash() const { return Str()->hash; }
 
 inline std::string_view Value::Text() const {
     return type_ == ValueType::String ? std::string_view(Str()->text) : std::string_view();
