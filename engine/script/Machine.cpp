@@ -605,7 +605,7 @@ Machine::CallOutcome Machine::CallIntrinsic(Intrinsic& f, const Value* argv, siz
     X(Lt) X(Le) X(Gt) X(Ge) X(CompareKeep) X(And) X(Or) X(Not) X(Neg) X(AndJump) X(OrJump) X(Isa) X(New) \
     X(MakeList) X(MakeMap) X(MakeFunc) X(Jump) X(JumpIfFalse) X(ForPrep) X(ForNext) X(Return) X(Halt) \
     X(LoadSlotBinary) X(LoadVarBinary) X(PushConstPair) X(LoadSlotPair) X(LoadVarPair) X(PushConstMeet) \
-    X(LoadSlotMeet) X(LoadVarMeet) X(LoadSlotReturn) X(LoadSlotStore)
+    X(LoadSlotMeet) X(LoadVarMeet) X(LoadSlotReturn) X(LoadSlotMember) X(LoadVarMember) X(LoadSlotStore)
 // clang-format on
 
 namespace {
@@ -843,6 +843,23 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     S[sp_++].Fill(v);
                     goto returnTop;
                 }
+                case Op::LoadSlotMember:
+                op_LoadSlotMember:
+                    first = &S[fr->base + static_cast<uint32_t>(in.a)];
+                    goto member;
+                case Op::LoadVarMember:
+                op_LoadVarMember:
+                    first = CachedVar(*fr, caches + in.b);
+                member : {
+                    // A map's own field that is not to be called, as GetMember's first path reads it.
+                    if (!first || !first->IsMap()) goto load;
+                    const Instr& get = *ip;
+                    const Value* field = first->MapObj()->map.FindCached(K[get.a], caches[get.b]);
+                    if (!field || (get.flag && field->IsFunction())) goto load;
+                    S[sp_++].Fill(*field);
+                    ++ip;
+                    break;
+                }
                 case Op::LoadSlotStore:
                 op_LoadSlotStore : {
                     const Value& v = S[fr->base + static_cast<uint32_t>(in.a)];
@@ -857,7 +874,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 load : {
                     const Value* vp;
                     if (in.op == Op::LoadSlot || in.op == Op::LoadSlotBinary || in.op == Op::LoadSlotPair ||
-                        in.op == Op::LoadSlotReturn || in.op == Op::LoadSlotStore || in.op == Op::LoadSlotMeet) {
+                        in.op == Op::LoadSlotReturn || in.op == Op::LoadSlotStore || in.op == Op::LoadSlotMeet ||
+                        in.op == Op::LoadSlotMember) {
                         vp = &S[fr->base + static_cast<uint32_t>(in.a)];
                         if (vp->IsUnset()) vp = &FindVar(K[in.b], caches + in.c, *fr);
                     } else if (const Value* hit = CachedVar(*fr, caches + in.b)) {

@@ -609,6 +609,24 @@ const Case kCombinedSteps[] = {
      "Runtime Error: Limit Exceeded: the result of the repetition would be too large [line 4]\n"},
     {"UndefinedMeetingOperandReportsItsLine", "f = function(x)\n  y = x\n  return y * nope\nend function\nprint f(2)",
      "Runtime Error: Undefined Identifier: 'nope' is unknown in this context [line 3]\n"},
+    // A field read straight off a variable: anything but a map's own field that is not to be called
+    // runs the load and the field read one after the other, with their own errors and lines.
+    {"FieldOfVariableThatIsNoMap", "s = \"abc\"\nprint s.len\nl = [1, 2]\nprint l.len\nn = null\n\nprint n.x",
+     "3\n2\nRuntime Error: Null Reference: can't look up 'x' of null [line 7]\n"},
+    {"FieldOfVariableFromItsClass",
+     "A = {\"k\": 5}\nb = new A\nb.own = 1\nf = function(o)\n  return o.k + o.own\nend function\nprint f(b)\nprint "
+     "b.k",
+     "6\n5\n"},
+    {"FieldOfVariableThatIsAFunctionIsCalledUnlessTaken",
+     "m = {}\nm.f = function\n  return 7\nend function\ng = function(o)\n  return [o.f, @o.f == @m.f]\nend "
+     "function\nprint g(m)\nprint m.f",
+     "[7, 1]\n7\n"},
+    {"FieldOfLocalNotYetSetLooksOutward",
+     "x = {\"v\": 3}\nf = function\n  y = x.v\n  x = {\"v\": 4}\n  return [y, x.v]\nend function\nprint f\nprint x.v",
+     "[3, 4]\n3\n"},
+    {"MissingFieldOfVariableReportsItsLine",
+     "m = {\"a\": 1}\nf = function(o)\n  z = 0\n  return o.b\nend function\nprint m.a\nprint f(m)",
+     "1\nRuntime Error: Key Not Found: 'b' not found in map [line 4]\n"},
 };
 INSTANTIATE_TEST_SUITE_P(CombinedSteps, Language, ::testing::ValuesIn(kCombinedSteps), CaseName);
 
