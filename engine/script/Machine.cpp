@@ -196,20 +196,20 @@ void Machine::PushFrame(FunctionProto* proto, Value&& func, uint32_t base, uint3
 
 [[gnu::always_inline]] inline void Machine::EnterSlots(FunctionObject* fo, size_t k, int argc) {
     FunctionProto* proto = fo->proto.get();
-    const auto& ps = proto->params;
+    const Param* ps = proto->params.data();
+    const size_t np = proto->params.size();
     auto n = static_cast<size_t>(argc);
-    if (n > ps.size()) throw RuntimeError("Too Many Arguments");
+    if (n > np) throw RuntimeError("Too Many Arguments");
     size_t base = k + 1;
     auto nslots = static_cast<size_t>(proto->slotCount);
     EnsureStack(base + nslots + static_cast<size_t>(proto->maxStack) + 16);
     Value* S = stack_.data();
     // The slots from the top up hold no references: nothing to release.
-    for (size_t i = n; i < ps.size(); ++i) S[base + i].Fill(ps[i].defaultValue);
-    for (size_t j = ps.size(); j < nslots; ++j) S[base + j].Fill(Value::Unset());
+    for (size_t i = n; i < np; ++i) S[base + i].Fill(ps[i].defaultValue);
+    for (size_t j = np; j < nslots; ++j) S[base + j].Fill(Value::Unset());
     sp_ = base + nslots;
     CheckCall();
-    frames_.emplace_back(proto, Value(), 0, static_cast<uint32_t>(base), static_cast<uint32_t>(k), Value(),
-                         Value(fo->outer));
+    frames_.emplace_back(proto, static_cast<uint32_t>(base), static_cast<uint32_t>(k), fo->outer);
 }
 
 std::vector<int> Machine::CallLines() const {

@@ -39,6 +39,8 @@ private:
     struct Frame {
         Frame(FunctionProto* p, Value&& f, uint32_t pc0, uint32_t b, uint32_t r, Value&& l, Value&& o)
             : proto(p), func(std::move(f)), pc(pc0), base(b), result(r), locals(std::move(l)), outer(std::move(o)) {}
+        // A call keeping its variables in slots: no function value or locals of its own to hold.
+        Frame(FunctionProto* p, uint32_t b, uint32_t r, const Value& o) : proto(p), pc(0), base(b), result(r), outer(o) {}
         FunctionProto* proto;
         Value func; // keeps the prototype alive while it runs (unless the stack below base does)
         uint32_t pc;
