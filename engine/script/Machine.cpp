@@ -319,7 +319,7 @@ Value Machine::Index(const Value& obj, const Value& index, Value* foundIn) {
     }
 }
 
-void Machine::SetIndex(const Value& obj, const Value& index, Value value) {
+void Machine::SetIndex(const Value& obj, const Value& index, Value&& value) {
     switch (obj.Type()) {
     case ValueType::List: {
         auto& items = obj.ListObj()->items;

@@ -67,7 +67,7 @@ private:
     const Value& FindVar(const Value& name, LookupCache* caches, Frame& fr);
     Value Member(const Value& obj, const Value& key, LookupCache* cache, Value* foundIn);
     Value Index(const Value& obj, const Value& index, Value* foundIn);
-    void SetIndex(const Value& obj, const Value& index, Value value);
+    void SetIndex(const Value& obj, const Value& index, Value&& value);
     Value Slice(const Value& obj, const Value* from, const Value* to);
     Value Repeat(const Value& seq, double factor);
     void EnsureStack(size_t needed) {
