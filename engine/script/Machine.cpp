@@ -539,6 +539,7 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
         Intrinsic* f = callee.Intr();
         const auto& ps = f->Params();
         size_t offset = (self && f->SelfFirst()) ? 1 : 0;
+        if (offset && argBase == k + 1 && S[k].SameRef(*self)) return CallOnValue(*f, k, argc);
         if (static_cast<size_t>(argc) + offset > ps.size()) throw RuntimeError("Too Many Arguments");
         if (!f->code) throw RuntimeError("Intrinsic '" + f->Name() + "' has no body");
         if (!offset) {
@@ -550,14 +551,6 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
             for (size_t i = argBase + static_cast<size_t>(argc); i < end; ++i)
                 S[i] = OwnCopy(ps[i - argBase].defaultValue);
             return CallIntrinsic(*f, S + argBase, k, std::max(sp_, end));
-        }
-        if (argBase == k + 1 && S[k].SameRef(*self)) {
-            // A method call on the value below its arguments: self is already in place.
-            size_t end = k + ps.size();
-            EnsureStack(end + 1);
-            S = stack_.data();
-            for (size_t i = argBase + static_cast<size_t>(argc); i < end; ++i) S[i] = OwnCopy(ps[i - k].defaultValue);
-            return CallIntrinsic(*f, S + k, k, std::max(sp_, end));
         }
         // self goes first; the standard methods have at most four parameters.
         std::array<Value, 4> small;
@@ -574,6 +567,24 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
     S[k] = std::move(callee);
     sp_ = k + 1;
     return CallOutcome::Value;
+}
+
+Intrinsic* Machine::TypeMethod(const Value& obj, const Value& key, LookupCache& cache) {
+    if (obj.IsMap() || obj.IsNull()) return nullptr;
+    const Value* m = TypeMap(obj.Type()).MapObj()->map.FindCached(key, cache);
+    if (!m || m->Type() != ValueType::Intrinsic || !m->Intr()->SelfFirst()) return nullptr;
+    return m->Intr();
+}
+
+Machine::CallOutcome Machine::CallOnValue(Intrinsic& f, size_t k, int argc) {
+    const auto& ps = f.Params();
+    if (static_cast<size_t>(argc) + 1 > ps.size()) throw RuntimeError("Too Many Arguments");
+    if (!f.code) throw RuntimeError("Intrinsic '" + f.Name() + "' has no body");
+    size_t end = k + ps.size();
+    EnsureStack(end + 1);
+    Value* S = stack_.data();
+    for (size_t i = k + 1 + static_cast<size_t>(argc); i < end; ++i) S[i] = OwnCopy(ps[i - k].defaultValue);
+    return CallIntrinsic(f, S + k, k, std::max(sp_, end));
 }
 
 Machine::CallOutcome Machine::CallIntrinsic(Intrinsic& f, const Value* argv, size_t k, size_t used) {
@@ -933,6 +944,19 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                             S[sp_ - 1] = std::move(v);
                             break;
                         }
+                    } else if (in.op == Op::GetMember && in.flag) {
+                        // A standard method of a string or list called without arguments ("abc".upper).
+                        if (Intrinsic* f = TypeMethod(S[sp_ - 1], K[in.a], caches[in.b])) {
+                            fr->pc = static_cast<uint32_t>(ip - code);
+                            CallOutcome out = CallOnValue(*f, sp_ - 1, 0);
+                            S = stack_.data();
+                            if (out == CallOutcome::Pending) {
+                                --ip;
+                                goto pending;
+                            }
+                            if (yieldRequested_) goto yielded;
+                            break;
+                        }
                     }
                     Value foundIn;
                     Value v;
@@ -1037,7 +1061,22 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     goto anyCall;
                 }
                 case Op::CallMethod:
-                op_CallMethod:
+                op_CallMethod : {
+                    // A standard method of a string or list (push, upper, ...): the type's table
+                    // names it, and the value below the arguments is its self where it lies.
+                    const size_t k = sp_ - static_cast<size_t>(in.b) - 1;
+                    Intrinsic* f = TypeMethod(S[k], K[in.a], caches[in.c]);
+                    if (!f) goto anyCall;
+                    fr->pc = static_cast<uint32_t>(ip - code);
+                    CallOutcome out = CallOnValue(*f, k, in.b);
+                    S = stack_.data();
+                    if (out == CallOutcome::Pending) {
+                        --ip;
+                        goto pending;
+                    }
+                    if (yieldRequested_) goto yielded;
+                    break;
+                }
                 case Op::CallIndex:
                 op_CallIndex:
                 anyCall : {

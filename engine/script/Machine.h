@@ -40,7 +40,8 @@ private:
         Frame(FunctionProto* p, Value&& f, uint32_t pc0, uint32_t b, uint32_t r, Value&& l, Value&& o)
             : proto(p), func(std::move(f)), pc(pc0), base(b), result(r), locals(std::move(l)), outer(std::move(o)) {}
         // A call keeping its variables in slots: no function value or locals of its own to hold.
-        Frame(FunctionProto* p, uint32_t b, uint32_t r, const Value& o) : proto(p), pc(0), base(b), result(r), outer(o) {}
+        Frame(FunctionProto* p, uint32_t b, uint32_t r, const Value& o)
+            : proto(p), pc(0), base(b), result(r), outer(o) {}
         FunctionProto* proto;
         Value func; // keeps the prototype alive while it runs (unless the stack below base does)
         uint32_t pc;
@@ -53,6 +54,11 @@ private:
 
     CallOutcome Invoke(Value callee, size_t resultSlot, size_t argBase, int argc, const Value* self,
                        const Value* foundIn);
+    // The standard method named key of a string, list or number that takes the value as its
+    // self (its type's table holds it), or nullptr: maps, null and anything else take the general path.
+    Intrinsic* TypeMethod(const Value& obj, const Value& key, LookupCache& cache);
+    // Calls such a method on the value at k with the argc arguments above it: self is in place.
+    CallOutcome CallOnValue(Intrinsic& f, size_t k, int argc);
     // Runs an intrinsic's body on bound arguments; the result replaces stack[k .. used).
     CallOutcome CallIntrinsic(Intrinsic& f, const Value* argv, size_t k, size_t used);
     // Stack depth and time limit, checked on every call.

@@ -624,6 +624,22 @@ const Case kCombinedSteps[] = {
     {"FieldOfLocalNotYetSetLooksOutward",
      "x = {\"v\": 3}\nf = function\n  y = x.v\n  x = {\"v\": 4}\n  return [y, x.v]\nend function\nprint f\nprint x.v",
      "[3, 4]\n3\n"},
+    // A standard method of a string or list runs on the value where it lies; what it does not
+    // know (a script function put in the type's table, too many arguments) takes the general path.
+    {"MethodsOfStringsAndListsTakeTheirDefaults",
+     "l = [3, 1]\nl.push 2\nprint [l, l.indexOf(1), \"a b c\".split, \"a,b\".split(\",\"), \"ab\".upper + "
+     "\"xy\".len]",
+     "[[3, 1, 2], 1, [\"a\", \"b\", \"c\"], [\"a\", \"b\"], \"AB2\"]\n"},
+    {"MethodAddedToTheListTableByTheScript",
+     "list.twice = function(self)\n  return self + self\nend function\nl = [1]\nprint l.twice\nprint "
+     "l.twice.len\nl.push 5\nprint l",
+     "[1, 1]\n2\n[1, 5]\n"},
+    {"MethodCalledWithTooManyArgumentsReportsItsLine", "l = []\n\nl.push 1, 2",
+     "Runtime Error: Too Many Arguments [line 3]\n"},
+    {"UnknownMethodsOfStringsAndListsReportTheirLines", "s = \"x\"\nl = []\nprint s.len\nl.nope 1",
+     "1\nRuntime Error: Key Not Found: 'nope' not found in list [line 4]\n"},
+    {"UnknownMethodOfAStringReportsItsLine", "s = \"x\"\n\nprint s.nope",
+     "Runtime Error: Key Not Found: 'nope' not found in string [line 3]\n"},
     {"MissingFieldOfVariableReportsItsLine",
      "m = {\"a\": 1}\nf = function(o)\n  z = 0\n  return o.b\nend function\nprint m.a\nprint f(m)",
      "1\nRuntime Error: Key Not Found: 'b' not found in map [line 4]\n"},
