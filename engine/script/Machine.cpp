@@ -1332,10 +1332,15 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         ip = code + loop->b;
                         break;
                     }
-                    Value item = items[i];
-                    S[sp_ - 1] = Value(static_cast<double>(i + 1));
-                    if (loop->flag) S[fr->base + static_cast<uint32_t>(loop->a)] = std::move(item);
-                    else fr->locals.MapObj()->map.SetCached(K[loop->a], std::move(item), caches[loop->c]);
+                    const Value& item = items[i]; // the list below keeps it
+                    S[sp_ - 1].Fill(static_cast<double>(i + 1)); // over the number it was
+                    if (loop->flag) {
+                        S[fr->base + static_cast<uint32_t>(loop->a)] = item;
+                        break;
+                    }
+                    ValueMap& m = fr->locals.MapObj()->map;
+                    if (Value* hit = m.CachedHit(caches[loop->c])) *hit = item;
+                    else m.SetCached(K[loop->a], item, caches[loop->c]);
                     break;
                 }
                 case Op::Return:
