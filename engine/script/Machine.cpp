@@ -1332,7 +1332,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         ip = code + loop->b;
                         break;
                     }
-                    const Value& item = items[i]; // the list below keeps it
+                    const Value& item = items[i];                // the list below keeps it
                     S[sp_ - 1].Fill(static_cast<double>(i + 1)); // over the number it was
                     if (loop->flag) {
                         S[fr->base + static_cast<uint32_t>(loop->a)] = item;

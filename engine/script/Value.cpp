@@ -174,19 +174,18 @@ struct Pools {
     std::vector<StringObject*> strings;
     std::vector<ListObject*> lists;
     std::vector<MapObject*> maps;
+    Pools();
     ~Pools();
 };
-// Set once the thread's pools are gone: values let go later (by other thread-local objects
-// being destroyed) are deleted.
-thread_local bool g_poolsGone = false;
+// The thread's pools while they exist: made with the thread's first string, list or map, gone
+// with the thread (values let go after that, by other thread-local objects being destroyed, are
+// deleted).
+thread_local Pools* t_pools = nullptr;
 
-Pools& ThePools() {
-    thread_local Pools pools;
-    return pools;
-}
+Pools::Pools() { t_pools = this; }
 
 Pools::~Pools() {
-    g_poolsGone = true;
+    t_pools = nullptr;
     for (StringObject* s : strings) delete s;
     for (ListObject* l : lists) delete l;
     for (MapObject* m : maps) delete m;
@@ -194,8 +193,11 @@ Pools::~Pools() {
 
 template <class T>
 T* Reuse(std::vector<T*> Pools::*kind) {
-    if (g_poolsGone) return nullptr;
-    auto& pool = ThePools().*kind;
+    if (!t_pools) {
+        thread_local Pools pools; // not made again once gone: t_pools stays null then
+        if (!t_pools) return nullptr;
+    }
+    auto& pool = t_pools->*kind;
     if (pool.empty()) return nullptr;
     T* o = pool.back();
     pool.pop_back();
@@ -217,10 +219,10 @@ T* Renew(T* c) {
 // which may come back here first.
 template <class T, class Empty>
 bool KeepContainer(T* c, std::vector<T*> Pools::*kind, Empty empty) {
-    if ((ThePools().*kind).size() >= kPoolLimit) return false;
+    if ((t_pools->*kind).size() >= kPoolLimit) return false;
     empty(*c);
     if (c->gcOwner) c->gcOwner->Remove(c);
-    auto& pool = ThePools().*kind;
+    auto& pool = t_pools->*kind;
     if (pool.size() >= kPoolLimit) return false;
     pool.push_back(c);
     return true;
@@ -233,11 +235,11 @@ void Measure(StringObject& s) {
 
 // Keeps an object nothing refers to for reuse when it is of a kind and size worth keeping.
 bool Keep(ValueType t, Object* o) {
-    if (g_poolsGone) return false;
+    if (!t_pools) return false;
     switch (t) {
     case ValueType::String: {
         auto* s = static_cast<StringObject*>(o);
-        auto& pool = ThePools().strings;
+        auto& pool = t_pools->strings;
         if (s->text.capacity() > kSmallText || pool.size() >= kPoolLimit) return false;
         pool.push_back(s);
         return true;
