@@ -1353,11 +1353,14 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     for (Value *p = S + dst + 1, *end = S + sp_; p < end; ++p)
                         if (p->IsRef()) *p = Value();
                     frames_.pop_back();
-                    const bool done = frames_.empty();
                     // Last, as the function in the result slot may be what keeps the code alive.
-                    S[dst] = done ? Value() : std::move(r);
-                    sp_ = done ? dst : dst + 1;
-                    if (done) return RunResult::Done;
+                    if (frames_.empty()) {
+                        S[dst] = Value();
+                        sp_ = dst;
+                        return RunResult::Done;
+                    }
+                    S[dst] = std::move(r);
+                    sp_ = dst + 1;
                     goto reload;
                 }
                 case Op::Halt:
