@@ -162,6 +162,7 @@ std::string ReprDepth(const Value& v, int depth) {
 }
 thread_local int g_destroyDepth = 0;
 thread_local std::vector<std::pair<ValueType, Object*>> g_deferred;
+thread_local bool g_anyDeferred = false; // read where g_deferred itself would cost a call
 
 // Strings of a few characters, short lists and maps of a few fields come and go by the dozen in
 // a run (a label built up, the objects a loop makes): those let go are kept, emptied, for the next
@@ -264,15 +265,22 @@ void Free(ValueType t, Object* o) {
 } // namespace
 
 void Value::Destroy(ValueType t, Object* o) noexcept {
+    // A string holds no values: letting it go cannot come back here.
+    if (t == ValueType::String) {
+        Free(t, o);
+        return;
+    }
     // A list nested 100000 deep would otherwise recurse once per level while being freed.
     if (g_destroyDepth > 64) {
         g_deferred.emplace_back(t, o);
+        g_anyDeferred = true;
         return;
     }
     ++g_destroyDepth;
     Free(t, o);
     --g_destroyDepth;
-    if (g_destroyDepth == 0) {
+    if (g_destroyDepth == 0 && g_anyDeferred) {
+        g_anyDeferred = false;
         while (!g_deferred.empty()) {
             auto [dt, d] = g_deferred.back();
             g_deferred.pop_back();

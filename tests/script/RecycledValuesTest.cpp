@@ -113,6 +113,22 @@ m = null)");
     EXPECT_LT(in.TrackedContainers(), 10u);
 }
 
+TEST(RecycledValues, AValueNestedAHundredThousandDeepIsLetGoAndItsPartsServeAgain) {
+    // Letting go of each level lets go of the next: taken apart one level at a time, not by
+    // recursing once per level, and every part kept or freed exactly once.
+    Interpreter in(R"(l = []
+for i in range(1, 100000)
+  l = [l, {"k": l, "s": "s" + str(i % 7)}]
+end for
+l = null
+made = []
+for i in range(1, 300)
+  made.push {"i": i, "s": "t" + str(i)}
+end for
+print [len(made), made[0].i, made[-1].s, made[150].i + made[151].i])");
+    EXPECT_EQ(QvTest::Run(in, 20.0).output, "[300, 1, \"t300\", 303]\n");
+}
+
 TEST(RecycledValues, ValuesOutliveTheThreadThatMadeThem) {
     Value map, text;
     std::thread worker([&] {
