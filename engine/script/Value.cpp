@@ -192,13 +192,18 @@ Pools::~Pools() {
     for (MapObject* m : maps) delete m;
 }
 
+// The thread's pools, made on first use; null once gone (they are not made again).
+Pools* ThreadPools() {
+    if (t_pools) return t_pools;
+    thread_local Pools pools;
+    return t_pools;
+}
+
 template <class T>
 T* Reuse(std::vector<T*> Pools::*kind) {
-    if (!t_pools) {
-        thread_local Pools pools; // not made again once gone: t_pools stays null then
-        if (!t_pools) return nullptr;
-    }
-    auto& pool = t_pools->*kind;
+    Pools* pools = ThreadPools();
+    if (!pools) return nullptr;
+    auto& pool = pools->*kind;
     if (pool.empty()) return nullptr;
     T* o = pool.back();
     pool.pop_back();

@@ -159,7 +159,7 @@ public:
 
     // Equality as the language's == (deep for lists and maps).
     bool Equals(const Value& o) const;
-    uint32_t Hash() const { return type_ == ValueType::String ? StringHash() : DeepHash(); }
+    inline uint32_t Hash() const;
     bool SameRef(const Value& o) const {
         if (type_ != o.type_) return false;
         if (type_ == ValueType::Null) return true;
@@ -171,13 +171,12 @@ public:
     bool SameObject(const Value& o) const { return type_ == o.type_ && IsRef() && obj_ == o.obj_; }
 
 private:
-    inline uint32_t StringHash() const;
     uint32_t DeepHash() const;
     [[gnu::always_inline]] void Release() noexcept {
         if (IsRef() && --obj_->refs == 0) Destroy(type_, obj_);
     }
     // Lets go of an object no value refers to any more (deeply nested structures are taken apart
-    // iteratively); small strings and maps are kept for reuse by the next ones made.
+    // iteratively); small strings, lists and maps are kept for reuse by the next ones made.
     static void Destroy(ValueType t, Object* o) noexcept;
     ValueType type_;
     union {
@@ -202,7 +201,7 @@ struct ListObject : Container {
     std::vector<Value> items;
 };
 
-uint32_t Value::StringHash() const { return Str()->hash; }
+inline uint32_t Value::Hash() const { return type_ == ValueType::String ? Str()->hash : DeepHash(); }
 
 inline std::string_view Value::Text() const {
     return type_ == ValueType::String ? std::string_view(Str()->text) : std::string_view();
