@@ -169,7 +169,7 @@ thread_local bool g_anyDeferred = false; // read where g_deferred itself would c
 // ones made, which spares the allocator on both ends. Each thread keeps its own.
 constexpr size_t kPoolLimit = 256;
 constexpr size_t kSmallText = 32; // bytes of room a kept string may have
-constexpr size_t kSmallList = 64; // items of room a kept list may have
+constexpr size_t kSmallList = 32; // items of room a kept list may have
 
 struct Pools {
     std::vector<StringObject*> strings;
