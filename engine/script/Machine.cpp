@@ -539,19 +539,12 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
         Intrinsic* f = callee.Intr();
         const auto& ps = f->Params();
         size_t offset = (self && f->SelfFirst()) ? 1 : 0;
-        if (offset && argBase == k + 1 && S[k].SameRef(*self)) return CallOnValue(*f, k, argc);
+        // A method call on the value below its arguments: self is already in place.
+        if (offset && argBase == k + 1 && S[k].SameRef(*self))
+            return CallInPlace(*f, k, k, static_cast<size_t>(argc) + 1);
+        if (!offset) return CallInPlace(*f, argBase, k, static_cast<size_t>(argc));
         if (static_cast<size_t>(argc) + offset > ps.size()) throw RuntimeError("Too Many Arguments");
         if (!f->code) throw RuntimeError("Intrinsic '" + f->Name() + "' has no body");
-        if (!offset) {
-            // The arguments are used where they lie on the stack, the defaults written after
-            // them; the stack stays as it was should the call not finish.
-            size_t end = argBase + ps.size();
-            EnsureStack(end + 1);
-            S = stack_.data();
-            for (size_t i = argBase + static_cast<size_t>(argc); i < end; ++i)
-                S[i] = OwnCopy(ps[i - argBase].defaultValue);
-            return CallIntrinsic(*f, S + argBase, k, std::max(sp_, end));
-        }
         // self goes first; the standard methods have at most four parameters.
         std::array<Value, 4> small;
         std::vector<Value> big;
@@ -576,15 +569,16 @@ Intrinsic* Machine::TypeMethod(const Value& obj, const Value& key, LookupCache& 
     return m->Intr();
 }
 
-Machine::CallOutcome Machine::CallOnValue(Intrinsic& f, size_t k, int argc) {
+Machine::CallOutcome Machine::CallInPlace(Intrinsic& f, size_t first, size_t k, size_t given) {
     const auto& ps = f.Params();
-    if (static_cast<size_t>(argc) + 1 > ps.size()) throw RuntimeError("Too Many Arguments");
+    if (given > ps.size()) throw RuntimeError("Too Many Arguments");
     if (!f.code) throw RuntimeError("Intrinsic '" + f.Name() + "' has no body");
-    size_t end = k + ps.size();
+    // The defaults go after the arguments; the stack stays as it was should the call not finish.
+    size_t end = first + ps.size();
     EnsureStack(end + 1);
     Value* S = stack_.data();
-    for (size_t i = k + 1 + static_cast<size_t>(argc); i < end; ++i) S[i] = OwnCopy(ps[i - k].defaultValue);
-    return CallIntrinsic(f, S + k, k, std::max(sp_, end));
+    for (size_t i = first + given; i < end; ++i) S[i] = OwnCopy(ps[i - first].defaultValue);
+    return CallIntrinsic(f, S + first, k, std::max(sp_, end));
 }
 
 Machine::CallOutcome Machine::CallIntrinsic(Intrinsic& f, const Value* argv, size_t k, size_t used) {
@@ -948,7 +942,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         // A standard method of a string or list called without arguments ("abc".upper).
                         if (Intrinsic* f = TypeMethod(S[sp_ - 1], K[in.a], caches[in.b])) {
                             fr->pc = static_cast<uint32_t>(ip - code);
-                            CallOutcome out = CallOnValue(*f, sp_ - 1, 0);
+                            CallOutcome out = CallInPlace(*f, sp_ - 1, sp_ - 1, 1);
                             S = stack_.data();
                             if (out == CallOutcome::Pending) {
                                 --ip;
@@ -1052,10 +1046,23 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         EnterSlots(f.Func(), sp_ - static_cast<size_t>(in.a) - 1, in.a);
                         goto reload;
                     }
-                    if (in.a == 1 && f.Type() == ValueType::Intrinsic && f.Intr()->numeric && S[sp_ - 1].IsNumber()) {
-                        const double r = f.Intr()->numeric(S[sp_ - 1].Num());
-                        --sp_;              // a number
-                        S[sp_ - 1].Fill(r); // was the intrinsic
+                    if (f.Type() == ValueType::Intrinsic) {
+                        if (in.a == 1 && f.Intr()->numeric && S[sp_ - 1].IsNumber()) {
+                            const double r = f.Intr()->numeric(S[sp_ - 1].Num());
+                            --sp_;              // a number
+                            S[sp_ - 1].Fill(r); // was the intrinsic
+                            break;
+                        }
+                        // The arguments are used where they lie, the function staying below them.
+                        const size_t k = sp_ - static_cast<size_t>(in.a) - 1;
+                        fr->pc = static_cast<uint32_t>(ip - code);
+                        CallOutcome out = CallInPlace(*f.Intr(), k + 1, k, static_cast<size_t>(in.a));
+                        S = stack_.data();
+                        if (out == CallOutcome::Pending) {
+                            --ip;
+                            goto pending;
+                        }
+                        if (yieldRequested_) goto yielded;
                         break;
                     }
                     goto anyCall;
@@ -1068,7 +1075,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     Intrinsic* f = TypeMethod(S[k], K[in.a], caches[in.c]);
                     if (!f) goto anyCall;
                     fr->pc = static_cast<uint32_t>(ip - code);
-                    CallOutcome out = CallOnValue(*f, k, in.b);
+                    CallOutcome out = CallInPlace(*f, k, k, static_cast<size_t>(in.b) + 1);
                     S = stack_.data();
                     if (out == CallOutcome::Pending) {
                         --ip;

@@ -57,8 +57,9 @@ private:
     // The standard method named key of a string, list or number that takes the value as its
     // self (its type's table holds it), or nullptr: maps, null and anything else take the general path.
     Intrinsic* TypeMethod(const Value& obj, const Value& key, LookupCache& cache);
-    // Calls such a method on the value at k with the argc arguments above it: self is in place.
-    CallOutcome CallOnValue(Intrinsic& f, size_t k, int argc);
+    // Runs an intrinsic on the given values lying from stack[first] on, its defaults written
+    // after them (a method's self is the first of them); the result replaces stack[k ..).
+    CallOutcome CallInPlace(Intrinsic& f, size_t first, size_t k, size_t given);
     // Runs an intrinsic's body on bound arguments; the result replaces stack[k .. used).
     CallOutcome CallIntrinsic(Intrinsic& f, const Value* argv, size_t k, size_t used);
     // Stack depth and time limit, checked on every call.
