@@ -20,8 +20,8 @@ bool SameKey(const Value& k, const Value& key) { return k.SameObject(key) || k.E
 // The index of the entry of that hash whose key `matches`, or -1: linear probing from `hash`
 // through the slot table, or a scan of the entries while the map has none.
 template <class Match>
-int32_t Probe(const std::vector<int32_t>& slots, const std::vector<ValueMap::Entry>& entries, uint32_t hash,
-              Match matches) {
+[[gnu::always_inline]] inline int32_t Probe(const std::vector<int32_t>& slots,
+                                            const std::vector<ValueMap::Entry>& entries, uint32_t hash, Match matches) {
     if (slots.empty()) {
         for (size_t i = 0; i < entries.size(); ++i) {
             const ValueMap::Entry& e = entries[i];
