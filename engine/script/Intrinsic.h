@@ -123,7 +123,7 @@ private:
 };
 
 template <size_t N>
-const Value& Context::GetLocal(const char (&name)[N]) const {
+[[gnu::always_inline]] inline const Value& Context::GetLocal(const char (&name)[N]) const {
     const auto& ps = func_.Params();
     for (size_t i = 0; i < ps.size(); ++i)
         if (ps[i].name.size() == N - 1 && std::memcmp(ps[i].name.data(), name, N - 1) == 0) return args_[i];
