@@ -9,13 +9,13 @@ namespace QvTest {
 
 class CompositingWay {
 public:
-    explicit CompositingWay(bool fetch) : fetch_(fetch), from_(Quorvel::Renderer::LayerRun::fetchFromPixels) {
+    explicit CompositingWay(bool fetch) : fetch_(fetch), from_(Quorvel::Renderer::LayerRun::FetchFromPixels) {
         Engine::Graphics::AllowTargetFetch(fetch);
-        Quorvel::Renderer::LayerRun::fetchFromPixels = 0;
+        Quorvel::Renderer::LayerRun::FetchFromPixels = 0;
     }
     ~CompositingWay() {
         Engine::Graphics::AllowTargetFetch(true);
-        Quorvel::Renderer::LayerRun::fetchFromPixels = from_;
+        Quorvel::Renderer::LayerRun::FetchFromPixels = from_;
     }
     CompositingWay(const CompositingWay&) = delete;
     CompositingWay& operator=(const CompositingWay&) = delete;

@@ -354,10 +354,10 @@ bool LayerRun::DrawOver(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine
     return true;
 }
 
-int LayerRun::fetchFromPixels = 1280 * 720;
+int LayerRun::FetchFromPixels = 1280 * 720;
 
 bool LayerRun::Fetches(const Engine::RenderTexture& parent) {
-    return static_cast<long long>(parent.Width()) * parent.Height() >= fetchFromPixels &&
+    return static_cast<long long>(parent.Width()) * parent.Height() >= FetchFromPixels &&
            Engine::Graphics::HasTargetFetch();
 }
 

@@ -80,10 +80,10 @@ public:
     static bool DrawOver(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent,
                          const std::shared_ptr<Engine::RenderTexture>& output);
     // Whether a run into `parent` draws its layers one by one, reading the parent by fetch: the
-    // GPU has it and the parent holds at least `fetchFromPixels` pixels (below that a draw per
+    // GPU has it and the parent holds at least `FetchFromPixels` pixels (below that a draw per
     // layer costs the software rasterizer more than the pixels it saves; tests lower it).
     static bool Fetches(const Engine::RenderTexture& parent);
-    static int fetchFromPixels;
+    static int FetchFromPixels;
 };
 
 } // namespace Quorvel::Renderer
