@@ -80,6 +80,10 @@ enum class Op : uint8_t {
     LoadVarMeet,
     // A LoadSlot followed by a Return of the value.
     LoadSlotReturn,
+    // A LoadSlot or LoadVar followed by a GetMember of it: a field of a map read without the
+    // map going through the stack; anything else runs the load alone.
+    LoadSlotMember,
+    LoadVarMember,
     // A LoadSlot followed by a StoreSlot: one local copied into another.
     LoadSlotStore, // the last: a new operation goes before it, and into the machine's QV_OPS
 };

@@ -56,6 +56,12 @@ void Compiler::FuseInstructions(FunctionProto& p) {
         if (code[i].op == Op::LoadSlot) code[i].op = Op::LoadSlotBinary;
         else if (code[i].op == Op::LoadVar) code[i].op = Op::LoadVarBinary;
     }
+    // Fields read straight off a variable, before the pairing below takes the load.
+    for (size_t i = 0; i + 1 < code.size(); ++i) {
+        if (code[i + 1].op != Op::GetMember) continue;
+        if (code[i].op == Op::LoadSlot) code[i].op = Op::LoadSlotMember;
+        else if (code[i].op == Op::LoadVar) code[i].op = Op::LoadVarMember;
+    }
     auto plain = [](Op op) { return op == Op::PushConst || op == Op::LoadSlot || op == Op::LoadVar; };
     auto pairOf = [](Op op) {
         return op == Op::PushConst ? Op::PushConstPair : op == Op::LoadSlot ? Op::LoadSlotPair : Op::LoadVarPair;

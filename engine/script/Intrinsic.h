@@ -7,6 +7,7 @@
 #include "engine/script/Value.h"
 
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,6 +49,10 @@ public:
 
     // The argument bound to the named parameter (null when there is no such parameter).
     const Value& GetLocal(std::string_view name) const;
+    // The same for a name written in the code: its length is known when compiled, so the other
+    // parameters are passed over on their lengths and the text compare is a few instructions.
+    template <size_t N>
+    const Value& GetLocal(const char (&name)[N]) const;
     const Value& Arg(size_t i) const { return args_[i]; }
     size_t ArgCount() const;
     // The host reference of the running interpreter.
@@ -116,6 +121,14 @@ private:
     Value value_;
     friend struct IntrinsicTable;
 };
+
+template <size_t N>
+[[gnu::always_inline]] inline const Value& Context::GetLocal(const char (&name)[N]) const {
+    const auto& ps = func_.Params();
+    for (size_t i = 0; i < ps.size(); ++i)
+        if (ps[i].name.size() == N - 1 && std::memcmp(ps[i].name.data(), name, N - 1) == 0) return args_[i];
+    return GetLocal(std::string_view()); // no parameter of that name: the null every miss gives
+}
 
 // Registers the language's standard functions; called once by the table.
 void RegisterStandardIntrinsics();

@@ -178,13 +178,6 @@ void Machine::ClearStack() {
 
 void Machine::GrowStack(size_t needed) { stack_.resize(std::max(needed, stack_.size() * 2)); }
 
-void Machine::RecycleLocals(Value& locals) {
-    if (!locals.IsMap() || locals.Obj()->refs != 1 || locals.MapObj() == globals_.MapObj() || mapPool_.size() >= 64)
-        return;
-    locals.MapObj()->map.Clear();
-    mapPool_.push_back(std::move(locals));
-}
-
 void Machine::CheckCall() {
     if (frames_.size() >= kMaxFrames) throw RuntimeError("Stack Overflow: too many nested calls");
     // Calls are checked like backward jumps, so recursion without loops still meets the limit.
@@ -203,20 +196,20 @@ void Machine::PushFrame(FunctionProto* proto, Value&& func, uint32_t base, uint3
 
 [[gnu::always_inline]] inline void Machine::EnterSlots(FunctionObject* fo, size_t k, int argc) {
     FunctionProto* proto = fo->proto.get();
-    const auto& ps = proto->params;
+    const Param* ps = proto->params.data();
+    const size_t np = proto->params.size();
     auto n = static_cast<size_t>(argc);
-    if (n > ps.size()) throw RuntimeError("Too Many Arguments");
+    if (n > np) throw RuntimeError("Too Many Arguments");
     size_t base = k + 1;
     auto nslots = static_cast<size_t>(proto->slotCount);
     EnsureStack(base + nslots + static_cast<size_t>(proto->maxStack) + 16);
     Value* S = stack_.data();
     // The slots from the top up hold no references: nothing to release.
-    for (size_t i = n; i < ps.size(); ++i) S[base + i].Fill(ps[i].defaultValue);
-    for (size_t j = ps.size(); j < nslots; ++j) S[base + j].Fill(Value::Unset());
+    for (size_t i = n; i < np; ++i) S[base + i].Fill(ps[i].defaultValue);
+    for (size_t j = np; j < nslots; ++j) S[base + j].Fill(Value::Unset());
     sp_ = base + nslots;
     CheckCall();
-    frames_.emplace_back(proto, Value(), 0, static_cast<uint32_t>(base), static_cast<uint32_t>(k), Value(),
-                         Value(fo->outer));
+    frames_.emplace_back(proto, static_cast<uint32_t>(base), static_cast<uint32_t>(k), fo->outer);
 }
 
 std::vector<int> Machine::CallLines() const {
@@ -326,7 +319,7 @@ Value Machine::Index(const Value& obj, const Value& index, Value* foundIn) {
     }
 }
 
-void Machine::SetIndex(const Value& obj, const Value& index, Value value) {
+void Machine::SetIndex(const Value& obj, const Value& index, Value&& value) {
     switch (obj.Type()) {
     case ValueType::List: {
         auto& items = obj.ListObj()->items;
@@ -522,13 +515,7 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
                       Value(fo->outer));
             return CallOutcome::Frame;
         }
-        Value locals;
-        if (!mapPool_.empty()) {
-            locals = std::move(mapPool_.back());
-            mapPool_.pop_back();
-        } else {
-            locals = Value::NewMap();
-        }
+        Value locals = Value::NewMap();
         ValueMap& lm = locals.MapObj()->map;
         if (offset) lm.Set(selfKey_, *self);
         for (size_t i = 0; i < ps.size() - offset; ++i) {
@@ -552,26 +539,12 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
         Intrinsic* f = callee.Intr();
         const auto& ps = f->Params();
         size_t offset = (self && f->SelfFirst()) ? 1 : 0;
+        // A method call on the value below its arguments: self is already in place.
+        if (offset && argBase == k + 1 && S[k].SameRef(*self))
+            return CallInPlace(*f, k, k, static_cast<size_t>(argc) + 1);
+        if (!offset) return CallInPlace(*f, argBase, k, static_cast<size_t>(argc));
         if (static_cast<size_t>(argc) + offset > ps.size()) throw RuntimeError("Too Many Arguments");
         if (!f->code) throw RuntimeError("Intrinsic '" + f->Name() + "' has no body");
-        if (!offset) {
-            // The arguments are used where they lie on the stack, the defaults written after
-            // them; the stack stays as it was should the call not finish.
-            size_t end = argBase + ps.size();
-            EnsureStack(end + 1);
-            S = stack_.data();
-            for (size_t i = argBase + static_cast<size_t>(argc); i < end; ++i)
-                S[i] = OwnCopy(ps[i - argBase].defaultValue);
-            return CallIntrinsic(*f, S + argBase, k, std::max(sp_, end));
-        }
-        if (argBase == k + 1 && S[k].SameRef(*self)) {
-            // A method call on the value below its arguments: self is already in place.
-            size_t end = k + ps.size();
-            EnsureStack(end + 1);
-            S = stack_.data();
-            for (size_t i = argBase + static_cast<size_t>(argc); i < end; ++i) S[i] = OwnCopy(ps[i - k].defaultValue);
-            return CallIntrinsic(*f, S + k, k, std::max(sp_, end));
-        }
         // self goes first; the standard methods have at most four parameters.
         std::array<Value, 4> small;
         std::vector<Value> big;
@@ -587,6 +560,25 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
     S[k] = std::move(callee);
     sp_ = k + 1;
     return CallOutcome::Value;
+}
+
+Intrinsic* Machine::TypeMethod(const Value& obj, const Value& key, LookupCache& cache) {
+    if (obj.IsMap() || obj.IsNull()) return nullptr;
+    const Value* m = TypeMap(obj.Type()).MapObj()->map.FindCached(key, cache);
+    if (!m || m->Type() != ValueType::Intrinsic || !m->Intr()->SelfFirst()) return nullptr;
+    return m->Intr();
+}
+
+Machine::CallOutcome Machine::CallInPlace(Intrinsic& f, size_t first, size_t k, size_t given) {
+    const auto& ps = f.Params();
+    if (given > ps.size()) throw RuntimeError("Too Many Arguments");
+    if (!f.code) throw RuntimeError("Intrinsic '" + f.Name() + "' has no body");
+    // The defaults go after the arguments; the stack stays as it was should the call not finish.
+    size_t end = first + ps.size();
+    EnsureStack(end + 1);
+    Value* S = stack_.data();
+    for (size_t i = first + given; i < end; ++i) S[i] = OwnCopy(ps[i - first].defaultValue);
+    return CallIntrinsic(f, S + first, k, std::max(sp_, end));
 }
 
 Machine::CallOutcome Machine::CallIntrinsic(Intrinsic& f, const Value* argv, size_t k, size_t used) {
@@ -618,7 +610,7 @@ Machine::CallOutcome Machine::CallIntrinsic(Intrinsic& f, const Value* argv, siz
     X(Lt) X(Le) X(Gt) X(Ge) X(CompareKeep) X(And) X(Or) X(Not) X(Neg) X(AndJump) X(OrJump) X(Isa) X(New) \
     X(MakeList) X(MakeMap) X(MakeFunc) X(Jump) X(JumpIfFalse) X(ForPrep) X(ForNext) X(Return) X(Halt) \
     X(LoadSlotBinary) X(LoadVarBinary) X(PushConstPair) X(LoadSlotPair) X(LoadVarPair) X(PushConstMeet) \
-    X(LoadSlotMeet) X(LoadVarMeet) X(LoadSlotReturn) X(LoadSlotStore)
+    X(LoadSlotMeet) X(LoadVarMeet) X(LoadSlotReturn) X(LoadSlotMember) X(LoadVarMember) X(LoadSlotStore)
 // clang-format on
 
 namespace {
@@ -753,23 +745,29 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     break;
                 case Op::LoadSlotBinary:
                 op_LoadSlotBinary:
+                    first = &S[fr->base + static_cast<uint32_t>(in.a)];
+                    goto loadedBinary;
                 case Op::LoadVarBinary:
-                op_LoadVarBinary : {
-                    const Value* vp = in.op == Op::LoadSlotBinary ? &S[fr->base + static_cast<uint32_t>(in.a)]
-                                                                  : CachedVar(*fr, caches + in.b);
+                op_LoadVarBinary:
+                    first = CachedVar(*fr, caches + in.b);
+                loadedBinary : {
+                    const Value* vp = first;
                     if (!vp || !vp->IsNumber()) goto load;
                     const Instr& bin = *ip;
                     const bool k = bin.flag & kRightConst;
                     const Value& x = k ? *vp : S[sp_ - 1];
                     const Value& y = k ? K[bin.c] : *vp;
                     if (!x.IsNumber() || !y.IsNumber()) goto load;
-                    const double r = NumberOp(bin.op, x.Num(), y.Num());
                     ++ip;
                     // A number left above the stack top holds no reference: it needs no release.
                     if (bin.flag & kJumpIfFalse) {
+                        const bool t = NumberOp(bin.op, x.Num(), y.Num()) != 0;
                         if (!k) --sp_;
-                        if (r == 0) ip = code + bin.a;
-                    } else if (bin.flag & kStoreNext) {
+                        if (!t) ip = code + bin.a;
+                        break;
+                    }
+                    const double r = NumberOp(bin.op, x.Num(), y.Num());
+                    if (bin.flag & kStoreNext) {
                         if (!k) --sp_;
                         store(*ip++, Value(r), fr, S, K, caches);
                     } else if (k) {
@@ -829,11 +827,13 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         break;
                     }
                     const Instr& bin = ip[1];
-                    const double r = NumberOp(bin.op, first->Num(), second->Num());
                     ip += 2;
                     if (bin.flag & kJumpIfFalse) {
-                        if (r == 0) ip = code + bin.a;
-                    } else if (bin.flag & kStoreNext) {
+                        if (NumberOp(bin.op, first->Num(), second->Num()) == 0) ip = code + bin.a;
+                        break;
+                    }
+                    const double r = NumberOp(bin.op, first->Num(), second->Num());
+                    if (bin.flag & kStoreNext) {
                         store(*ip++, Value(r), fr, S, K, caches);
                     } else {
                         S[sp_++].Fill(r);
@@ -847,6 +847,23 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (v.IsFunction() && (in.flag || v.IsUnset())) goto load;
                     S[sp_++].Fill(v);
                     goto returnTop;
+                }
+                case Op::LoadSlotMember:
+                op_LoadSlotMember:
+                    first = &S[fr->base + static_cast<uint32_t>(in.a)];
+                    goto member;
+                case Op::LoadVarMember:
+                op_LoadVarMember:
+                    first = CachedVar(*fr, caches + in.b);
+                member : {
+                    // A map's own field that is not to be called, as GetMember's first path reads it.
+                    if (!first || !first->IsMap()) goto load;
+                    const Instr& get = *ip;
+                    const Value* field = first->MapObj()->map.FindCached(K[get.a], caches[get.b]);
+                    if (!field || (get.flag && field->IsFunction())) goto load;
+                    S[sp_++].Fill(*field);
+                    ++ip;
+                    break;
                 }
                 case Op::LoadSlotStore:
                 op_LoadSlotStore : {
@@ -862,7 +879,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 load : {
                     const Value* vp;
                     if (in.op == Op::LoadSlot || in.op == Op::LoadSlotBinary || in.op == Op::LoadSlotPair ||
-                        in.op == Op::LoadSlotReturn || in.op == Op::LoadSlotStore || in.op == Op::LoadSlotMeet) {
+                        in.op == Op::LoadSlotReturn || in.op == Op::LoadSlotStore || in.op == Op::LoadSlotMeet ||
+                        in.op == Op::LoadSlotMember) {
                         vp = &S[fr->base + static_cast<uint32_t>(in.a)];
                         if (vp->IsUnset()) vp = &FindVar(K[in.b], caches + in.c, *fr);
                     } else if (const Value* hit = CachedVar(*fr, caches + in.b)) {
@@ -918,6 +936,19 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         if (field && !(in.flag && field->IsFunction())) {
                             Value v = *field; // before the map, which may be the only owner, is let go
                             S[sp_ - 1] = std::move(v);
+                            break;
+                        }
+                    } else if (in.op == Op::GetMember && in.flag) {
+                        // A standard method of a string or list called without arguments ("abc".upper).
+                        if (Intrinsic* f = TypeMethod(S[sp_ - 1], K[in.a], caches[in.b])) {
+                            fr->pc = static_cast<uint32_t>(ip - code);
+                            CallOutcome out = CallInPlace(*f, sp_ - 1, sp_ - 1, 1);
+                            S = stack_.data();
+                            if (out == CallOutcome::Pending) {
+                                --ip;
+                                goto pending;
+                            }
+                            if (yieldRequested_) goto yielded;
                             break;
                         }
                     }
@@ -1015,16 +1046,44 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         EnterSlots(f.Func(), sp_ - static_cast<size_t>(in.a) - 1, in.a);
                         goto reload;
                     }
-                    if (in.a == 1 && f.Type() == ValueType::Intrinsic && f.Intr()->numeric && S[sp_ - 1].IsNumber()) {
-                        const double r = f.Intr()->numeric(S[sp_ - 1].Num());
-                        --sp_;              // a number
-                        S[sp_ - 1].Fill(r); // was the intrinsic
+                    if (f.Type() == ValueType::Intrinsic) {
+                        if (in.a == 1 && f.Intr()->numeric && S[sp_ - 1].IsNumber()) {
+                            const double r = f.Intr()->numeric(S[sp_ - 1].Num());
+                            --sp_;              // a number
+                            S[sp_ - 1].Fill(r); // was the intrinsic
+                            break;
+                        }
+                        // The arguments are used where they lie, the function staying below them.
+                        const size_t k = sp_ - static_cast<size_t>(in.a) - 1;
+                        fr->pc = static_cast<uint32_t>(ip - code);
+                        CallOutcome out = CallInPlace(*f.Intr(), k + 1, k, static_cast<size_t>(in.a));
+                        S = stack_.data();
+                        if (out == CallOutcome::Pending) {
+                            --ip;
+                            goto pending;
+                        }
+                        if (yieldRequested_) goto yielded;
                         break;
                     }
                     goto anyCall;
                 }
                 case Op::CallMethod:
-                op_CallMethod:
+                op_CallMethod : {
+                    // A standard method of a string or list (push, upper, ...): the type's table
+                    // names it, and the value below the arguments is its self where it lies.
+                    const size_t k = sp_ - static_cast<size_t>(in.b) - 1;
+                    Intrinsic* f = TypeMethod(S[k], K[in.a], caches[in.c]);
+                    if (!f) goto anyCall;
+                    fr->pc = static_cast<uint32_t>(ip - code);
+                    CallOutcome out = CallInPlace(*f, k, k, static_cast<size_t>(in.b) + 1);
+                    S = stack_.data();
+                    if (out == CallOutcome::Pending) {
+                        --ip;
+                        goto pending;
+                    }
+                    if (yieldRequested_) goto yielded;
+                    break;
+                }
                 case Op::CallIndex:
                 op_CallIndex:
                 anyCall : {
@@ -1186,11 +1245,12 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 case Op::MakeList:
                 op_MakeList : {
                     size_t n = static_cast<size_t>(in.a);
-                    std::vector<Value> items;
+                    Value list = Value::NewList(); // filled in place: a kept list's room serves
+                    auto& items = list.ListObj()->items;
                     items.reserve(n);
                     for (size_t i = sp_ - n; i < sp_; ++i) items.push_back(std::move(S[i]));
                     sp_ -= n;
-                    S[sp_++] = Value::NewList(std::move(items));
+                    S[sp_++] = std::move(list);
                     break;
                 }
                 case Op::MakeMap:
@@ -1279,10 +1339,15 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         ip = code + loop->b;
                         break;
                     }
-                    Value item = items[i];
-                    S[sp_ - 1] = Value(static_cast<double>(i + 1));
-                    if (loop->flag) S[fr->base + static_cast<uint32_t>(loop->a)] = std::move(item);
-                    else fr->locals.MapObj()->map.SetCached(K[loop->a], std::move(item), caches[loop->c]);
+                    const Value& item = items[i];                // the list below keeps it
+                    S[sp_ - 1].Fill(static_cast<double>(i + 1)); // over the number it was
+                    if (loop->flag) {
+                        S[fr->base + static_cast<uint32_t>(loop->a)] = item;
+                        break;
+                    }
+                    ValueMap& m = fr->locals.MapObj()->map;
+                    if (Value* hit = m.CachedHit(caches[loop->c])) *hit = item;
+                    else m.SetCached(K[loop->a], item, caches[loop->c]);
                     break;
                 }
                 case Op::Return:
@@ -1294,13 +1359,15 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     // Only references need letting go: a number left above the top is harmless.
                     for (Value *p = S + dst + 1, *end = S + sp_; p < end; ++p)
                         if (p->IsRef()) *p = Value();
-                    RecycleLocals(fr->locals);
                     frames_.pop_back();
-                    const bool done = frames_.empty();
                     // Last, as the function in the result slot may be what keeps the code alive.
-                    S[dst] = done ? Value() : std::move(r);
-                    sp_ = done ? dst : dst + 1;
-                    if (done) return RunResult::Done;
+                    if (frames_.empty()) {
+                        S[dst] = Value();
+                        sp_ = dst;
+                        return RunResult::Done;
+                    }
+                    S[dst] = std::move(r);
+                    sp_ = dst + 1;
                     goto reload;
                 }
                 case Op::Halt:

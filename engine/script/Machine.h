@@ -39,6 +39,9 @@ private:
     struct Frame {
         Frame(FunctionProto* p, Value&& f, uint32_t pc0, uint32_t b, uint32_t r, Value&& l, Value&& o)
             : proto(p), func(std::move(f)), pc(pc0), base(b), result(r), locals(std::move(l)), outer(std::move(o)) {}
+        // A call keeping its variables in slots: no function value or locals of its own to hold.
+        Frame(FunctionProto* p, uint32_t b, uint32_t r, const Value& o)
+            : proto(p), pc(0), base(b), result(r), outer(o) {}
         FunctionProto* proto;
         Value func; // keeps the prototype alive while it runs (unless the stack below base does)
         uint32_t pc;
@@ -51,6 +54,12 @@ private:
 
     CallOutcome Invoke(Value callee, size_t resultSlot, size_t argBase, int argc, const Value* self,
                        const Value* foundIn);
+    // The standard method named key of a string, list or number that takes the value as its
+    // self (its type's table holds it), or nullptr: maps, null and anything else take the general path.
+    Intrinsic* TypeMethod(const Value& obj, const Value& key, LookupCache& cache);
+    // Runs an intrinsic on the given values lying from stack[first] on, its defaults written
+    // after them (a method's self is the first of them); the result replaces stack[k ..).
+    CallOutcome CallInPlace(Intrinsic& f, size_t first, size_t k, size_t given);
     // Runs an intrinsic's body on bound arguments; the result replaces stack[k .. used).
     CallOutcome CallIntrinsic(Intrinsic& f, const Value* argv, size_t k, size_t used);
     // Stack depth and time limit, checked on every call.
@@ -65,7 +74,7 @@ private:
     const Value& FindVar(const Value& name, LookupCache* caches, Frame& fr);
     Value Member(const Value& obj, const Value& key, LookupCache* cache, Value* foundIn);
     Value Index(const Value& obj, const Value& index, Value* foundIn);
-    void SetIndex(const Value& obj, const Value& index, Value value);
+    void SetIndex(const Value& obj, const Value& index, Value&& value);
     Value Slice(const Value& obj, const Value* from, const Value* to);
     Value Repeat(const Value& seq, double factor);
     void EnsureStack(size_t needed) {
@@ -74,8 +83,6 @@ private:
     void GrowStack(size_t needed);
     // Releases everything an abandoned run left on the stack.
     void ClearStack();
-    // Keeps the locals map of a finished call for the next call unless something still uses it.
-    void RecycleLocals(Value& locals);
 
     std::shared_ptr<FunctionProto> program_;
     Value globals_;
@@ -84,7 +91,6 @@ private:
     size_t sp_ = 0;
     Value typeMaps_[5];
     Value isaKey_, selfKey_, superKey_, keyKey_, valueKey_;
-    std::vector<Value> mapPool_;
     Value partial_;
     bool hasPartial_ = false;
     bool yieldRequested_ = false;

@@ -482,10 +482,11 @@ void RegisterSequences() {
         double count = std::floor((to - from) / step) + 1;
         if (!(count > 0)) return Value::NewList();
         if (count > kMaxRange) throw RuntimeError("Limit Exceeded: range() would make a list that is too long");
-        std::vector<Value> out;
+        Value list = Value::NewList(); // filled in place: a kept list's room serves
+        auto& out = list.ListObj()->items;
         out.reserve(static_cast<size_t>(count));
         for (size_t i = 0; i < static_cast<size_t>(count); ++i) out.emplace_back(from + step * static_cast<double>(i));
-        return Value::NewList(std::move(out));
+        return list;
     });
 }
 

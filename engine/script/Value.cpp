@@ -3,6 +3,7 @@
 #include "engine/base/Numbers.h"
 #include "engine/base/Utf8.h"
 #include "engine/script/Bytecode.h"
+#include "engine/script/Collector.h"
 #include "engine/script/Intrinsic.h"
 #include "engine/script/ValueMap.h"
 
@@ -160,53 +161,184 @@ std::string ReprDepth(const Value& v, int depth) {
     }
 }
 thread_local int g_destroyDepth = 0;
-thread_local std::vector<Object*> g_deferred;
+thread_local std::vector<std::pair<ValueType, Object*>> g_deferred;
+thread_local bool g_anyDeferred = false; // read where g_deferred itself would cost a call
+
+// Strings of a few characters, short lists and maps of a few fields come and go by the dozen in
+// a run (a label built up, the objects a loop makes): those let go are kept, emptied, for the next
+// ones made, which spares the allocator on both ends. Each thread keeps its own.
+constexpr size_t kPoolLimit = 256;
+constexpr size_t kSmallText = 32; // bytes of room a kept string may have
+constexpr size_t kSmallList = 32; // items of room a kept list may have
+
+struct Pools {
+    std::vector<StringObject*> strings;
+    std::vector<ListObject*> lists;
+    std::vector<MapObject*> maps;
+    Pools();
+    ~Pools();
+};
+// The thread's pools while they exist: made with the thread's first string, list or map, gone
+// with the thread (values let go after that, by other thread-local objects being destroyed, are
+// deleted).
+thread_local Pools* t_pools = nullptr;
+
+Pools::Pools() { t_pools = this; }
+
+Pools::~Pools() {
+    t_pools = nullptr;
+    for (StringObject* s : strings) delete s;
+    for (ListObject* l : lists) delete l;
+    for (MapObject* m : maps) delete m;
+}
+
+// The thread's pools, made on first use; null once gone (they are not made again).
+Pools* ThreadPools() {
+    if (t_pools) return t_pools;
+    thread_local Pools pools;
+    return t_pools;
+}
+
+template <class T>
+T* Reuse(std::vector<T*> Pools::*kind) {
+    Pools* pools = ThreadPools();
+    if (!pools) return nullptr;
+    auto& pool = pools->*kind;
+    if (pool.empty()) return nullptr;
+    T* o = pool.back();
+    pool.pop_back();
+    return o;
+}
+
+// A container taken again is as a new one: untracked until now, tracked by the collector current
+// here.
+template <class T>
+T* Renew(T* c) {
+    c->refs = 0;
+    c->gcMarked = false;
+    c->gcRefs = 0;
+    if (Collector* k = Collector::Current()) k->Add(c);
+    return c;
+}
+
+// Empties a container and keeps it, when there is room: emptying lets go of what it holds,
+// which may come back here first.
+template <class T, class Empty>
+bool KeepContainer(T* c, std::vector<T*> Pools::*kind, Empty empty) {
+    if ((t_pools->*kind).size() >= kPoolLimit) return false;
+    empty(*c);
+    if (c->gcOwner) c->gcOwner->Remove(c);
+    auto& pool = t_pools->*kind;
+    if (pool.size() >= kPoolLimit) return false;
+    pool.push_back(c);
+    return true;
+}
+
+void Measure(StringObject& s) {
+    s.hash = HashText(s.text);
+    s.ascii = IsAscii(s.text);
+}
+
+// Keeps an object nothing refers to for reuse when it is of a kind and size worth keeping.
+bool Keep(ValueType t, Object* o) {
+    if (!t_pools) return false;
+    switch (t) {
+    case ValueType::String: {
+        auto* s = static_cast<StringObject*>(o);
+        auto& pool = t_pools->strings;
+        if (s->text.capacity() > kSmallText || pool.size() >= kPoolLimit) return false;
+        pool.push_back(s);
+        return true;
+    }
+    case ValueType::List: {
+        auto* l = static_cast<ListObject*>(o);
+        if (l->items.capacity() > kSmallList) return false;
+        return KeepContainer(l, &Pools::lists, [](ListObject& x) { x.items.clear(); });
+    }
+    case ValueType::Map: {
+        auto* m = static_cast<MapObject*>(o);
+        if (!m->map.Small()) return false;
+        return KeepContainer(m, &Pools::maps, [](MapObject& x) { x.map.Clear(); });
+    }
+    default: return false;
+    }
+}
+
+void Free(ValueType t, Object* o) {
+    if (!Keep(t, o)) delete o;
+}
 } // namespace
 
-void Value::Destroy(Object* o) noexcept {
+void Value::Destroy(ValueType t, Object* o) noexcept {
+    // A string holds no values: letting it go cannot come back here.
+    if (t == ValueType::String) {
+        Free(t, o);
+        return;
+    }
     // A list nested 100000 deep would otherwise recurse once per level while being freed.
     if (g_destroyDepth > 64) {
-        g_deferred.push_back(o);
+        g_deferred.emplace_back(t, o);
+        g_anyDeferred = true;
         return;
     }
     ++g_destroyDepth;
-    delete o;
+    Free(t, o);
     --g_destroyDepth;
-    if (g_destroyDepth == 0) {
+    if (g_destroyDepth == 0 && g_anyDeferred) {
+        g_anyDeferred = false;
         while (!g_deferred.empty()) {
-            Object* d = g_deferred.back();
+            auto [dt, d] = g_deferred.back();
             g_deferred.pop_back();
             ++g_destroyDepth;
-            delete d;
+            Free(dt, d);
             --g_destroyDepth;
         }
     }
 }
 
-StringObject::StringObject(std::string s) : text(std::move(s)) {
-    hash = HashText(text);
-    ascii = IsAscii(text);
-}
+StringObject::StringObject(std::string s) : text(std::move(s)) { Measure(*this); }
 
 size_t StringObject::Length() const { return ascii ? text.size() : Engine::Utf8::Length(text); }
 
 Value::Value(std::string_view s) : type_(ValueType::String) {
-    obj_ = new StringObject(std::string(s));
-    obj_->refs = 1;
+    StringObject* so = Reuse(&Pools::strings);
+    if (so) {
+        so->text.assign(s);
+        Measure(*so);
+    } else {
+        so = new StringObject(std::string(s));
+    }
+    so->refs = 1;
+    obj_ = so;
 }
 
 Value::Value(std::string&& s) : type_(ValueType::String) {
-    obj_ = new StringObject(std::move(s));
-    obj_->refs = 1;
+    StringObject* so = Reuse(&Pools::strings);
+    if (so) {
+        so->text = std::move(s);
+        Measure(*so);
+    } else {
+        so = new StringObject(std::move(s));
+    }
+    so->refs = 1;
+    obj_ = so;
 }
 
 Value Value::NewList(std::vector<Value> items) {
-    auto* l = new ListObject();
-    l->items = std::move(items);
+    ListObject* l = Reuse(&Pools::lists);
+    if (l) Renew(l);
+    else l = new ListObject();
+    // A kept list's room serves unless the items come with room of their own.
+    if (items.capacity() > 0) l->items = std::move(items);
     return FromObject(ValueType::List, l);
 }
 
-Value Value::NewMap() { return FromObject(ValueType::Map, new MapObject()); }
+Value Value::NewMap() {
+    MapObject* m = Reuse(&Pools::maps);
+    if (m) Renew(m);
+    else m = new MapObject();
+    return FromObject(ValueType::Map, m);
+}
 
 int Value::ToInt() const { return type_ == ValueType::Number ? Engine::SaturateToInt<int>(num_) : 0; }
 
@@ -272,18 +404,7 @@ bool Value::Equals(const Value& o) const {
     return DeepEquals(*this, o, 0);
 }
 
-uint32_t Value::Hash() const {
-    if (type_ == ValueType::String) return Str()->hash;
-    return DeepHash(*this, 0);
-}
-
-bool Value::SameRef(const Value& o) const {
-    if (type_ != o.type_) return false;
-    if (type_ == ValueType::Null) return true;
-    if (type_ == ValueType::Number) return num_ == o.num_;
-    if (type_ == ValueType::Intrinsic) return intr_ == o.intr_;
-    return obj_ == o.obj_;
-}
+uint32_t Value::DeepHash() const { return MiniScript::DeepHash(*this, 0); }
 
 std::string FormatNumber(double v) {
     char buf[64];

@@ -159,17 +159,25 @@ public:
 
     // Equality as the language's == (deep for lists and maps).
     bool Equals(const Value& o) const;
-    uint32_t Hash() const;
-    bool SameRef(const Value& o) const;
+    inline uint32_t Hash() const;
+    bool SameRef(const Value& o) const {
+        if (type_ != o.type_) return false;
+        if (type_ == ValueType::Null) return true;
+        if (type_ == ValueType::Number) return num_ == o.num_;
+        if (type_ == ValueType::Intrinsic) return intr_ == o.intr_;
+        return obj_ == o.obj_;
+    }
     // Same heap object (cheap identity test for strings used as keys).
     bool SameObject(const Value& o) const { return type_ == o.type_ && IsRef() && obj_ == o.obj_; }
 
 private:
-    void Release() noexcept {
-        if (IsRef() && --obj_->refs == 0) Destroy(obj_);
+    uint32_t DeepHash() const;
+    [[gnu::always_inline]] void Release() noexcept {
+        if (IsRef() && --obj_->refs == 0) Destroy(type_, obj_);
     }
-    // Deletes an object; deeply nested structures are taken apart iteratively.
-    static void Destroy(Object* o) noexcept;
+    // Lets go of an object no value refers to any more (deeply nested structures are taken apart
+    // iteratively); small strings, lists and maps are kept for reuse by the next ones made.
+    static void Destroy(ValueType t, Object* o) noexcept;
     ValueType type_;
     union {
         double num_;
@@ -192,6 +200,8 @@ struct ListObject : Container {
     ListObject() : Container(Kind::List) {}
     std::vector<Value> items;
 };
+
+inline uint32_t Value::Hash() const { return type_ == ValueType::String ? Str()->hash : DeepHash(); }
 
 inline std::string_view Value::Text() const {
     return type_ == ValueType::String ? std::string_view(Str()->text) : std::string_view();

@@ -6,7 +6,12 @@
 namespace MiniScript {
 
 namespace {
-std::atomic<uint64_t> g_nextStamp{1};
+// Stamps are handed to each thread in blocks, so taking one is mostly a thread-local increment
+// rather than a locked instruction; 0 is never handed out (a cache that remembers nothing).
+constexpr uint64_t kStampBlock = uint64_t(1) << 16;
+std::atomic<uint64_t> g_nextBlock{1};
+thread_local uint64_t t_nextStamp = 0;
+thread_local uint64_t t_stampEnd = 0;
 constexpr int32_t kEmpty = -1;
 constexpr int32_t kDeleted = -2;
 
@@ -15,8 +20,8 @@ bool SameKey(const Value& k, const Value& key) { return k.SameObject(key) || k.E
 // The index of the entry of that hash whose key `matches`, or -1: linear probing from `hash`
 // through the slot table, or a scan of the entries while the map has none.
 template <class Match>
-int32_t Probe(const std::vector<int32_t>& slots, const std::vector<ValueMap::Entry>& entries, uint32_t hash,
-              Match matches) {
+[[gnu::always_inline]] inline int32_t Probe(const std::vector<int32_t>& slots,
+                                            const std::vector<ValueMap::Entry>& entries, uint32_t hash, Match matches) {
     if (slots.empty()) {
         for (size_t i = 0; i < entries.size(); ++i) {
             const ValueMap::Entry& e = entries[i];
@@ -73,7 +78,13 @@ ValueMap& ValueMap::operator=(const ValueMap& o) {
     return *this;
 }
 
-void ValueMap::NewStamp() { stamp_ = g_nextStamp.fetch_add(1, std::memory_order_relaxed); }
+void ValueMap::NewStamp() {
+    if (t_nextStamp == t_stampEnd) {
+        t_nextStamp = g_nextBlock.fetch_add(kStampBlock, std::memory_order_relaxed);
+        t_stampEnd = t_nextStamp + kStampBlock;
+    }
+    stamp_ = t_nextStamp++;
+}
 
 int32_t ValueMap::FindIndex(const Value& key, uint32_t hash) const {
     return Probe(slots_, entries_, hash, [&](const Value& k) { return SameKey(k, key); });
@@ -154,12 +165,7 @@ Value& ValueMap::Set(const Value& key, Value value) {
     if (!flat && (used_ + 1) * 4 > slots_.size() * 3) Rehash((count_ + 1) * 2);
     // Small maps (objects with a few fields) fill without reallocating on every key.
     if (entries_.empty()) entries_.reserve(4);
-    Entry e;
-    e.key = key;
-    e.value = std::move(value);
-    e.hash = h;
-    e.live = true;
-    entries_.push_back(std::move(e));
+    entries_.emplace_back(key, std::move(value), h, true);
     ++count_;
     if (!flat) Insert(static_cast<int32_t>(entries_.size() - 1));
     NewStamp();

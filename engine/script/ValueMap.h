@@ -52,6 +52,9 @@ public:
     Value& SetCached(const Value& key, Value value, LookupCache& cache);
     bool Remove(const Value& key);
     void Clear();
+    // No slot table and room for no more entries than a flat map holds: emptied, such a map is
+    // worth keeping for the next one made.
+    bool Small() const { return slots_.capacity() == 0 && entries_.capacity() <= kFlatEntries; }
 
     // Iteration over entries in insertion order; skip those with live == false.
     const std::vector<Entry>& Entries() const { return entries_; }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 using namespace MiniScript;
 
@@ -47,6 +48,12 @@ void RegisterTestFunctions() {
         double n = c.PartialResult().ToDouble() + 1;
         if (n < 3) return IntrinsicResult::Pending(Value(n));
         return Value(n * 10);
+    });
+    // The same with arguments, which each call after the first must find as they were given.
+    Intrinsic::Create("slowSum").AddParam("a").AddParam("b", 10).SetCode([](Context& c) -> IntrinsicResult {
+        double n = c.PartialResult().ToDouble() + 1;
+        if (n < 3) return IntrinsicResult::Pending(Value(n));
+        return c.GetLocal("a").ToDouble() + c.GetLocal("b").ToDouble() + n;
     });
 }
 
@@ -321,6 +328,38 @@ TEST_F(HostApi, UnfinishedHostFunctionResumesWithItsPartialResult) {
     Interpreter all("_val = slowThing");
     EXPECT_EQ(all.RunUntilDone(2, false), RunResult::Done);
     EXPECT_EQ(all.GetGlobal("_val").ToDouble(), 30);
+}
+
+TEST_F(HostApi, MapsMadeOnOtherThreadsAreToldApartByOneLookupSite) {
+    // Two fresh threads make maps with the same history; one field site then meets both in turn.
+    Value maps[2];
+    for (int t = 0; t < 2; ++t) {
+        std::thread maker([&maps, t] {
+            Value m = Value::NewMap();
+            m.MapSet(Value("x"), Value(10.0 * (t + 1)));
+            maps[t] = m;
+        });
+        maker.join();
+    }
+    Interpreter in("_val = obj.x");
+    for (int round = 0; round < 4; ++round) {
+        in.Restart();
+        in.SetGlobal("obj", maps[round % 2]);
+        ASSERT_EQ(in.RunUntilDone(), RunResult::Done);
+        EXPECT_EQ(in.GetGlobal("_val").ToDouble(), 10.0 * (round % 2 + 1)) << "round " << round;
+    }
+}
+
+TEST_F(HostApi, UnfinishedHostFunctionWithArgumentsFindsThemOnEveryCall) {
+    Interpreter in("x = 2\n_val = slowSum(1) + slowSum(x, 3) * 10");
+    int yields = 0;
+    while (in.RunUntilDone(2, true) == RunResult::Yielded) ++yields;
+    EXPECT_EQ(yields, 4);
+    EXPECT_EQ(in.LastError().message, "");
+    EXPECT_EQ(in.GetGlobal("_val").ToDouble(), (1 + 10 + 3) + (2 + 3 + 3) * 10);
+    Interpreter all("_val = slowSum(5)");
+    EXPECT_EQ(all.RunUntilDone(2, false), RunResult::Done);
+    EXPECT_EQ(all.GetGlobal("_val").ToDouble(), 5 + 10 + 3);
 }
 
 TEST_F(HostApi, PrintGoesToStandardOutput) {

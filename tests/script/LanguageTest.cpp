@@ -609,6 +609,40 @@ const Case kCombinedSteps[] = {
      "Runtime Error: Limit Exceeded: the result of the repetition would be too large [line 4]\n"},
     {"UndefinedMeetingOperandReportsItsLine", "f = function(x)\n  y = x\n  return y * nope\nend function\nprint f(2)",
      "Runtime Error: Undefined Identifier: 'nope' is unknown in this context [line 3]\n"},
+    // A field read straight off a variable: anything but a map's own field that is not to be called
+    // runs the load and the field read one after the other, with their own errors and lines.
+    {"FieldOfVariableThatIsNoMap", "s = \"abc\"\nprint s.len\nl = [1, 2]\nprint l.len\nn = null\n\nprint n.x",
+     "3\n2\nRuntime Error: Null Reference: can't look up 'x' of null [line 7]\n"},
+    {"FieldOfVariableFromItsClass",
+     "A = {\"k\": 5}\nb = new A\nb.own = 1\nf = function(o)\n  return o.k + o.own\nend function\nprint f(b)\nprint "
+     "b.k",
+     "6\n5\n"},
+    {"FieldOfVariableThatIsAFunctionIsCalledUnlessTaken",
+     "m = {}\nm.f = function\n  return 7\nend function\ng = function(o)\n  return [o.f, @o.f == @m.f]\nend "
+     "function\nprint g(m)\nprint m.f",
+     "[7, 1]\n7\n"},
+    {"FieldOfLocalNotYetSetLooksOutward",
+     "x = {\"v\": 3}\nf = function\n  y = x.v\n  x = {\"v\": 4}\n  return [y, x.v]\nend function\nprint f\nprint x.v",
+     "[3, 4]\n3\n"},
+    // A standard method of a string or list runs on the value where it lies; what it does not
+    // know (a script function put in the type's table, too many arguments) takes the general path.
+    {"MethodsOfStringsAndListsTakeTheirDefaults",
+     "l = [3, 1]\nl.push 2\nprint [l, l.indexOf(1), \"a b c\".split, \"a,b\".split(\",\"), \"ab\".upper + "
+     "\"xy\".len]",
+     "[[3, 1, 2], 1, [\"a\", \"b\", \"c\"], [\"a\", \"b\"], \"AB2\"]\n"},
+    {"MethodAddedToTheListTableByTheScript",
+     "list.twice = function(self)\n  return self + self\nend function\nl = [1]\nprint l.twice\nprint "
+     "l.twice.len\nl.push 5\nprint l",
+     "[1, 1]\n2\n[1, 5]\n"},
+    {"MethodCalledWithTooManyArgumentsReportsItsLine", "l = []\n\nl.push 1, 2",
+     "Runtime Error: Too Many Arguments [line 3]\n"},
+    {"UnknownMethodsOfStringsAndListsReportTheirLines", "s = \"x\"\nl = []\nprint s.len\nl.nope 1",
+     "1\nRuntime Error: Key Not Found: 'nope' not found in list [line 4]\n"},
+    {"UnknownMethodOfAStringReportsItsLine", "s = \"x\"\n\nprint s.nope",
+     "Runtime Error: Key Not Found: 'nope' not found in string [line 3]\n"},
+    {"MissingFieldOfVariableReportsItsLine",
+     "m = {\"a\": 1}\nf = function(o)\n  z = 0\n  return o.b\nend function\nprint m.a\nprint f(m)",
+     "1\nRuntime Error: Key Not Found: 'b' not found in map [line 4]\n"},
 };
 INSTANTIATE_TEST_SUITE_P(CombinedSteps, Language, ::testing::ValuesIn(kCombinedSteps), CaseName);
 
