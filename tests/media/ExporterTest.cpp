@@ -840,6 +840,25 @@ TEST(TargetFrameSource, EveryFrameKeepsItsOwnPictureUpToTheLast) {
     }
 }
 
+// An encoder that keeps frames back (look-ahead, B-frames, frame threads) still holds the last of
+// them when the export ends: finishing the file gets every one out, in order.
+TEST(Exporter, FramesTheEncoderStillHoldsAtTheEndReachTheFile) {
+    QvTest::TempDir dir;
+    const std::string out = dir.File("held.mp4");
+    constexpr int kFrames = 12;
+    auto job = MakeJob(std::make_shared<SyntheticSource>(64, 48, kFrames), out, 30.0);
+    job.encoder.preset = "veryslow";
+    job.encoder.crf = 10;
+    Exporter ex;
+    ASSERT_TRUE(ex.Export(job));
+    RunToEnd(ex);
+    ASSERT_TRUE(ex.Succeeded());
+    const auto frames = DecodedFrames(out, 64, 48);
+    ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
+    for (int k = 0; k < kFrames; ++k) // frame k is grey 20k
+        EXPECT_NEAR(frames[static_cast<size_t>(k)][(24 * 64 + 32) * 3], 20 * k, 6) << "frame " << k;
+}
+
 // The same frames exported with planes and through the encoder's own conversion decode to the
 // same picture within rounding (the chroma filters differ only at sharp edges).
 TEST(Exporter, PlanesMakeTheVideoTheEncodersConversionMakes) {
