@@ -5,7 +5,9 @@
 //   the exported pictures as raw RGBA through ffmpeg, and next to MLT's melt with 15 frame
 //   threads when melt is installed. Counters: export_fps, export_cpu (CPU seconds of the export,
 //   the rasterizer's and the encoder's threads with it), ffmpeg_fps, x264_fps, vs_ffmpeg and
-//   vs_x264 (export fps / their fps), melt_fps and vs_melt when melt ran. /720/1: the same
+//   vs_x264 (export fps / their fps), melt_fps and vs_melt when melt ran; where the exporting
+//   thread's time went per frame: draw_ms (drawing, with its waits on the rasterizer), read_ms
+//   (reading the pictures back) and enc_wait_ms (waiting for the encoder's worker). /720/1: the same
 //   layers turning a quarter turn over the 10 s (the references stay still), so that no frame is
 //   the one before it; /1080/1 the same at 1080p. The label ends with the MD5 of the exported
 //   video's decoded pictures, to see whether a change altered what the file shows.
@@ -75,8 +77,9 @@ double Seconds(const std::function<bool()>& f, bool& ok) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The open project exported to `out` by the exporter, stepped as the frame loop steps it.
-double ExportSeconds(const std::string& out, bool& ok) {
+// The open project exported to `out` by the exporter, stepped as the frame loop steps it; `timings`
+// where the exporting thread's time went.
+double ExportSeconds(const std::string& out, bool& ok, Exporter::Timings* timings = nullptr) {
     Exporter exporter;
     exporter.InstallNodeServices();
     ExportRequest request;
@@ -85,6 +88,7 @@ double ExportSeconds(const std::string& out, bool& ok) {
         [&] {
             if (!exporter.Export(request)) return false;
             while (!exporter.Stopped()) exporter.Update();
+            if (timings) *timings = exporter.LastTimings();
             return exporter.Succeeded();
         },
         ok);
@@ -283,11 +287,12 @@ void BM_ExportTenLayers(benchmark::State& state) {
     const std::string silence = " -f lavfi -i anullsrc=r=44100:cl=stereo ";
     const bool melt = Sh("command -v melt");
     double exportSeconds = 0, exportCpu = 0, ffmpegSeconds = 0, x264Seconds = 0, meltSeconds = 0;
+    Exporter::Timings timings;
     std::string md5;
     bool ok = true;
     for (auto _ : state) {
         const double cpu0 = QvBench::ProcessCpu();
-        exportSeconds = ExportSeconds(out, ok);
+        exportSeconds = ExportSeconds(out, ok, &timings);
         exportCpu = QvBench::ProcessCpu() - cpu0;
         if (!ok) break;
         md5 = PictureMd5(out);
@@ -318,6 +323,9 @@ void BM_ExportTenLayers(benchmark::State& state) {
         state.counters["x264_fps"] = frames / x264Seconds;
         state.counters["vs_ffmpeg"] = ffmpegSeconds / exportSeconds;
         state.counters["vs_x264"] = x264Seconds / exportSeconds;
+        state.counters["draw_ms"] = 1000.0 * timings.drawing / frames;
+        state.counters["read_ms"] = 1000.0 * timings.readBack / frames;
+        state.counters["enc_wait_ms"] = 1000.0 * timings.encoderWait / frames;
         if (melt) {
             state.counters["melt_fps"] = frames / meltSeconds;
             state.counters["vs_melt"] = meltSeconds / exportSeconds;

@@ -16,6 +16,11 @@ public:
     // Renders frame k into target slot `slot` (0 or 1). False while something still loads: the
     // exporter asks again at its next step. `failed` set means the frame can never be made.
     virtual bool RenderFrame(std::int64_t k, int slot, bool& failed) = 0;
+    // Called after RenderFrame(k, slot) once the frame before has been read back and handed on:
+    // the GPU work frame k still needs (what reads its finished picture) is issued here, so that
+    // the read-back of the frame before runs while frame k is drawn. A source must not depend on
+    // it: ReadFrame and the next RenderFrame do what it did not.
+    virtual void EndFrame(int /*slot*/) {}
     // The picture last rendered into `slot`: width x height x 4 bytes RGBA, row 0 = top (row 0 =
     // bottom when BottomUp); after UsePlanes, the video's 4:2:0 planes (Y, U, V, rows top first,
     // width x height x 3 / 2 bytes).

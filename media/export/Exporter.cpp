@@ -11,6 +11,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "media/export/ExportRequest.h"
+#include "media/export/ScopeSeconds.h"
 #include "media/native/QVNative.h"
 #include "mini/TPCoder.h"
 #include "model/OpenProject.h"
@@ -46,10 +47,7 @@ Exporter::Exporter() {
     state_.Reset(kNone);
 }
 
-Exporter::~Exporter() {
-    worker_.reset(); // the worker is done with the encoder before it goes
-    if (encoder_) qv_enc_abort(encoder_);
-}
+Exporter::~Exporter() = default; // a worker still running abandons its file
 
 std::string Exporter::OutputPathFor(const std::string& projectName, const std::string& projectPath,
                                     const std::string& exportLocation, bool mobile) {
@@ -120,12 +118,11 @@ bool Exporter::Export(Job job) {
     p.audio_bitrate = e.audioBitrate;
     p.hw = e.hardware ? 1 : 0;
     p.bottom_up = job.source->BottomUp() ? 1 : 0;
-    encoder_ = qv_enc_open(&p);
-    if (!encoder_) {
+    worker_ = EncodeWorker::Open(p);
+    if (!worker_) {
         Engine::Log::Error("can't init encoder, please check error log.");
         return false;
     }
-    worker_ = std::make_unique<EncodeWorker>(encoder_);
     job_ = std::move(job);
     // Pictures converted on the GPU are read back at 1.5 bytes a pixel and not converted again.
     planes_ = job_.source->UsePlanes();
@@ -133,6 +130,7 @@ bool Exporter::Export(Job job) {
     frame_ = 0;
     rendered_ = -1;
     audioEncoded_ = 0;
+    timings_ = {};
     pauseAsked_ = false;
     started_ = lastFrameDone_ = std::chrono::steady_clock::now();
     lastFrameSeconds_ = 0.0;
@@ -193,6 +191,12 @@ double Exporter::TimeUsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
 }
 
+Exporter::Timings Exporter::LastTimings() const {
+    Timings t = timings_;
+    if (worker_) t.encoderWait += worker_->WaitSeconds();
+    return t;
+}
+
 double Exporter::TimeLeft() const {
     return lastFrameSeconds_ * static_cast<double>(std::max<std::int64_t>(0, total_ - frame_));
 }
@@ -200,6 +204,7 @@ double Exporter::TimeLeft() const {
 std::string Exporter::StepExport() {
     if (frame_ >= total_ || rendered_ == frame_) return kEncode;
     bool failed = false;
+    const ScopeSeconds drawing(timings_.drawing);
     if (!job_.source->RenderFrame(frame_, static_cast<int>(frame_ % 2), failed)) {
         if (failed) Fail("can't render frame " + std::to_string(frame_));
         return kExport; // still loading (or failed: Fail has reset the machine)
@@ -209,8 +214,13 @@ std::string Exporter::StepExport() {
 }
 
 std::string Exporter::StepEncode() {
-    // Encode the frame drawn one step earlier (its target has had a frame's time to finish).
+    // Encode the frame drawn one step earlier (its target has had a frame's time to finish) while
+    // the GPU draws this one; then this one's remaining GPU work.
     if (frame_ > 0 && !EncodeFrame(frame_ - 1, static_cast<int>((frame_ - 1) % 2))) return kNone;
+    if (frame_ < total_) {
+        const ScopeSeconds drawing(timings_.drawing);
+        job_.source->EndFrame(static_cast<int>(frame_ % 2));
+    }
     auto now = std::chrono::steady_clock::now();
     lastFrameSeconds_ = std::chrono::duration<double>(now - lastFrameDone_).count();
     lastFrameDone_ = now;
@@ -281,8 +291,12 @@ bool Exporter::EncodeFrame(std::int64_t k, int slot) {
     const bool repeat = k > 0 && job_.source->SamePicture(slot);
     std::vector<std::uint8_t> image = worker_ && !repeat ? worker_->TakeBuffer() : std::vector<std::uint8_t>{};
     const size_t pixels = static_cast<size_t>(job_.encoder.width) * static_cast<size_t>(job_.encoder.height);
-    if (!worker_ || (!repeat && (!job_.source->ReadFrame(slot, image) ||
-                                 image.size() != (planes_ ? pixels * 3 / 2 : pixels * 4)))) {
+    bool read = true;
+    if (worker_ && !repeat) {
+        const ScopeSeconds reading(timings_.readBack);
+        read = job_.source->ReadFrame(slot, image) && image.size() == (planes_ ? pixels * 3 / 2 : pixels * 4);
+    }
+    if (!worker_ || !read) {
         Fail("can't read back frame " + std::to_string(k));
         return false;
     }
@@ -320,7 +334,7 @@ void Exporter::Fail(const std::string& why) {
 }
 
 void Exporter::Stop(bool save) {
-    if (!encoder_ || Stopped()) return;
+    if (!worker_ || Stopped()) return;
     Close(save);
 }
 
@@ -333,18 +347,18 @@ void Exporter::Close(bool save) {
         Engine::Log::Error("export failed: can't encode frame " + std::to_string(worker_->FailedFrame()));
         save = false;
     }
-    worker_.reset();
-    qv_enc* enc = encoder_;
-    encoder_ = nullptr;
     bool ok = false;
-    if (enc) {
+    if (worker_) {
+        timings_.encoderWait += worker_->WaitSeconds();
         if (save) {
-            ok = qv_enc_close(enc) != 0;
+            const ScopeSeconds flushing(timings_.encoderWait); // the encoder's delayed frames
+            ok = worker_->Finish();
             if (!ok) Engine::Log::Error("export failed: can't finish the video file " + job_.outputPath);
         } else {
-            qv_enc_abort(enc);
+            worker_->Abandon();
         }
     }
+    worker_.reset();
     state_.Reset(kNone);
     MINI::TPCoder::Main().Destroy();
     Engine::Prefs::SetInt("ExportCheck", 0);

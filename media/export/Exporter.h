@@ -18,8 +18,6 @@
 #include "media/export/EncoderSettings.h"
 #include "media/export/ExportFrameSource.h"
 
-struct qv_enc;
-
 namespace Quorvel::Logic {
 
 struct ExportRequest;
@@ -100,6 +98,16 @@ public:
     // The running or last export's job (its source released once it ended).
     const Job& CurrentJob() const { return job_; }
 
+    // Where the exporting thread's time went in the running or last export, in seconds: drawing
+    // the frames (with the waits on the GPU that drawing makes), reading their pictures back, and
+    // waiting for the encoder's worker (to take a frame, and to finish at the end).
+    struct Timings {
+        double drawing = 0.0;
+        double readBack = 0.0;
+        double encoderWait = 0.0;
+    };
+    Timings LastTimings() const;
+
     // Where the video goes: "output.mp4" in the persistent data folder on phones; on desktop
     // "<ProjectName>.mp4" in `exportLocation` when that folder exists, else in the project's
     // "Output" folder (created). A project name cannot lead outside that folder.
@@ -119,13 +127,13 @@ private:
 
     StateProcess state_{true};
     Job job_;
-    qv_enc* encoder_ = nullptr;
-    std::unique_ptr<EncodeWorker> worker_; // hands the frames to encoder_ while it is open
+    std::unique_ptr<EncodeWorker> worker_; // owns the encoder while the export runs
     bool planes_ = false;                  // the source reads its pictures back as the video's planes
     std::int64_t frame_ = 0;
     std::int64_t rendered_ = -1; // the frame already drawn (a step may run twice after a reset)
     std::int64_t total_ = 0;
     std::int64_t audioEncoded_ = 0; // sample frames of the mix already handed over
+    Timings timings_;
     bool pauseAsked_ = false;
     bool succeeded_ = false;
     bool failed_ = false;

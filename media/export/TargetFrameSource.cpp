@@ -1,5 +1,6 @@
 #include "media/export/TargetFrameSource.h"
 
+#include "engine/gpu/Graphics.h"
 #include "engine/log/Log.h"
 
 namespace Quorvel::Logic {
@@ -25,7 +26,15 @@ bool TargetFrameSource::UsePlanes() {
     return true;
 }
 
+void TargetFrameSource::Convert(size_t slot) {
+    auto picture = std::move(unconverted_[slot]);
+    if (!picture || !planes_[slot]) return;
+    planes_[slot]->Convert(picture);
+    owed_[slot] = planes_[slot]->Target();
+}
+
 bool TargetFrameSource::StartRead(size_t slot) {
+    Convert(slot);
     auto target = std::move(owed_[slot]);
     return !target || reads_[slot].Start(*target);
 }
@@ -37,6 +46,8 @@ bool TargetFrameSource::RenderFrame(std::int64_t k, int slot, bool& failed) {
         failed = true;
         return false;
     }
+    // The picture this frame draws over is converted first (when EndFrame did not).
+    Convert(1 - s);
     if (!RenderInto(k, target, failed)) return false;
     auto picture = PictureOf(target);
     if (!picture || picture->Width() != width_ || picture->Height() != height_) picture = target;
@@ -45,20 +56,21 @@ bool TargetFrameSource::RenderFrame(std::int64_t k, int slot, bool& failed) {
     last_ = key;
     lastFrame_ = k;
     owed_[s].reset();
+    unconverted_[s].reset();
     if (!same_[s]) {
         if (planes_[s]) {
-            planes_[s]->Convert(picture);
-            owed_[s] = planes_[s]->Target();
+            unconverted_[s] = picture;
         } else {
             owed_[s] = picture;
-        }
-        // A picture in a target of the source's own is drawn over by the next frame: read now.
-        if (owed_[s] != target && !planes_[s] && !StartRead(s)) {
-            failed = true;
-            return false;
+            // A picture in a target of the source's own is drawn over by the next frame: read now.
+            if (owed_[s] != target && !StartRead(s)) {
+                failed = true;
+                return false;
+            }
         }
     }
-    // This frame's work is queued: the other slot's picture is copied while it is drawn.
+    // This frame's work goes to the GPU: the other slot's picture is copied while it is drawn.
+    Engine::Graphics::Flush();
     if (!StartRead(1 - s)) {
         failed = true;
         return false;

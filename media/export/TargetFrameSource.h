@@ -4,7 +4,9 @@
 // drawing has been handed to the GPU, which need not wait for it (the last frame's starts when it
 // is read), and is collected by ReadFrame a frame later, rows bottom first
 // (the encoder reads them so). With UsePlanes the picture is converted on the GPU into the video's
-// 4:2:0 planes first and those are read back instead. A picture whose pixels are made as the frame
+// 4:2:0 planes first and those are read back instead; the conversion waits for the picture to be
+// finished, so it is issued at EndFrame (after the frame before was read back, while this one is
+// drawn), or when the picture is next needed. A picture whose pixels are made as the frame
 // before's were (their content key, which the GPU layer keeps for what it drew) is not read back:
 // the encoder shows the last one again.
 #include <array>
@@ -31,6 +33,7 @@ public:
     }
 
     bool RenderFrame(std::int64_t k, int slot, bool& failed) final;
+    void EndFrame(int slot) final { Convert(static_cast<size_t>(slot & 1)); }
     bool ReadFrame(int slot, std::vector<std::uint8_t>& bytes) final;
     bool SamePicture(int slot) const final { return same_[static_cast<size_t>(slot & 1)]; }
     bool BottomUp() const final { return true; }
@@ -53,12 +56,16 @@ protected:
     bool Planes() const { return planes_[0] != nullptr; }
 
 private:
+    // Converts the slot's picture into its planes when that is still to do.
+    void Convert(size_t slot);
     bool StartRead(size_t slot);
 
     int width_, height_;
     std::array<std::shared_ptr<Engine::RenderTexture>, 2> targets_;
     std::array<std::unique_ptr<PlanarPicture>, 2> planes_;
     std::array<Engine::PixelReadback, 2> reads_;
+    // The picture still to convert into the slot's planes, per slot.
+    std::array<std::shared_ptr<Engine::RenderTexture>, 2> unconverted_;
     // The target whose read-back is still to start, per slot.
     std::array<std::shared_ptr<Engine::RenderTexture>, 2> owed_;
     std::array<bool, 2> same_{false, false};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <chrono>
@@ -8,10 +9,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <set>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "MediaTestSupport.h"
 #include "support/FileSizeLimit.h"
@@ -65,7 +71,14 @@ public:
         if (slotFrame[slot] == failRead) return false;
         rgba.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4, 255);
         auto v = static_cast<std::uint8_t>(20 * slotFrame[slot] % 250);
-        for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = v;
+        std::uint32_t seed = static_cast<std::uint32_t>(slotFrame[slot]) * 2654435761u + 1u;
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            if (noise) {
+                seed = seed * 1664525u + 1013904223u;
+                v = static_cast<std::uint8_t>(seed >> 24);
+            }
+            rgba[i] = rgba[i + 1] = rgba[i + 2] = v;
+        }
         readOrder.push_back(slotFrame[slot]);
         return true;
     }
@@ -83,6 +96,7 @@ public:
     int loadingSteps = 0;
     std::int64_t failRender = -1, failRead = -1;
     std::chrono::milliseconds renderDelay{0}; // how long each frame takes to draw
+    bool noise = false;                       // pictures of random greys (which hardly compress)
 
 private:
     int w_, h_;
@@ -326,6 +340,96 @@ TEST(Exporter, AVideoThatCannotBeWrittenToTheEndIsAFailure) {
     EXPECT_FALSE(ex.Failed());
 }
 
+namespace {
+// The ids of the process's threads.
+std::set<int> Threads() {
+    std::set<int> ids;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/self/task", ec)) ids.insert(std::stoi(e.path().filename()));
+    return ids;
+}
+
+// One small export, so that whatever the libraries start once and keep is there before a count.
+void ExportOnce(const std::string& out) {
+    Exporter warm;
+    ASSERT_TRUE(warm.Export(MakeJob(std::make_shared<SyntheticSource>(64, 48, 2), out, 30.0)));
+    RunToEnd(warm);
+}
+} // namespace
+
+// However an export ends, its encoder's threads and the worker feeding it end with it: a stop
+// with frames still queued, a frame the disk cannot take and a finished file alike.
+TEST(Exporter, AnEndedExportLeavesNoThreadOfItsOwnBehind) {
+    if (!fs::is_directory("/proc/self/task")) GTEST_SKIP() << "no /proc here";
+    QvTest::TempDir dir;
+    ExportOnce(dir.File("w.mp4"));
+    enum class End { Finished, Stopped, DiskFull };
+    struct Case {
+        const char* name;
+        End end;
+    };
+    for (const Case& c :
+         {Case{"finished", End::Finished}, Case{"stopped", End::Stopped}, Case{"disk full", End::DiskFull}}) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir.File(std::string(c.name) + ".mp4");
+        auto src = std::make_shared<SyntheticSource>(320, 240, 40);
+        src->noise = true;
+        auto job = MakeJob(src, out, 30.0);
+        job.encoder.width = 320;
+        job.encoder.height = 240;
+        const std::set<int> before = Threads();
+        Exporter ex;
+        ASSERT_TRUE(ex.Export(job));
+        EXPECT_GT(Threads().size(), before.size()) << "the encoder works on threads of its own";
+        {
+            std::optional<QvTest::FileSizeLimit> full;
+            if (c.end == End::DiskFull) full.emplace(fs::file_size(out + ".part") + 16);
+            if (c.end == End::Stopped) {
+                for (int i = 0; i < 30; ++i) ex.Step();
+                ex.Stop(false);
+            }
+            RunToEnd(ex);
+        }
+        ASSERT_TRUE(ex.Stopped());
+        EXPECT_EQ(ex.Succeeded(), c.end == End::Finished);
+        EXPECT_EQ(ex.Failed(), c.end == End::DiskFull);
+        EXPECT_EQ(fs::exists(out), c.end == End::Finished);
+        EXPECT_FALSE(fs::exists(out + ".part"));
+        if (c.end == End::DiskFull) {
+            EXPECT_LT(src->renderCalls.size(), 40u) << "the failure stops the export when it happens";
+        }
+        EXPECT_EQ(Threads(), before);
+    }
+}
+
+// The encoder's threads run at a lower priority than the exporting thread, so the drawing and the
+// rasterizer's threads come first when they compete for a core; the exporting thread keeps its own.
+TEST(Exporter, TheEncodersThreadsGiveWayToTheExportingThread) {
+    if (!fs::is_directory("/proc/self/task")) GTEST_SKIP() << "no /proc here";
+    QvTest::TempDir dir;
+    ExportOnce(dir.File("w.mp4"));
+    errno = 0;
+    const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    ASSERT_EQ(errno, 0);
+    const std::set<int> before = Threads();
+    Exporter ex;
+    ASSERT_TRUE(ex.Export(MakeJob(std::make_shared<SyntheticSource>(64, 48, 6), dir.File("n.mp4"), 30.0)));
+    int started = 0;
+    for (int id : Threads()) {
+        if (before.count(id)) continue;
+        ++started;
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(id));
+        if (errno != 0) continue; // a thread that ended meanwhile
+        EXPECT_EQ(nice, std::min(19, own + EncodeWorker::kNicer)) << "thread " << id;
+    }
+    EXPECT_GT(started, 0);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), own);
+    RunToEnd(ex);
+    EXPECT_TRUE(ex.Succeeded());
+    EXPECT_EQ(Probe("-count_frames -select_streams v:0 -show_entries stream=nb_read_frames", dir.File("n.mp4")), "6");
+}
+
 TEST(Exporter, AnEncoderThatDoesNotOpenLeavesStateAndRecoveryKeysAlone) {
     QvTest::TempDir dir;
     struct Case {
@@ -435,13 +539,17 @@ private:
     std::int64_t n_;
 };
 
-// The source exported into `out` at 30 fps, near lossless.
+// The source exported into `out` at 30 fps (at its size), near lossless.
 bool ExportInto(std::shared_ptr<ExportFrameSource> source, const std::string& out) {
     Exporter ex;
     Exporter::Job job;
     job.source = std::move(source);
     job.encoder = SmallH264(30.0);
     job.encoder.crf = 10;
+    if (auto* targets = dynamic_cast<TargetFrameSource*>(job.source.get())) {
+        job.encoder.width = targets->Width();
+        job.encoder.height = targets->Height();
+    }
     job.outputPath = out;
     if (!ex.Export(job)) return false;
     RunToEnd(ex);
@@ -642,6 +750,113 @@ TEST(TargetFrameSource, PlanesAreThePictureInTheVideosColoursRowsTopFirst) {
         EXPECT_LE(worstY, 1);
         EXPECT_LE(worstC, 1);
     }
+}
+
+namespace {
+// Frame k: one flat colour of its own, drawn into a target of the source's own that every frame
+// draws over (as the project's root is), which is handed on as the frame's picture.
+class OneTargetFrames : public SilentFrames {
+public:
+    OneTargetFrames(int w, int h, std::int64_t n)
+        : SilentFrames(w, h, n), own_(Engine::RenderTexture::Create(w, h, 0, Engine::TextureFormat::RGBA8, 1)) {}
+    // Each channel 0, 115 or 230: neighbouring frames differ by 115 in red at least.
+    static std::array<int, 3> Colour(std::int64_t k) {
+        return {static_cast<int>(k % 3) * 115, static_cast<int>((k / 3) % 3) * 115, static_cast<int>(k % 2) * 230};
+    }
+    bool RenderInto(std::int64_t k, const std::shared_ptr<Engine::RenderTexture>&, bool&) override {
+        const auto c = Colour(k);
+        std::uint8_t px[4] = {static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+                              static_cast<std::uint8_t>(c[2]), 255};
+        DrawPixels(1, 1, px, own_);
+        return true;
+    }
+    std::shared_ptr<Engine::RenderTexture> PictureOf(const std::shared_ptr<Engine::RenderTexture>&) override {
+        return own_;
+    }
+
+private:
+    std::shared_ptr<Engine::RenderTexture> own_;
+};
+
+// Every picture of the video, decoded to RGB rows top first.
+std::vector<std::vector<std::uint8_t>> DecodedFrames(const std::string& file, int w, int h) {
+    std::vector<std::vector<std::uint8_t>> frames;
+    FILE* p = popen(("ffmpeg -nostdin -v error -i '" + file + "' -f rawvideo -pix_fmt rgb24 -").c_str(), "r");
+    if (!p) return frames;
+    std::vector<std::uint8_t> frame(static_cast<size_t>(w) * h * 3);
+    while (std::fread(frame.data(), 1, frame.size(), p) == frame.size()) frames.push_back(frame);
+    pclose(p);
+    return frames;
+}
+} // namespace
+
+// Frames drawn into one target that each next frame draws over reach the file each with its own
+// picture, in order, up to the last: through the exporter, which converts a frame once the one
+// before is read back, and read by hand a frame late without that step (the next frame's drawing
+// converts first). In planes and in RGBA (a size the packing cannot hold).
+TEST(TargetFrameSource, EveryFrameKeepsItsOwnPictureUpToTheLast) {
+    auto gfx = Engine::GfxContext::CreateHeadless(false);
+    if (!gfx) GTEST_SKIP() << "no headless GL here";
+    constexpr int kFrames = 7;
+    QvTest::TempDir dir;
+    for (const bool planes : {true, false}) {
+        SCOPED_TRACE(planes ? "planes" : "RGBA");
+        const int w = planes ? 64 : 36, h = planes ? 48 : 20;
+        const std::string out = dir.File(planes ? "planes.mp4" : "rgba.mp4");
+        ASSERT_TRUE(ExportInto(std::make_shared<OneTargetFrames>(w, h, kFrames), out));
+        const auto frames = DecodedFrames(out, w, h);
+        ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
+        for (int k = 0; k < kFrames; ++k) {
+            const std::uint8_t* mid = &frames[static_cast<size_t>(k)][(static_cast<size_t>(h / 2) * w + w / 2) * 3];
+            const auto want = OneTargetFrames::Colour(k);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(mid[c], want[c], 25) << "frame " << k << " channel " << c;
+        }
+
+        auto src = std::make_shared<OneTargetFrames>(w, h, kFrames);
+        ASSERT_EQ(src->UsePlanes(), planes);
+        bool failed = false;
+        std::vector<std::uint8_t> bytes;
+        const auto expectFrame = [&](int k) {
+            SCOPED_TRACE("read by hand: frame " + std::to_string(k));
+            ASSERT_TRUE(src->ReadFrame(k % 2, bytes));
+            const auto c = OneTargetFrames::Colour(k);
+            if (planes) {
+                const double r = c[0], g = c[1], b = c[2], luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+                const size_t chroma = static_cast<size_t>(w) * h + static_cast<size_t>(h / 4) * (w / 2) + w / 4;
+                EXPECT_NEAR(bytes[static_cast<size_t>(h / 2) * w + w / 2], 16 + 219.0 / 255.0 * luma, 2);
+                EXPECT_NEAR(bytes[chroma], 128 + 224.0 / 255.0 * (b - luma) / 1.8556, 2);
+                EXPECT_NEAR(bytes[chroma + static_cast<size_t>(w) * h / 4], 128 + 224.0 / 255.0 * (r - luma) / 1.5748,
+                            2);
+            } else {
+                const std::uint8_t* mid = &bytes[(static_cast<size_t>(h / 2) * w + w / 2) * 4];
+                for (int i = 0; i < 3; ++i) EXPECT_EQ(mid[i], c[static_cast<size_t>(i)]) << "channel " << i;
+            }
+        };
+        for (int k = 0; k < kFrames; ++k) {
+            ASSERT_TRUE(src->RenderFrame(k, k % 2, failed));
+            if (k > 0) expectFrame(k - 1);
+        }
+        expectFrame(kFrames - 1);
+    }
+}
+
+// An encoder that keeps frames back (look-ahead, B-frames, frame threads) still holds the last of
+// them when the export ends: finishing the file gets every one out, in order.
+TEST(Exporter, FramesTheEncoderStillHoldsAtTheEndReachTheFile) {
+    QvTest::TempDir dir;
+    const std::string out = dir.File("held.mp4");
+    constexpr int kFrames = 12;
+    auto job = MakeJob(std::make_shared<SyntheticSource>(64, 48, kFrames), out, 30.0);
+    job.encoder.preset = "veryslow";
+    job.encoder.crf = 10;
+    Exporter ex;
+    ASSERT_TRUE(ex.Export(job));
+    RunToEnd(ex);
+    ASSERT_TRUE(ex.Succeeded());
+    const auto frames = DecodedFrames(out, 64, 48);
+    ASSERT_EQ(frames.size(), static_cast<size_t>(kFrames));
+    for (int k = 0; k < kFrames; ++k) // frame k is grey 20k
+        EXPECT_NEAR(frames[static_cast<size_t>(k)][(24 * 64 + 32) * 3], 20 * k, 6) << "frame " << k;
 }
 
 // The same frames exported with planes and through the encoder's own conversion decode to the
