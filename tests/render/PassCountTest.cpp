@@ -50,7 +50,14 @@ TEST_P(PassCountBothWays, APlainLayerIsItsSourceAndOneQuadWhileExporting) {
     EXPECT_EQ(DrawsOf(1.0f), 3 + run + 2);
     EXPECT_FALSE(Quorvel::Renderer::RTNode::PicturesStale);
     const auto full = Output();
-    EXPECT_EQ(DrawsOf(1.0f), run + 2) << "nothing changed: the kept pictures stay";
+    EXPECT_EQ(DrawsOf(1.0f), 1 + 2) << "nothing changed: the kept pictures stay, and a run made of what the "
+                                       "last one was is one keyed draw in either way";
+    EXPECT_EQ(Output(), full);
+    // Repeated once more, the root still holds what that draw makes: it is kept, not drawn.
+    const long long kept = Engine::Graphics::KeptDraws(), drawn = Engine::Graphics::DrawCount();
+    EXPECT_EQ(DrawsOf(1.0f), 1 + 2);
+    EXPECT_EQ(Engine::Graphics::KeptDraws() - kept, 2) << "the run and the root's thumbnail hold what they held";
+    EXPECT_EQ(Engine::Graphics::DrawCount() - drawn, 1) << "the output alone is drawn";
     EXPECT_EQ(Output(), full);
 
     // A layer's redraw right after an exported frame composites no stale sibling pictures: the

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ struct Run {
     bool recorded = false;
     bool parked = false;                         // left undrawn: its layers may be taken into the parent's run
     std::shared_ptr<Engine::RenderTexture> over; // recorded into this target instead (DrawOver)
+    std::optional<bool> fetches;                 // decided once, by FetchesNow
 };
 
 std::weak_ptr<Run>& OpenRun() {
@@ -244,10 +247,58 @@ void RecordFetching(Engine::CommandBuffer& cmd, Run& run) {
     }
 }
 
+// What a run's draw is made of as far as it can be told when it is recorded: each layer's way,
+// colour, placement and picture (a target by the key of its pixels, else by its writes so far).
+void Sign(const std::vector<LayerRun::Layer>& layers, std::uint64_t& h) {
+    const auto put = [&h](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    for (const auto& l : layers) {
+        put(&l.mode, sizeof l.mode);
+        put(&l.alpha, sizeof l.alpha);
+        put(&l.opacity, sizeof l.opacity);
+        put(&l.transMat, sizeof l.transMat);
+        put(&l.ratio, sizeof l.ratio);
+        const glm::ivec4 area = l.area.value_or(glm::ivec4(-1));
+        put(&area, sizeof area);
+        const bool flags[] = {l.colour.has_value(), l.inPlace, !l.members.empty()};
+        put(flags, sizeof flags);
+        if (l.colour) put(&*l.colour, sizeof *l.colour);
+        const Engine::Texture* picture = l.picture.get();
+        put(&picture, sizeof picture);
+        if (const auto* target = dynamic_cast<const Engine::RenderTexture*>(picture)) {
+            const auto key = target->Content();
+            const std::uint64_t stamp[] = {key ? key->a : 0, key ? key->b : target->Writes()};
+            put(stamp, sizeof stamp);
+        }
+        Sign(l.members, h);
+        put("|", 1);
+    }
+}
+
+// Whether the run draws its layers one by one through fetch. Only while its parent's picture
+// changes: a run made of what the last run into that parent was made of draws as one keyed draw,
+// which a frame that repeats its parent's picture keeps instead of drawing again.
+bool FetchesNow(Run& run) {
+    if (run.fetches) return *run.fetches;
+    run.fetches = false;
+    if (!run.parent || !LayerRun::Fetches(*run.parent)) return false;
+    std::uint64_t h = 1469598103934665603ull ^ (run.clean ? 1u : 0u);
+    Sign(run.layers, h);
+    static std::unordered_map<const Engine::RenderTexture*, std::uint64_t> last;
+    if (last.size() > 4096) last.clear(); // targets come and go; a forgotten one only draws once more
+    auto [it, fresh] = last.try_emplace(run.parent.get(), h);
+    const bool changed = fresh || it->second != h;
+    it->second = h;
+    run.fetches = changed;
+    return changed;
+}
+
 // Into `over` (when given) in place of the parent, put over it.
 void Record(Engine::CommandBuffer& cmd, Run& run, const std::shared_ptr<Engine::RenderTexture>& over = nullptr) {
     run.recorded = true;
-    if (!over && run.parent && LayerRun::Fetches(*run.parent)) return RecordFetching(cmd, run);
+    if (!over && FetchesNow(run)) return RecordFetching(cmd, run);
     auto shader = ShaderFor(run.layers, run.clean, over != nullptr);
     if (!shader || !run.parent) return;
     Engine::Material mat(shader);
@@ -346,7 +397,7 @@ bool LayerRun::DrawOver(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine
                         const std::shared_ptr<Engine::RenderTexture>& output) {
     auto run = WholePicture(cmd, parent);
     // Layers that read the parent by fetch composite into the parent itself, so it is drawn.
-    if (parent && Fetches(*parent)) return false;
+    if (run && FetchesNow(*run)) return false;
     if (!run || !output || output->Width() != parent->Width() || output->Height() != parent->Height()) return false;
     OpenRun().reset();
     run->over = output;
