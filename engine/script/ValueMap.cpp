@@ -165,7 +165,7 @@ Value& ValueMap::Set(const Value& key, Value value) {
     if (!flat && (used_ + 1) * 4 > slots_.size() * 3) Rehash((count_ + 1) * 2);
     // Small maps (objects with a few fields) fill without reallocating on every key.
     if (entries_.empty()) entries_.reserve(4);
-    entries_.emplace_back(key, std::move(value), h, true);
+    entries_.push_back(Entry{key, std::move(value), h, true});
     ++count_;
     if (!flat) Insert(static_cast<int32_t>(entries_.size() - 1));
     NewStamp();
