@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -105,6 +106,17 @@ void AddSamplers(const std::vector<LayerRun::Layer>& layers, size_t& slot, std::
     }
 }
 
+// The runs' programs by key (the one-draw runs' and the fetching layers' keys never meet), each
+// made from its source the first time it is asked for.
+std::shared_ptr<Engine::Shader> CachedProgram(const std::string& key, const std::function<std::string()>& source) {
+    static std::map<std::string, std::shared_ptr<Engine::Shader>> cache;
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    auto shader = Engine::Shader::FromSource("Quorvel/RenderCommand/layer_run " + key, source());
+    cache[key] = shader;
+    return shader;
+}
+
 // The run's program: one block per layer, each mode a constant as in the mode's own program. A
 // block is computed for every pixel and kept where the layer's area covers it: the software
 // rasterizer runs both sides of a branch under a mask anyway, and a select is cheaper than the
@@ -114,27 +126,24 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
     const std::string key = std::string(over ? "over " : "") + (clean ? "clean " : "") + KeyOf(layers);
     bool reads = false;
     for (const auto& l : layers) reads = reads || (!clean && l.mode != LayerRun::kOpaqueOver);
-    static std::map<std::string, std::shared_ptr<Engine::Shader>> cache;
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    std::string src = std::string("#pass 0\n") + (reads ? "#state own_texel _dst\n" : "") +
-                      (over ? "#state blend SrcAlpha OneMinusSrcAlpha One OneMinusSrcAlpha\n" : "") +
-                      "#fragment\n#include \"Include/LayerRun.glsl\"\n";
-    size_t slot = 0;
-    AddSamplers(layers, slot, src);
-    src += "void main() {\n";
-    // A clean parent is transparent black; over any other, when no layer reads it, a pixel no
-    // opaque picture covers keeps it.
-    src += reads   ? "    vec4 d = texelFetch(_dst, ivec2(gl_FragCoord.xy), 0);\n"
-           : clean ? "    vec4 d = vec4(0.0);\n"
-                   : "    vec4 d = vec4(0.0);\n    bool drawn = false;\n";
-    slot = 0;
-    AddBlocks(layers, slot, "d", reads, clean, src);
-    if (!reads && !clean) src += "    if (!drawn) discard;\n";
-    src += over ? "    qv_FragColor = qvStored8(d);\n}\n" : "    qv_FragColor = d;\n}\n";
-    auto shader = Engine::Shader::FromSource("Quorvel/RenderCommand/layer_run " + key, src);
-    cache[key] = shader;
-    return shader;
+    return CachedProgram(key, [&] {
+        std::string src = std::string("#pass 0\n") + (reads ? "#state own_texel _dst\n" : "") +
+                          (over ? "#state blend SrcAlpha OneMinusSrcAlpha One OneMinusSrcAlpha\n" : "") +
+                          "#fragment\n#include \"Include/LayerRun.glsl\"\n";
+        size_t slot = 0;
+        AddSamplers(layers, slot, src);
+        src += "void main() {\n";
+        // A clean parent is transparent black; over any other, when no layer reads it, a pixel no
+        // opaque picture covers keeps it.
+        src += reads   ? "    vec4 d = texelFetch(_dst, ivec2(gl_FragCoord.xy), 0);\n"
+               : clean ? "    vec4 d = vec4(0.0);\n"
+                       : "    vec4 d = vec4(0.0);\n    bool drawn = false;\n";
+        slot = 0;
+        AddBlocks(layers, slot, "d", reads, clean, src);
+        if (!reads && !clean) src += "    if (!drawn) discard;\n";
+        src += over ? "    qv_FragColor = qvStored8(d);\n}\n" : "    qv_FragColor = d;\n}\n";
+        return src;
+    });
 }
 
 // One layer's program drawn on its own over the parent, reading the parent's pixel as the draw
@@ -144,22 +153,19 @@ std::shared_ptr<Engine::Shader> FetchShaderFor(const LayerRun::Layer& layer) {
     const std::vector<LayerRun::Layer> one{layer};
     const bool reads = layer.mode != LayerRun::kOpaqueOver || layer.inPlace || !layer.members.empty();
     const std::string key = (reads ? "fetch " : "fetch opaque ") + KeyOf(one);
-    static std::map<std::string, std::shared_ptr<Engine::Shader>> cache;
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    std::string src = std::string("#pass 0\n") + (reads ? "#state fetch\n" : "") +
-                      "#fragment\n#include \"Include/LayerRun.glsl\"\n";
-    size_t slot = 0;
-    AddSamplers(one, slot, src);
-    src += reads ? "void main() {\n    vec4 d = qv_FragColor;\n"
-                 : "void main() {\n    vec4 d = vec4(0.0);\n    bool drawn = false;\n";
-    slot = 0;
-    AddBlocks(one, slot, "d", reads, false, src);
-    if (!reads) src += "    if (!drawn) discard;\n";
-    src += "    qv_FragColor = d;\n}\n";
-    auto shader = Engine::Shader::FromSource("Quorvel/RenderCommand/layer_run " + key, src);
-    cache[key] = shader;
-    return shader;
+    return CachedProgram(key, [&] {
+        std::string src = std::string("#pass 0\n") + (reads ? "#state fetch\n" : "") +
+                          "#fragment\n#include \"Include/LayerRun.glsl\"\n";
+        size_t slot = 0;
+        AddSamplers(one, slot, src);
+        src += reads ? "void main() {\n    vec4 d = qv_FragColor;\n"
+                     : "void main() {\n    vec4 d = vec4(0.0);\n    bool drawn = false;\n";
+        slot = 0;
+        AddBlocks(one, slot, "d", reads, false, src);
+        if (!reads) src += "    if (!drawn) discard;\n";
+        src += "    qv_FragColor = d;\n}\n";
+        return src;
+    });
 }
 
 struct Uniforms {
