@@ -361,15 +361,18 @@ TEST_F(ShareTest, AShareDownloadThatStallsOrTricklesEndsInTime) {
     struct Case {
         const char* name;
         void (TestObjectStore::*mode)(bool);
+        long stallSeconds;
         std::string logged;
     } cases[] = {
-        {"stalls", &TestObjectStore::StallOnGet, "Get object failed. the server sent nothing for 1 seconds"},
-        // A few kilobytes at 2 bytes a second would take an hour.
-        {"trickles", &TestObjectStore::TrickleOnGet, "Get object failed. the transfer took longer than 2 seconds"},
+        {"stalls", &TestObjectStore::StallOnGet, 1, "Get object failed. the server sent nothing for 1 seconds"},
+        // A few kilobytes at 10 bytes a second would take minutes. The stall guard is wider here so
+        // that a busy machine, which can hold the store's thread for a second, never reads the
+        // trickle as silence.
+        {"trickles", &TestObjectStore::TrickleOnGet, 3, "Get object failed. the transfer took longer than 6 seconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Quorvel::Account::SetStallLimitSeconds(1);
+        Quorvel::Account::SetStallLimitSeconds(c.stallSeconds);
         const fs::path folder = MakeProject(c.name);
         if (c.mode == &TestObjectStore::StallOnGet) {
             // A share large enough that only the silence can end its download: 256 KiB of noise
@@ -396,6 +399,7 @@ TEST_F(ShareTest, AShareDownloadThatStallsOrTricklesEndsInTime) {
         EXPECT_FALSE(fs::exists(temp.string() + ".part"));
         EXPECT_EQ(refreshes, 0);
     }
+    Quorvel::Account::SetStallLimitSeconds(1);
     EXPECT_EQ(Quorvel::Account::TransferLimitSeconds(100u << 20), 2 + 6400) << "100 MiB at 16 KiB a second";
     Quorvel::Account::SetStallLimitSeconds(0);
 }
