@@ -203,15 +203,22 @@ TEST_F(LayerRunModes, EveryBlendModeInARunGivesItsOwnQuadsPicture) {
         const CompositingWay way(fetch);
         SCOPED_TRACE(way.Name());
         services.IsExporting = [] { return true; };
+        // Each group's own picture, drawn (an export otherwise composites the groups' layers in
+        // the root's run and leaves their targets undrawn).
+        Quorvel::Renderer::RTNode::DrawingOwnTargets = true;
         root->Draw(1.0f, false);
         root->Draw(1.0f, false);
+        Quorvel::Renderer::RTNode::DrawingOwnTargets = false;
         std::vector<std::vector<std::uint8_t>> exported;
         for (auto& g : groups) exported.push_back(g->RT->ReadRGBA8());
+        root->Draw(1.0f, false);
+        const auto exportedRoot = root->RT->ReadRGBA8();
         services.IsExporting = [] { return false; };
         root->Draw(1.0f, false);
         for (int m = 0; m < modes; ++m)
             EXPECT_TRUE(groups[static_cast<size_t>(m)]->RT->ReadRGBA8() == exported[static_cast<size_t>(m)])
                 << "mode " << m;
+        EXPECT_TRUE(root->RT->ReadRGBA8() == exportedRoot) << "the groups' layers composited in the root's run";
     }
 }
 
@@ -406,6 +413,44 @@ TEST_P(PlayedGroups, GiveTheEditorsFrameWithTheirTargetsUndrawn) {
         for (const char* g : GetParam().drawn) EXPECT_TRUE(DrewInto(trace, g)) << g << "\n" << trace;
         root->Draw(1.0f, false);
         EXPECT_EQ(Output(), edited);
+        for (const char* g : GetParam().undrawn) EXPECT_TRUE(made.at(g)->RT->ReadRGBA8() == own[g]) << g;
+    }
+}
+
+// While exporting no one looks at a group's own picture either: its layers are composited in its
+// parent's run and its target is not drawn, but the root's is, which the exporter reads. The
+// exported picture is the editor's to the byte, and the editor's next frame gives the groups their
+// own pictures again.
+TEST_P(PlayedGroups, AnExportedFrameLeavesTheGroupsUndrawnAndDrawsTheRoot) {
+    SetResolution(256, 144);
+    auto made = Build(GetParam().items);
+    Prepare();
+    auto& services = Quorvel::Logic::NodeServices::Get();
+    for (bool fetch : {true, false}) {
+        const CompositingWay way(fetch);
+        SCOPED_TRACE(way.Name());
+        root->Draw(1.0f, false); // paints the fills' colours
+        root->Draw(1.0f, false);
+        const auto edited = root->RT->ReadRGBA8();
+        std::map<std::string, std::vector<std::uint8_t>> own;
+        for (const char* g : GetParam().undrawn) own[g] = made.at(g)->RT->ReadRGBA8();
+        services.IsExporting = [] { return true; };
+        root->Draw(1.0f, false);
+        for (const char* g : GetParam().undrawn) { // magenta, so that a read of it would show
+            Engine::Graphics::SetRenderTarget(made.at(g)->RT);
+            Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
+        }
+        Quorvel::Renderer::RenderTrace::Start();
+        root->Draw(1.0f, false);
+        const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
+        services.IsExporting = [] { return false; };
+        EXPECT_TRUE(root->RT->ReadRGBA8() == edited) << trace;
+        EXPECT_TRUE(DrewInto(trace, "Root")) << trace;
+        for (const char* g : GetParam().undrawn) EXPECT_FALSE(DrewInto(trace, g)) << g << "\n" << trace;
+        for (const char* g : GetParam().drawn) EXPECT_TRUE(DrewInto(trace, g)) << g << "\n" << trace;
+        // A layer's own redraw after the export composites the targets it left undrawn.
+        made.at(GetParam().items.back().name)->Draw(1.0f, false);
+        EXPECT_TRUE(root->RT->ReadRGBA8() == edited);
         for (const char* g : GetParam().undrawn) EXPECT_TRUE(made.at(g)->RT->ReadRGBA8() == own[g]) << g;
     }
 }

@@ -251,7 +251,7 @@ bool DrawnDown(Node& c, float wtime, bool child) {
 // is parked: its layers are composited in this target's run and its own target is not drawn.
 void DrawChildren(Node& n, Node* root, float wtime, bool isSub, bool clear) {
     std::vector<Node*> joining;
-    const bool park = RTNode::PicturesUnread();
+    const bool park = RTNode::GroupPicturesUnread();
     for (const auto& c : n.Children()) {
         if (!c || !DrawnDown(*c, wtime, true) || c->Children().empty() || HiddenForDraw(*c) ||
             !RTNode::JoinsParentRun(*c))
@@ -417,7 +417,7 @@ void Node::Draw(float wtime, bool setView) {
     Renderer::LayerBounds::Reset(false);
     if (this == Quorvel::OpenProject::Current().Root.get() && RTNode::RefreshThumbnails())
         RTNode::PicturesStale = false;
-    if (this == Quorvel::OpenProject::Current().Root.get() && !RTNode::PicturesUnread())
+    if (this == Quorvel::OpenProject::Current().Root.get() && !RTNode::GroupPicturesUnread())
         RTNode::OwnTargetsUndrawn = false;
 
     // The output shows the root over opaque black; while exporting nobody looks at it (the

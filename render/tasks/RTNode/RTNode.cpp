@@ -351,8 +351,10 @@ void RTNode::ThumbnailDrawn() { ++thumbnailsDrawn; }
 bool RTNode::OwnTargetsUndrawn = false;
 bool RTNode::DrawingOwnTargets = false;
 
-bool RTNode::PicturesUnread() {
-    return !DrawingOwnTargets && Logic::Playback::IsPlaying() && !Logic::NodeServices::Get().IsExporting();
+bool RTNode::PicturesUnread() { return GroupPicturesUnread() && !Logic::NodeServices::Get().IsExporting(); }
+
+bool RTNode::GroupPicturesUnread() {
+    return !DrawingOwnTargets && (Logic::Playback::IsPlaying() || Logic::NodeServices::Get().IsExporting());
 }
 
 bool RTNode::RefreshThumbnails() {

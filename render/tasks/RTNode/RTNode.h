@@ -72,8 +72,11 @@ public:
     // and so may the root, whose run may put its picture straight into the output (LayerRun::DrawOver).
     // Not while DrawingOwnTargets is on.
     static bool PicturesUnread();
-    // Set once a played frame left a group's or the root's own target undrawn: a layer's redraw
-    // that composites them first draws the whole tree with them (DrawingOwnTargets on).
+    // The groups' part of that, which holds while exporting too: the exporter reads the root's
+    // picture alone.
+    static bool GroupPicturesUnread();
+    // Set once a played or exported frame left a group's or the root's own target undrawn: a
+    // layer's redraw that composites them first draws the whole tree with them (DrawingOwnTargets on).
     static bool OwnTargetsUndrawn;
     static bool DrawingOwnTargets;
     // Counts every thumbnail drawn, so that a reader of thumbnails (the colour scopes) looks again
