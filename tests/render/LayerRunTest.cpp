@@ -367,6 +367,18 @@ protected:
         }
         return made;
     }
+    // Draws the root once, clears the targets of the groups the case leaves undrawn to magenta
+    // (so that a read of one would show), and draws the root again: that walk's trace.
+    std::string DrawOverMagentaGroups(const std::map<std::string, std::shared_ptr<Node>>& made) {
+        root->Draw(1.0f, false);
+        for (const char* g : GetParam().undrawn) {
+            Engine::Graphics::SetRenderTarget(made.at(g)->RT);
+            Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
+        }
+        Quorvel::Renderer::RenderTrace::Start();
+        root->Draw(1.0f, false);
+        return Quorvel::Renderer::RenderTrace::Stop();
+    }
     static bool DrewInto(const std::string& trace, const std::string& target) {
         return trace.find("-> " + target + " mat") != std::string::npos;
     }
@@ -394,14 +406,7 @@ TEST_P(PlayedGroups, GiveTheEditorsFrameWithTheirTargetsUndrawn) {
         {
             QvTest::LivePreview preview;
             preview.Play();
-            root->Draw(1.0f, false);
-            for (const char* g : GetParam().undrawn) { // magenta, so that a read of it would show
-                Engine::Graphics::SetRenderTarget(made.at(g)->RT);
-                Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
-            }
-            Quorvel::Renderer::RenderTrace::Start();
-            root->Draw(1.0f, false);
-            trace = Quorvel::Renderer::RenderTrace::Stop();
+            trace = DrawOverMagentaGroups(made);
             EXPECT_EQ(Output(), edited) << trace;
             // A layer's own redraw while playing (the preview following the selected layer)
             // composites the targets the played frames left undrawn: it draws them first.
@@ -435,14 +440,7 @@ TEST_P(PlayedGroups, AnExportedFrameLeavesTheGroupsUndrawnAndDrawsTheRoot) {
         std::map<std::string, std::vector<std::uint8_t>> own;
         for (const char* g : GetParam().undrawn) own[g] = made.at(g)->RT->ReadRGBA8();
         services.IsExporting = [] { return true; };
-        root->Draw(1.0f, false);
-        for (const char* g : GetParam().undrawn) { // magenta, so that a read of it would show
-            Engine::Graphics::SetRenderTarget(made.at(g)->RT);
-            Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(1.0f, 0.0f, 1.0f, 1.0f));
-        }
-        Quorvel::Renderer::RenderTrace::Start();
-        root->Draw(1.0f, false);
-        const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
+        const std::string trace = DrawOverMagentaGroups(made);
         services.IsExporting = [] { return false; };
         EXPECT_TRUE(root->RT->ReadRGBA8() == edited) << trace;
         EXPECT_TRUE(DrewInto(trace, "Root")) << trace;
