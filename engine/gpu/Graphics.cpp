@@ -614,7 +614,6 @@ void BlitOver(const std::shared_ptr<Texture>& source, const std::shared_ptr<Rend
 void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& dest,
                     const Material* material, int pass, int srcSlice, int dstSlice,
                     const std::optional<glm::ivec4>& area) {
-    if (area && (area->z <= 0 || area->w <= 0)) return; // nothing to draw
     BlitOver(source, dest, material, pass, srcSlice, dstSlice,
              area ? std::vector<glm::ivec4>{*area} : std::vector<glm::ivec4>{});
 }

@@ -718,6 +718,10 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 const Instr& in = *ip++;
                 const Instr* loop;  // the ForNext being run
                 const Value* first; // the first operand of a pair or of two that meet
+                struct {
+                    Intrinsic* f;
+                    size_t first, k, given;
+                } inPlace; // a standard function called on its arguments where they lie (callInPlace)
                 goto* kDispatch[static_cast<uint8_t>(in.op)];
                 switch (in.op) {
                 case Op::PushConst:
@@ -941,15 +945,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     } else if (in.op == Op::GetMember && in.flag) {
                         // A standard method of a string or list called without arguments ("abc".upper).
                         if (Intrinsic* f = TypeMethod(S[sp_ - 1], K[in.a], caches[in.b])) {
-                            fr->pc = static_cast<uint32_t>(ip - code);
-                            CallOutcome out = CallInPlace(*f, sp_ - 1, sp_ - 1, 1);
-                            S = stack_.data();
-                            if (out == CallOutcome::Pending) {
-                                --ip;
-                                goto pending;
-                            }
-                            if (yieldRequested_) goto yielded;
-                            break;
+                            inPlace = {f, sp_ - 1, sp_ - 1, 1};
+                            goto callInPlace;
                         }
                     }
                     Value foundIn;
@@ -1055,15 +1052,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         }
                         // The arguments are used where they lie, the function staying below them.
                         const size_t k = sp_ - static_cast<size_t>(in.a) - 1;
-                        fr->pc = static_cast<uint32_t>(ip - code);
-                        CallOutcome out = CallInPlace(*f.Intr(), k + 1, k, static_cast<size_t>(in.a));
-                        S = stack_.data();
-                        if (out == CallOutcome::Pending) {
-                            --ip;
-                            goto pending;
-                        }
-                        if (yieldRequested_) goto yielded;
-                        break;
+                        inPlace = {f.Intr(), k + 1, k, static_cast<size_t>(in.a)};
+                        goto callInPlace;
                     }
                     goto anyCall;
                 }
@@ -1074,8 +1064,12 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     const size_t k = sp_ - static_cast<size_t>(in.b) - 1;
                     Intrinsic* f = TypeMethod(S[k], K[in.a], caches[in.c]);
                     if (!f) goto anyCall;
+                    inPlace = {f, k, k, static_cast<size_t>(in.b) + 1};
+                    goto callInPlace;
+                }
+                callInPlace : {
                     fr->pc = static_cast<uint32_t>(ip - code);
-                    CallOutcome out = CallInPlace(*f, k, k, static_cast<size_t>(in.b) + 1);
+                    const CallOutcome out = CallInPlace(*inPlace.f, inPlace.first, inPlace.k, inPlace.given);
                     S = stack_.data();
                     if (out == CallOutcome::Pending) {
                         --ip;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace MiniScript {
 
@@ -300,29 +301,25 @@ StringObject::StringObject(std::string s) : text(std::move(s)) { Measure(*this);
 
 size_t StringObject::Length() const { return ascii ? text.size() : Engine::Utf8::Length(text); }
 
-Value::Value(std::string_view s) : type_(ValueType::String) {
+namespace {
+// A string object of one reference holding `s`: a kept one when there is one.
+template <class Text>
+StringObject* NewString(Text&& s) {
     StringObject* so = Reuse(&Pools::strings);
     if (so) {
-        so->text.assign(s);
+        so->text = std::forward<Text>(s);
         Measure(*so);
     } else {
-        so = new StringObject(std::string(s));
+        so = new StringObject(std::string(std::forward<Text>(s)));
     }
     so->refs = 1;
-    obj_ = so;
+    return so;
 }
+} // namespace
 
-Value::Value(std::string&& s) : type_(ValueType::String) {
-    StringObject* so = Reuse(&Pools::strings);
-    if (so) {
-        so->text = std::move(s);
-        Measure(*so);
-    } else {
-        so = new StringObject(std::move(s));
-    }
-    so->refs = 1;
-    obj_ = so;
-}
+Value::Value(std::string_view s) : type_(ValueType::String) { obj_ = NewString(s); }
+
+Value::Value(std::string&& s) : type_(ValueType::String) { obj_ = NewString(std::move(s)); }
 
 Value Value::NewList(std::vector<Value> items) {
     ListObject* l = Reuse(&Pools::lists);
