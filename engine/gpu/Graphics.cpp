@@ -502,7 +502,7 @@ bool HasAreaDraws() {
     if (s.areaDraws < 0) {
         GLint viewports = 0;
         if (!ContextIsES()) glGetIntegerv(GL_MAX_VIEWPORTS, &viewports);
-        s.areaDraws = !ContextIsES() && viewports >= Graphics::kMaxBlitAreas &&
+        s.areaDraws = !ContextIsES() && viewports >= Graphics::kAreasPerDraw &&
                               (epoxy_has_gl_extension("GL_ARB_shader_viewport_layer_array") ||
                                epoxy_has_gl_extension("GL_AMD_vertex_shader_viewport_index"))
                           ? 1
@@ -588,11 +588,14 @@ void BlitOver(const std::shared_ptr<Texture>& source, const std::shared_ptr<Rend
             if (s.areas.size() <= 1) {
                 glDrawArrays(GL_TRIANGLES, 0, 3);
             } else if (instanced && p.vertex.empty()) {
-                for (size_t i = 0; i < s.areas.size(); ++i) {
-                    const auto& a = s.areas[i];
-                    glScissorIndexed(static_cast<GLuint>(i), a.x, a.y, a.z, a.w);
+                for (size_t first = 0; first < s.areas.size(); first += Graphics::kAreasPerDraw) {
+                    const size_t count = std::min(s.areas.size() - first, static_cast<size_t>(Graphics::kAreasPerDraw));
+                    for (size_t i = 0; i < count; ++i) {
+                        const auto& a = s.areas[first + i];
+                        glScissorIndexed(static_cast<GLuint>(i), a.x, a.y, a.z, a.w);
+                    }
+                    glDrawArraysInstanced(GL_TRIANGLES, 0, 3, static_cast<GLsizei>(count));
                 }
-                glDrawArraysInstanced(GL_TRIANGLES, 0, 3, static_cast<GLsizei>(s.areas.size()));
             } else {
                 for (const auto& a : s.areas) {
                     glScissor(a.x, a.y, a.z, a.w);
@@ -620,10 +623,6 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
 
 void Graphics::BlitAreas(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& dest,
                          const Material* material, int pass, const std::vector<glm::ivec4>& areas) {
-    if (areas.size() > static_cast<size_t>(kMaxBlitAreas)) {
-        Log::Once(LogType::Error, "Graphics::BlitAreas: more areas than one draw takes");
-        return;
-    }
     if (areas.empty()) return;
     BlitOver(source, dest, material, pass, 0, 0, areas);
 }

@@ -37,10 +37,10 @@ public:
     static void Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& dest,
                      const Material* material = nullptr, int pass = -1, int srcSlice = 0, int dstSlice = 0,
                      const std::optional<glm::ivec4>& area = std::nullopt);
-    // A blit as above over the disjoint `areas` of `dest` alone (at most kMaxBlitAreas; none draws
-    // nothing), in one draw where the GPU gives each area its own scissor: every pixel drawn is
+    // A blit as above over the disjoint `areas` of `dest` alone (none draws nothing), in one draw
+    // per kAreasPerDraw areas where the GPU gives each area its own scissor: every pixel drawn is
     // computed as the blit with that area computes it.
-    static constexpr int kMaxBlitAreas = 16;
+    static constexpr int kAreasPerDraw = 16;
     static void BlitAreas(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& dest,
                           const Material* material, int pass, const std::vector<glm::ivec4>& areas);
     // Copies texels (same size); falls back to a blit when formats or sampling differ.

@@ -143,38 +143,42 @@ void main() {
     qv_FragColor = c;
 }
 )";
-    const std::vector<glm::ivec4> areas = {{3, 1, 40, 4}, {0, 5, 61, 8}, {17, 13, 20, 12}, {30, 40, 33, 3}};
-    for (bool fetch : {false, true}) {
-        if (fetch && !Graphics::HasTargetFetch()) continue;
-        SCOPED_TRACE(fetch ? "fetching" : "writing");
-        auto shader = Shader::FromSource(fetch ? "Test/areas_fetch" : "Test/areas",
-                                         std::string("#pass 0\n") +
-                                             (fetch ? "#state fetch\n#common\n#define FETCHES 1\n" : "") + body);
-        ASSERT_NE(shader, nullptr);
-        Material mat(shader);
-        auto once = FilledTarget(64, 48, {0.1f, 0.3f, 0.5f, 0.5f});
-        auto each = FilledTarget(64, 48, {0.1f, 0.3f, 0.5f, 0.5f});
-        const auto before = each->ReadRGBA8();
-        const long long draws = Graphics::DrawCount();
-        Graphics::BlitAreas(nullptr, once, &mat, 0, areas);
-        EXPECT_EQ(Graphics::DrawCount() - draws, 1);
-        for (const auto& a : areas) Graphics::Blit(nullptr, each, &mat, 0, 0, 0, a);
-        const auto a = once->ReadRGBA8(), b = each->ReadRGBA8();
-        EXPECT_TRUE(a == b);
-        size_t changed = 0, outside = 0;
-        for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 64; ++x) {
-                const bool in = std::any_of(areas.begin(), areas.end(), [&](const glm::ivec4& r) {
-                    return x >= r.x && y >= r.y && x < r.x + r.z && y < r.y + r.w;
-                });
-                const bool same = PixelAt(a, 64, x, y) == PixelAt(before, 64, x, y);
-                changed += in && !same;
-                outside += !in && !same;
-            }
-        EXPECT_GT(changed, 0u);
-        EXPECT_EQ(outside, 0u);
-        // None is nothing drawn.
-        Graphics::BlitAreas(nullptr, once, &mat, 0, {});
-        EXPECT_TRUE(once->ReadRGBA8() == a);
-    }
+    std::vector<glm::ivec4> strips; // more areas than one instanced draw takes
+    for (int k = 0; k < 40; ++k) strips.emplace_back(k % 7, k, 20 + k, 1);
+    for (const auto& areas :
+         {std::vector<glm::ivec4>{{3, 1, 40, 4}, {0, 5, 61, 8}, {17, 13, 20, 12}, {30, 40, 33, 3}}, strips})
+        for (bool fetch : {false, true}) {
+            if (fetch && !Graphics::HasTargetFetch()) continue;
+            SCOPED_TRACE(testing::Message()
+                         << (fetch ? "fetching" : "writing") << " over " << areas.size() << " areas");
+            auto shader = Shader::FromSource(fetch ? "Test/areas_fetch" : "Test/areas",
+                                             std::string("#pass 0\n") +
+                                                 (fetch ? "#state fetch\n#common\n#define FETCHES 1\n" : "") + body);
+            ASSERT_NE(shader, nullptr);
+            Material mat(shader);
+            auto once = FilledTarget(64, 48, {0.1f, 0.3f, 0.5f, 0.5f});
+            auto each = FilledTarget(64, 48, {0.1f, 0.3f, 0.5f, 0.5f});
+            const auto before = each->ReadRGBA8();
+            const long long draws = Graphics::DrawCount();
+            Graphics::BlitAreas(nullptr, once, &mat, 0, areas);
+            EXPECT_EQ(Graphics::DrawCount() - draws, 1);
+            for (const auto& a : areas) Graphics::Blit(nullptr, each, &mat, 0, 0, 0, a);
+            const auto a = once->ReadRGBA8(), b = each->ReadRGBA8();
+            EXPECT_TRUE(a == b);
+            size_t changed = 0, outside = 0;
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const bool in = std::any_of(areas.begin(), areas.end(), [&](const glm::ivec4& r) {
+                        return x >= r.x && y >= r.y && x < r.x + r.z && y < r.y + r.w;
+                    });
+                    const bool same = PixelAt(a, 64, x, y) == PixelAt(before, 64, x, y);
+                    changed += in && !same;
+                    outside += !in && !same;
+                }
+            EXPECT_GT(changed, 0u);
+            EXPECT_EQ(outside, 0u);
+            // None is nothing drawn.
+            Graphics::BlitAreas(nullptr, once, &mat, 0, {});
+            EXPECT_TRUE(once->ReadRGBA8() == a);
+        }
 }

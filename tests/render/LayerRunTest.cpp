@@ -131,6 +131,21 @@ const RunCase kCases[] = {
      },
      4,
      2},
+    // Where a later layer of the run replaces a pixel (an opaque one-colour picture, a group's
+    // picture over one of its own), the layers under it are not drawn there.
+    {"opaque layers and a group's opaque layers over the layers under them",
+     {
+         {false, {0.9f, 0.2f, 0.1f, 1.0f}, {0.45f, 0.5f}, {0.6f, 0.5f}, 0.7f, 10.0f},
+         {false, {0.1f, 0.7f, 0.9f, 1.0f}, {0.5f, 0.5f}, {0.3f, 0.3f}, 0.8f, -30.0f, 5, 0.7f}, // hidden whole
+         {false, {0.3f, 0.9f, 0.2f, 1.0f}, {0.5f, 0.45f}, {0.6f, 0.7f}, 1.0f, 35.0f},
+         {false, {0.8f, 0.8f, 0.3f, 0.6f}, {0.55f, 0.5f}, {0.4f, 0.4f}, 1.0f, -15.0f}, // see-through colour
+         {false, {0.2f, 0.1f, 0.6f, 1.0f}, {0.4f, 0.55f}, {0.3f, 0.5f}, 0.9f, 60.0f, 13},
+         {true, {0.6f, 0.3f, 0.7f, 1.0f}, {0.35f, 0.5f}, {0.4f, 0.6f}, 1.0f, 80.0f},
+         {true, {0.9f, 0.9f, 0.1f, 1.0f}, {0.4f, 0.45f}, {0.3f, 0.3f}, 0.6f, 40.0f, 10, 0.8f},
+         {true, {0.1f, 0.4f, 0.4f, 0.9f}, {0.45f, 0.5f}, {0.3f, 0.4f}, 0.7f, -40.0f},
+         {true, {0.7f, 0.5f, 0.2f, 1.0f}, {0.7f, 0.5f}, {0.3f, 0.5f}, 1.0f, 5.0f, 1},
+     },
+     0},
 };
 
 class LayerRun : public DrawTest, public ::testing::WithParamInterface<RunCase> {
@@ -182,7 +197,67 @@ TEST_P(LayerRun, GivesTheLayerByLayerPictureAndReadsTheParentOncePerRun) {
     }
 }
 
+// The layers reading the parent by fetch give the picture of the run in one draw (which draws
+// every layer wherever it covers), though each is left undrawn where a later one replaces it.
+TEST_P(LayerRun, LayersDrawnOneByOneGiveThePictureOfTheRunInOneDraw) {
+    SetResolution(256, 144);
+    Build(GetParam().layers);
+    Prepare();
+    auto& services = Quorvel::Logic::NodeServices::Get();
+    services.IsExporting = [] { return true; };
+    std::vector<std::uint8_t> oneDraw;
+    {
+        const CompositingWay way(false);
+        root->Draw(1.0f, false);
+        root->Draw(1.0f, false);
+        oneDraw = root->RT->ReadRGBA8();
+    }
+    const CompositingWay way(true);
+    if (!way.Fetches()) GTEST_SKIP() << "the GPU has no framebuffer fetch";
+    // A frame of another picture first: a run made of what the last one was is one keyed draw.
+    const auto& first = GetParam().layers.front();
+    std::shared_ptr<Node> n;
+    for (const auto& c : root->Children())
+        if (c->Name == "L0") n = c;
+    ASSERT_NE(n, nullptr) << "the first layer is in the root";
+    Place(*n, first.pos, first.scale, first.opacity, first.rotation + 1.0f);
+    root->Draw(1.0f, false);
+    Place(*n, first.pos, first.scale, first.opacity, first.rotation);
+    Quorvel::Renderer::RenderTrace::Start();
+    root->Draw(1.0f, false);
+    const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
+    EXPECT_NE(trace.find("layer_run fetch"), std::string::npos) << trace;
+    EXPECT_TRUE(root->RT->ReadRGBA8() == oneDraw);
+    services.IsExporting = [] { return false; };
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, LayerRun, ::testing::ValuesIn(kCases));
+
+// A layer a later opaque one hides whole is not drawn at all; one it shows through is.
+TEST_F(LayerRunModes, ALayerAnOpaqueOneHidesWholeIsNotDrawn) {
+    SetResolution(256, 144);
+    Place(*Fill(root, {0.8f, 0.3f, 0.2f, 1.0f}, "U"), {0.45f, 0.5f}, {0.7f, 0.6f}, 0.7f, 20.0f);
+    Place(*Fill(root, {0.2f, 0.5f, 0.9f, 1.0f}, "H"), {0.5f, 0.5f}, {0.3f, 0.3f}, 0.8f, -25.0f);
+    auto top = Fill(root, {0.1f, 0.6f, 0.4f, 1.0f}, "T");
+    Prepare();
+    const CompositingWay way(true);
+    if (!way.Fetches()) GTEST_SKIP() << "the GPU has no framebuffer fetch";
+    auto& services = Quorvel::Logic::NodeServices::Get();
+    services.IsExporting = [] { return true; };
+    for (const float opacity : {1.0f, 0.95f}) {
+        SCOPED_TRACE(testing::Message() << "the top layer at opacity " << opacity);
+        Place(*top, {0.5f, 0.5f}, {0.6f, 0.6f}, opacity, 10.0f);
+        Quorvel::Renderer::RenderTrace::Start();
+        root->Draw(1.0f, false);
+        const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
+        int draws = 0;
+        for (size_t at = trace.find("layer_run fetch"); at != std::string::npos;
+             at = trace.find("layer_run fetch", at + 1))
+            ++draws;
+        EXPECT_EQ(draws, opacity >= 1.0f ? 2 : 3) << trace;
+    }
+    services.IsExporting = [] { return false; };
+}
 
 TEST_F(LayerRunModes, EveryBlendModeInARunGivesItsOwnQuadsPicture) {
     SetResolution(256, 144);

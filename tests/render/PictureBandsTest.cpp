@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using Quorvel::Renderer::LayerBounds;
@@ -94,4 +95,64 @@ TEST(PictureBands, AGroupsBandsHoldEachOfItsPicturesAndAFlatPlacementHasNoCorner
         for (int x = 0; x < kW; ++x)
             if (Inside(a, x, y) || Inside(b, x, y)) EXPECT_TRUE(InBands(bands, x, y)) << x << "," << y;
     EXPECT_FALSE(LayerBounds::PlacedCorners(glm::mat4(0.0f), kRatio, kW, kH).has_value());
+}
+
+// What later opaque pictures cover is taken out of the bands: only pixels the shader's placement
+// finds inside a cover (and within its area), and nearly all of those; what is left stays within
+// the bands, disjoint.
+TEST(PictureBands, UncoveredTakesOutOnlyAndNearlyAllThePixelsCoversHold) {
+    struct CoverCase {
+        const char* name;
+        std::vector<Placed> covers;
+        glm::ivec4 area; // each cover's area
+    };
+    const glm::ivec4 whole(0, 0, kW, kH);
+    const CoverCase cases[] = {
+        {"unturned", {{{0.5f, 0.5f}, {0.5f, 0.5f}, 0.0f}}, whole},
+        {"turned by a degree", {{{0.45f, 0.5f}, {0.6f, 0.4f}, 1.0f}}, whole},
+        {"turned and overlapping", {{{0.4f, 0.5f}, {0.5f, 0.6f}, 30.0f}, {{0.6f, 0.45f}, {0.4f, 0.5f}, -55.0f}}, whole},
+        {"side by side", {{{0.25f, 0.5f}, {0.3f, 0.7f}, 80.0f}, {{0.75f, 0.5f}, {0.3f, 0.7f}, 45.0f}}, whole},
+        {"thin", {{{0.5f, 0.5f}, {0.02f, 0.9f}, 10.0f}}, whole},
+        {"reaching past the target", {{{0.9f, 0.1f}, {0.8f, 0.8f}, 20.0f}}, whole},
+        {"cut by its area", {{{0.5f, 0.5f}, {0.8f, 0.8f}, 15.0f}}, {100, 30, 90, 110}},
+    };
+    const glm::mat4 under = Placement({0.5f, 0.5f}, {0.9f, 0.9f}, 25.0f);
+    const auto bands = PictureBands::Bands({*LayerBounds::PlacedCorners(under, kRatio, kW, kH)}, whole, 32);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PictureBands::Cover> covers;
+        std::vector<glm::mat4> placements;
+        for (const auto& p : c.covers) {
+            placements.push_back(Placement(p.pos, p.scale, p.degrees));
+            covers.push_back({*LayerBounds::PlacedCorners(placements.back(), kRatio, kW, kH), c.area});
+        }
+        const auto left = PictureBands::Uncovered(bands, covers);
+        long held = 0, takenOut = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                int in = 0;
+                for (const auto& b : left) in += x >= b.x && y >= b.y && x < b.x + b.z && y < b.y + b.w;
+                ASSERT_LE(in, 1) << "the areas left overlap at " << x << "," << y;
+                if (!InBands(bands, x, y)) {
+                    EXPECT_EQ(in, 0) << "outside the bands at " << x << "," << y;
+                    continue;
+                }
+                const bool inArea = x >= c.area.x && y >= c.area.y && x < c.area.x + c.area.z &&
+                                    y < c.area.y + c.area.w;
+                bool covered = false;
+                for (const auto& m : placements) covered = covered || (inArea && Inside(m, x, y));
+                if (!in) EXPECT_TRUE(covered) << "taken out but not covered: " << x << "," << y;
+                held += covered;
+                takenOut += !in;
+            }
+        if (std::string(c.name) == "thin") continue; // a few columns wide: bands of rows hold little of it
+        EXPECT_GE(takenOut, held * 4 / 5) << "of " << held << " covered pixels";
+    }
+}
+
+TEST(PictureBands, NoCoverLeavesTheBandsAndAFlatOutlineTakesNothing) {
+    const std::vector<glm::ivec4> bands = {{10, 0, 100, 20}, {5, 20, 120, 20}};
+    EXPECT_EQ(PictureBands::Uncovered(bands, {}), bands);
+    const PictureBands::Quad flat = {glm::dvec2(0, 10), glm::dvec2(200, 10), glm::dvec2(200, 10), glm::dvec2(0, 10)};
+    EXPECT_EQ(PictureBands::Uncovered(bands, {{flat, glm::ivec4(0, 0, kW, kH)}}), bands);
 }

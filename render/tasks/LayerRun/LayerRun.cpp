@@ -224,24 +224,73 @@ bool PicturesOf(const LayerRun::Layer& l, int width, int height, std::vector<Pic
     return true;
 }
 
-// The areas a layer's own draw needs. Over a parent whose transparent pixels are all transparent
-// black (a run begun on a clean parent, composited since), a pixel a layer's pictures leave
-// transparent composites back to what the parent stores: only the covered bands are drawn.
-// Elsewhere the layer's whole area, as its own pass draws it.
-std::vector<glm::ivec4> AreasOf(const LayerRun::Layer& l, const Engine::RenderTexture& parent, bool clean) {
-    const glm::ivec4 area = l.area ? *l.area : glm::ivec4(0, 0, parent.Width(), parent.Height());
-    std::vector<PictureBands::Quad> pictures;
-    if (!clean || !PicturesOf(l, parent.Width(), parent.Height(), pictures)) return {area};
-    return PictureBands::Bands(pictures, area, Engine::Graphics::kMaxBlitAreas);
+// The pixels of `a` within `b`; none when they miss.
+std::optional<glm::ivec4> Within(const glm::ivec4& a, const glm::ivec4& b) {
+    const glm::ivec2 lo = glm::max(glm::ivec2(a), glm::ivec2(b));
+    const glm::ivec2 hi = glm::min(glm::ivec2(a.x + a.z, a.y + a.w), glm::ivec2(b.x + b.z, b.y + b.w));
+    if (hi.x <= lo.x || hi.y <= lo.y) return std::nullopt;
+    return glm::ivec4(lo, hi - lo);
 }
 
-// Each layer its own draw over what it covers, reading the parent as the draws before it left it.
+// A one-colour picture whose alpha stores as 1, put "over" (or drawn opaque): its draw replaces
+// the pixels it covers.
+bool Replaces(const LayerRun::Layer& l) {
+    if (!l.colour || l.inPlace || !l.members.empty() || (l.mode != LayerRun::kOver && l.mode != LayerRun::kOpaqueOver))
+        return false;
+    const float a = ColourPictures::Stored8(l.colour->a) * std::clamp(l.alpha, 0.0f, 1.0f);
+    return ColourPictures::Stored8(a) >= 1.0f;
+}
+
+// Where a layer's draw leaves the same pixel whatever the parent held there, within `within`: a
+// one-colour opaque picture replaces the pixels it covers; a group's picture is opaque, and so
+// put "over" as it is, where such a layer of it is followed by layers that keep it opaque. Every
+// composite keeps an opaque pixel's alpha a + 1 (1 - a), which its store rounds to 1, but an
+// opaque picture that is not one colour: it is drawn as it is, with its own alpha.
+void CoversOf(const LayerRun::Layer& l, const glm::ivec4& within, int width, int height,
+              std::vector<PictureBands::Cover>& out) {
+    const auto area = Within(l.area ? *l.area : glm::ivec4(0, 0, width, height), within);
+    if (!area) return;
+    if (!l.members.empty()) {
+        for (size_t i = l.members.size(); i-- > 0;) {
+            const auto& m = l.members[i];
+            CoversOf(m, *area, width, height, out);
+            if (m.mode == LayerRun::kOpaqueOver && !m.inPlace && m.members.empty() && !Replaces(m)) break;
+        }
+        return;
+    }
+    if (!Replaces(l)) return;
+    if (auto outline = LayerBounds::PlacedCorners(l.transMat, l.ratio, width, height)) out.push_back({*outline, *area});
+}
+
+// The areas a layer's own draw needs, less the pixels later draws replace (`later`). Over a
+// parent whose transparent pixels are all transparent black (a run begun on a clean parent,
+// composited since), a pixel a layer's pictures leave transparent composites back to what the
+// parent stores: only the covered bands are drawn. Elsewhere the layer's whole area, as its own
+// pass draws it.
+std::vector<glm::ivec4> AreasOf(const LayerRun::Layer& l, const Engine::RenderTexture& parent, bool clean,
+                                const std::vector<PictureBands::Cover>& later) {
+    const glm::ivec4 area = l.area ? *l.area : glm::ivec4(0, 0, parent.Width(), parent.Height());
+    std::vector<PictureBands::Quad> pictures;
+    if (!clean || !PicturesOf(l, parent.Width(), parent.Height(), pictures))
+        return PictureBands::Uncovered({area}, later);
+    return PictureBands::Uncovered(PictureBands::Bands(pictures, area, LayerRun::kBands), later);
+}
+
+// Each layer its own draw over what it covers and no later one replaces, reading the parent as
+// the draws before it left it.
 void RecordFetching(Engine::CommandBuffer& cmd, Run& run) {
-    const glm::ivec4 whole(0, 0, run.parent->Width(), run.parent->Height());
-    for (const auto& l : run.layers) {
+    const int width = run.parent->Width(), height = run.parent->Height();
+    const glm::ivec4 whole(0, 0, width, height);
+    std::vector<std::vector<PictureBands::Cover>> later(run.layers.size());
+    for (size_t i = run.layers.size(); i-- > 1;) {
+        later[i - 1] = later[i];
+        CoversOf(run.layers[i], whole, width, height, later[i - 1]);
+    }
+    for (size_t i = 0; i < run.layers.size(); ++i) {
+        const auto& l = run.layers[i];
         auto shader = FetchShaderFor(l);
         if (!shader) return;
-        auto areas = AreasOf(l, *run.parent, run.clean);
+        auto areas = AreasOf(l, *run.parent, run.clean, later[i]);
         if (areas.empty()) continue;
         Engine::Material mat(shader);
         Uniforms u;

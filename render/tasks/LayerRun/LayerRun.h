@@ -36,6 +36,9 @@ public:
     // transparent pixels are black (the parent not read), or a blend mode (0..26) at `opacity`.
     static constexpr int kOver = -1;
     static constexpr int kOpaqueOver = -2;
+    // The bands of rows a layer drawn on its own covers (PictureBands): finer bands leave fewer
+    // pixels beside a turned picture and around the pictures over it, at a draw per 16.
+    static constexpr int kBands = 32;
 
     struct Layer {
         std::shared_ptr<Engine::Texture> picture;

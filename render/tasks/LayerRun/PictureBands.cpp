@@ -31,7 +31,71 @@ bool Columns(const PictureBands::Quad& q, double y0, double y1, double& lo, doub
     }
     return reached;
 }
+// The columns of a convex outline's cross-section at the height y: false when it misses it.
+bool CrossSection(const PictureBands::Quad& q, double y, double& lo, double& hi) {
+    bool reached = false;
+    const auto reach = [&](double x) {
+        lo = reached ? std::min(lo, x) : x;
+        hi = reached ? std::max(hi, x) : x;
+        reached = true;
+    };
+    for (size_t k = 0; k < 4; ++k) {
+        const glm::dvec2 p = q[k], r = q[(k + 1) % 4];
+        if (p.y == r.y) {
+            if (p.y == y) {
+                reach(p.x);
+                reach(r.x);
+            }
+        } else if ((p.y - y) * (r.y - y) <= 0.0) {
+            reach(p.x + (y - p.y) / (r.y - p.y) * (r.x - p.x));
+        }
+    }
+    return reached;
+}
+
+// The columns [c0, c1) of the rows [y0, y1) whose pixels `cover` holds: every pixel centre there
+// lies `margin` or more inside its outline (a square of that half size about it lies inside, and
+// the outline is convex: the square's corners at the first and last rows suffice).
+bool HeldColumns(const PictureBands::Cover& cover, int y0, int y1, int& c0, int& c1) {
+    constexpr double margin = 0.25;
+    const auto& a = cover.area;
+    if (y0 < a.y || y1 > a.y + a.w) return false;
+    double lo0 = 0.0, hi0 = 0.0, lo1 = 0.0, hi1 = 0.0;
+    if (!CrossSection(cover.outline, y0 + 0.5 - margin, lo0, hi0) ||
+        !CrossSection(cover.outline, y1 - 0.5 + margin, lo1, hi1))
+        return false;
+    const double lo = std::max(lo0, lo1) + margin, hi = std::min(hi0, hi1) - margin;
+    if (!(hi > lo) || !std::isfinite(lo) || !std::isfinite(hi)) return false;
+    // Pixel x's centre is x + 0.5.
+    c0 = std::max(a.x, static_cast<int>(std::ceil(std::max(lo - 0.5, -1e9))));
+    c1 = std::min(a.x + a.z, static_cast<int>(std::floor(std::min(hi - 0.5, 1e9))) + 1);
+    return c1 > c0;
+}
 } // namespace
+
+std::vector<glm::ivec4> PictureBands::Uncovered(const std::vector<glm::ivec4>& bands,
+                                                const std::vector<Cover>& covers) {
+    if (covers.empty()) return bands;
+    std::vector<glm::ivec4> left;
+    std::vector<glm::ivec2> held;
+    for (const auto& b : bands) {
+        held.clear();
+        for (const auto& c : covers) {
+            int c0 = 0, c1 = 0;
+            if (HeldColumns(c, b.y, b.y + b.w, c0, c1)) held.emplace_back(c0, c1);
+        }
+        std::sort(held.begin(), held.end(), [](const glm::ivec2& p, const glm::ivec2& q) { return p.x < q.x; });
+        int x = b.x;
+        const int end = b.x + b.z;
+        for (const auto& h : held) {
+            if (x >= end) break;
+            if (h.x > x) left.emplace_back(x, b.y, std::min(h.x, end) - x, b.w);
+            x = std::max(x, h.y);
+        }
+        if (x < end) left.emplace_back(x, b.y, end - x, b.w);
+    }
+    return left;
+}
 
 std::vector<glm::ivec4> PictureBands::Bands(const std::vector<Quad>& pictures, const glm::ivec4& area, int count) {
     std::vector<glm::ivec4> bands;
