@@ -132,7 +132,8 @@ const RunCase kCases[] = {
      4,
      2},
     // Where a later layer of the run replaces a pixel (an opaque one-colour picture, a group's
-    // picture over one of its own), the layers under it are not drawn there.
+    // picture over one of its own), the layers under it are not drawn there; nor are a group's
+    // layers under one of its own that replaces the pixel.
     {"opaque layers and a group's opaque layers over the layers under them",
      {
          {false, {0.9f, 0.2f, 0.1f, 1.0f}, {0.45f, 0.5f}, {0.6f, 0.5f}, 0.7f, 10.0f},
@@ -140,10 +141,11 @@ const RunCase kCases[] = {
          {false, {0.3f, 0.9f, 0.2f, 1.0f}, {0.5f, 0.45f}, {0.6f, 0.7f}, 1.0f, 35.0f},
          {false, {0.8f, 0.8f, 0.3f, 0.6f}, {0.55f, 0.5f}, {0.4f, 0.4f}, 1.0f, -15.0f}, // see-through colour
          {false, {0.2f, 0.1f, 0.6f, 1.0f}, {0.4f, 0.55f}, {0.3f, 0.5f}, 0.9f, 60.0f, 13},
-         {true, {0.6f, 0.3f, 0.7f, 1.0f}, {0.35f, 0.5f}, {0.4f, 0.6f}, 1.0f, 80.0f},
-         {true, {0.9f, 0.9f, 0.1f, 1.0f}, {0.4f, 0.45f}, {0.3f, 0.3f}, 0.6f, 40.0f, 10, 0.8f},
-         {true, {0.1f, 0.4f, 0.4f, 0.9f}, {0.45f, 0.5f}, {0.3f, 0.4f}, 0.7f, -40.0f},
-         {true, {0.7f, 0.5f, 0.2f, 1.0f}, {0.7f, 0.5f}, {0.3f, 0.5f}, 1.0f, 5.0f, 1},
+         {true, {0.6f, 0.3f, 0.7f, 1.0f}, {0.35f, 0.5f}, {0.4f, 0.6f}, 0.7f, 80.0f},
+         {true, {0.9f, 0.9f, 0.1f, 1.0f}, {0.4f, 0.45f}, {0.5f, 0.5f}, 1.0f, 40.0f},
+         {true, {0.1f, 0.4f, 0.4f, 0.9f}, {0.45f, 0.5f}, {0.3f, 0.4f}, 0.7f, -40.0f, 10, 0.8f},
+         {true, {0.7f, 0.5f, 0.2f, 1.0f}, {0.6f, 0.5f}, {0.3f, 0.5f}, 1.0f, 5.0f},
+         {true, {0.2f, 0.8f, 0.6f, 1.0f}, {0.55f, 0.5f}, {0.3f, 0.3f}, 0.6f, 25.0f, 1}, // dissolved
      },
      0},
 };

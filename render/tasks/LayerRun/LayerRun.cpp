@@ -276,8 +276,22 @@ std::vector<glm::ivec4> AreasOf(const LayerRun::Layer& l, const Engine::RenderTe
     return PictureBands::Uncovered(PictureBands::Bands(pictures, area, LayerRun::kBands), later);
 }
 
+// One layer's own draw over `areas` of the run's parent, reading it by fetch.
+void DrawFetching(Engine::CommandBuffer& cmd, Run& run, const LayerRun::Layer& l, std::vector<glm::ivec4> areas) {
+    auto shader = FetchShaderFor(l);
+    if (!shader || areas.empty()) return;
+    Engine::Material mat(shader);
+    Uniforms u;
+    size_t slot = 0;
+    Fill({l}, slot, glm::ivec4(0, 0, run.parent->Width(), run.parent->Height()), u, mat);
+    SetUniforms(mat, u);
+    if (areas.size() == 1) cmd.Blit(Engine::RenderTargetIdentifier(), run.parent, &mat, -1, 0, 0, areas[0]);
+    else cmd.BlitAreas(Engine::RenderTargetIdentifier(), run.parent, &mat, -1, std::move(areas));
+}
+
 // Each layer its own draw over what it covers and no later one replaces, reading the parent as
-// the draws before it left it.
+// the draws before it left it. Where a group's layer replaces the pixel of the group's picture,
+// the group is drawn from that layer on: the layers before it change nothing there.
 void RecordFetching(Engine::CommandBuffer& cmd, Run& run) {
     const int width = run.parent->Width(), height = run.parent->Height();
     const glm::ivec4 whole(0, 0, width, height);
@@ -288,17 +302,21 @@ void RecordFetching(Engine::CommandBuffer& cmd, Run& run) {
     }
     for (size_t i = 0; i < run.layers.size(); ++i) {
         const auto& l = run.layers[i];
-        auto shader = FetchShaderFor(l);
-        if (!shader) return;
         auto areas = AreasOf(l, *run.parent, run.clean, later[i]);
-        if (areas.empty()) continue;
-        Engine::Material mat(shader);
-        Uniforms u;
-        size_t slot = 0;
-        Fill({l}, slot, whole, u, mat);
-        SetUniforms(mat, u);
-        if (areas.size() == 1) cmd.Blit(Engine::RenderTargetIdentifier(), run.parent, &mat, -1, 0, 0, areas[0]);
-        else cmd.BlitAreas(Engine::RenderTargetIdentifier(), run.parent, &mat, -1, std::move(areas));
+        const glm::ivec4 groupArea = l.area ? *l.area : whole;
+        for (size_t j = l.members.size(); j-- > 1 && !areas.empty();) {
+            if (!Replaces(l.members[j])) continue;
+            std::vector<PictureBands::Cover> cover;
+            CoversOf(l.members[j], groupArea, width, height, cover);
+            std::vector<glm::ivec4> held, left;
+            PictureBands::Split(areas, cover, held, left);
+            areas = std::move(left);
+            if (held.empty()) continue;
+            LayerRun::Layer from = l;
+            from.members.erase(from.members.begin(), from.members.begin() + static_cast<std::ptrdiff_t>(j));
+            DrawFetching(cmd, run, from, std::move(held));
+        }
+        DrawFetching(cmd, run, l, std::move(areas));
     }
 }
 

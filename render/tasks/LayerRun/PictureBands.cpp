@@ -73,27 +73,34 @@ bool HeldColumns(const PictureBands::Cover& cover, int y0, int y1, int& c0, int&
 }
 } // namespace
 
-std::vector<glm::ivec4> PictureBands::Uncovered(const std::vector<glm::ivec4>& bands,
-                                                const std::vector<Cover>& covers) {
-    if (covers.empty()) return bands;
-    std::vector<glm::ivec4> left;
-    std::vector<glm::ivec2> held;
+void PictureBands::Split(const std::vector<glm::ivec4>& bands, const std::vector<Cover>& covers,
+                         std::vector<glm::ivec4>& held, std::vector<glm::ivec4>& left) {
+    std::vector<glm::ivec2> columns;
     for (const auto& b : bands) {
-        held.clear();
+        columns.clear();
         for (const auto& c : covers) {
             int c0 = 0, c1 = 0;
-            if (HeldColumns(c, b.y, b.y + b.w, c0, c1)) held.emplace_back(c0, c1);
+            if (HeldColumns(c, b.y, b.y + b.w, c0, c1)) columns.emplace_back(c0, c1);
         }
-        std::sort(held.begin(), held.end(), [](const glm::ivec2& p, const glm::ivec2& q) { return p.x < q.x; });
+        std::sort(columns.begin(), columns.end(), [](const glm::ivec2& p, const glm::ivec2& q) { return p.x < q.x; });
         int x = b.x;
         const int end = b.x + b.z;
-        for (const auto& h : held) {
+        for (const auto& h : columns) {
             if (x >= end) break;
             if (h.x > x) left.emplace_back(x, b.y, std::min(h.x, end) - x, b.w);
+            const int from = std::max(x, h.x), to = std::min(end, h.y);
+            if (to > from) held.emplace_back(from, b.y, to - from, b.w);
             x = std::max(x, h.y);
         }
         if (x < end) left.emplace_back(x, b.y, end - x, b.w);
     }
+}
+
+std::vector<glm::ivec4> PictureBands::Uncovered(const std::vector<glm::ivec4>& bands,
+                                                const std::vector<Cover>& covers) {
+    if (covers.empty()) return bands;
+    std::vector<glm::ivec4> held, left;
+    Split(bands, covers, held, left);
     return left;
 }
 

@@ -30,6 +30,10 @@ public:
     // taken out only with a quarter pixel of margin inside the outline, far beyond any rounding of
     // the shader's placement. Disjoint rectangles again, in the bands' order.
     static std::vector<glm::ivec4> Uncovered(const std::vector<glm::ivec4>& bands, const std::vector<Cover>& covers);
+    // The disjoint `bands` parted as Uncovered parts them: the pixels taken out are added to
+    // `held`, the rest to `left`.
+    static void Split(const std::vector<glm::ivec4>& bands, const std::vector<Cover>& covers,
+                      std::vector<glm::ivec4>& held, std::vector<glm::ivec4>& left);
 };
 
 } // namespace Quorvel::Renderer
