@@ -31,6 +31,7 @@ bool Columns(const PictureBands::Quad& q, double y0, double y1, double& lo, doub
     }
     return reached;
 }
+
 // The columns of a convex outline's cross-section at the height y: false when it misses it.
 bool CrossSection(const PictureBands::Quad& q, double y, double& lo, double& hi) {
     bool reached = false;
