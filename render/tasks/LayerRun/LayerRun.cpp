@@ -54,6 +54,12 @@ std::string KeyOf(const std::vector<LayerRun::Layer>& layers) {
     return key;
 }
 
+// A layer drawn as its picture is where it is not transparent, the parent not read (an opaque
+// picture's layer), not composited.
+bool DrawnAsItIs(const LayerRun::Layer& l) {
+    return l.members.empty() && l.mode == LayerRun::kOpaqueOver && !l.inPlace;
+}
+
 // The blocks of `layers` compositing into the variable `d`, numbered from `slot` in the order
 // Record fills the arrays: a layer, then a group's members. `reads`: `d` starts as the parent's
 // pixel; `clean`: as transparent black; neither: only opaque pictures draw (`drawn` tracks them).
@@ -75,7 +81,7 @@ void AddBlocks(const std::vector<LayerRun::Layer>& layers, size_t& slot, const s
             src += "        vec4 e = qvOver(qvStored8(" + g + "), " + d + ");\n";
             if (i + 1 < layers.size()) src += "        e = qvStored8(e);\n";
             src += "        " + d + " = " + covers + " ? e : " + d + ";\n";
-        } else if (l.mode == LayerRun::kOpaqueOver && !l.inPlace) {
+        } else if (DrawnAsItIs(l)) {
             // Drawn where the picture is not transparent before its alpha is stored.
             src += l.colour ? "        bool on = " + covers + " && qvRunInside(" + n + ", v_uv) && _run_alpha[" + n +
                                   "] > 0.0;\n        " + d + " = on ? _run_colour[" + n + "] : " + d + ";\n"
@@ -151,7 +157,7 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
 // no read: it replaces the pixels it covers and leaves the others (the cheaper store alone).
 std::shared_ptr<Engine::Shader> FetchShaderFor(const LayerRun::Layer& layer) {
     const std::vector<LayerRun::Layer> one{layer};
-    const bool reads = layer.mode != LayerRun::kOpaqueOver || layer.inPlace || !layer.members.empty();
+    const bool reads = !DrawnAsItIs(layer);
     const std::string key = (reads ? "fetch " : "fetch opaque ") + KeyOf(one);
     return CachedProgram(key, [&] {
         std::string src = std::string("#pass 0\n") + (reads ? "#state fetch\n" : "") +
@@ -254,7 +260,7 @@ void CoversOf(const LayerRun::Layer& l, const glm::ivec4& within, int width, int
         for (size_t i = l.members.size(); i-- > 0;) {
             const auto& m = l.members[i];
             CoversOf(m, *area, width, height, out);
-            if (m.mode == LayerRun::kOpaqueOver && !m.inPlace && m.members.empty() && !Replaces(m)) break;
+            if (DrawnAsItIs(m) && !Replaces(m)) break;
         }
         return;
     }
